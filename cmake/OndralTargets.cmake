@@ -1,0 +1,35 @@
+# Shared compile settings and helpers for the project's targets.
+
+function(ondral_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ONDRAL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# ondral_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per folder; headers are included as "<folder>/Header.h" from src/.
+function(ondral_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  ondral_set_warnings(${name})
+endfunction()
+
+# ondral_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...])
+# One GoogleTest executable per test folder, discovered into CTest. Tests run
+# headless; those that need X, audio, D-Bus or a keyring carry a label so the
+# rest can run without the service wrapper of test.sh.
+function(ondral_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ondral_test_support GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  ondral_set_warnings(${name})
+  set(env QT_QPA_PLATFORM=offscreen ONDRAL_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Installs the Debian 12 packages that building and testing Ondral need.
+# Does nothing when they are all present; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  qt6-base-dev qt6-multimedia-dev qtkeychain-qt6-dev libqt6svg6
+  libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+  libx11-dev libxtst-dev libxcb1-dev libicu-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev
+  xvfb xauth xdotool fonts-dejavu-core
+  pulseaudio pulseaudio-utils espeak-ng ffmpeg
+  dbus gnome-keyring libsecret-1-0
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

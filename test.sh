@@ -1,0 +1,9 @@
+#!/bin/bash
+# Builds Ondral and runs every test through CTest, inside a private X server,
+# D-Bus session, audio server and unlocked keyring (scripts/with-test-services.sh).
+# Extra arguments go to ctest, e.g. ./test.sh -R Settings  or  ./test.sh -LE x11
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh
+exec scripts/with-test-services.sh ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" "$@"

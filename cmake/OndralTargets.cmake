@@ -17,12 +17,14 @@ function(ondral_add_library name)
   ondral_set_warnings(${name})
 endfunction()
 
-# ondral_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...])
+# ondral_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [RESOURCE_LOCK ...])
 # One GoogleTest executable per test folder, discovered into CTest. Tests run
 # headless; those that need X, audio, D-Bus or a keyring carry a label so the
-# rest can run without the service wrapper of test.sh.
+# rest can run without the service wrapper of test.sh. Tests that share a real
+# resource that cannot be shared (an X key grab, the clipboard, the default
+# microphone) name it in RESOURCE_LOCK, so CTest never runs them at once.
 function(ondral_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ondral_test_support GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -31,5 +33,5 @@ function(ondral_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" TIMEOUT 120)
 endfunction()

@@ -6,98 +6,81 @@ namespace ondral::json {
 
 namespace {
 
-QJsonValue member(const QJsonObject& object, const QString& key)
+using TypeCheck = bool (QJsonValue::*)() const;
+
+QJsonValue requireMember(const QJsonObject& object, const QString& key, TypeCheck isExpected, const char* expected)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
         throw DecodingError::keyNotFound(key);
+    if (!(value.*isExpected)())
+        throw DecodingError::typeMismatch(key, QString::fromLatin1(expected));
     return value;
 }
 
-bool isAbsent(const QJsonValue& value)
+std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QString& key, TypeCheck isExpected,
+                                         const char* expected)
 {
-    return value.isUndefined() || value.isNull();
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!(value.*isExpected)())
+        throw DecodingError::typeMismatch(key, QString::fromLatin1(expected));
+    return value;
 }
 
 }  // namespace
 
 QString requireString(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
-    if (!value.isString())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a string"));
-    return value.toString();
+    return requireMember(object, key, &QJsonValue::isString, "a string").toString();
 }
 
 double requireNumber(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
-    if (!value.isDouble())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a number"));
-    return value.toDouble();
+    return requireMember(object, key, &QJsonValue::isDouble, "a number").toDouble();
 }
 
 qint64 requireInteger(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
+    const QJsonValue value = requireMember(object, key, &QJsonValue::isDouble, "an integer");
     const double d = value.toDouble();
-    if (!value.isDouble() || std::trunc(d) != d)
+    if (std::trunc(d) != d)
         throw DecodingError::typeMismatch(key, QStringLiteral("an integer"));
     return value.toInteger();
 }
 
 bool requireBool(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
-    if (!value.isBool())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a boolean"));
-    return value.toBool();
+    return requireMember(object, key, &QJsonValue::isBool, "a boolean").toBool();
 }
 
 QJsonArray requireArray(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
-    if (!value.isArray())
-        throw DecodingError::typeMismatch(key, QStringLiteral("an array"));
-    return value.toArray();
+    return requireMember(object, key, &QJsonValue::isArray, "an array").toArray();
 }
 
 QJsonObject requireObject(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = member(object, key);
-    if (!value.isObject())
-        throw DecodingError::typeMismatch(key, QStringLiteral("an object"));
-    return value.toObject();
+    return requireMember(object, key, &QJsonValue::isObject, "an object").toObject();
 }
 
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = object.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isString())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a string"));
-    return value.toString();
+    const auto value = optionalMember(object, key, &QJsonValue::isString, "a string");
+    return value ? std::optional(value->toString()) : std::nullopt;
 }
 
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = object.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isDouble())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a number"));
-    return value.toDouble();
+    const auto value = optionalMember(object, key, &QJsonValue::isDouble, "a number");
+    return value ? std::optional(value->toDouble()) : std::nullopt;
 }
 
 std::optional<bool> optionalBool(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = object.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isBool())
-        throw DecodingError::typeMismatch(key, QStringLiteral("a boolean"));
-    return value.toBool();
+    const auto value = optionalMember(object, key, &QJsonValue::isBool, "a boolean");
+    return value ? std::optional(value->toBool()) : std::nullopt;
 }
 
 QJsonObject asObject(const QJsonValue& value, const QString& what)

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth xdotool fonts-dejavu-core
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
-  dbus gnome-keyring libsecret-1-0
+  dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3
 )
 

@@ -1,0 +1,63 @@
+#include "core/ServiceConfig.h"
+
+#include "core/Logging.h"
+#include "platform/Bundle.h"
+
+#include <QUrl>
+
+namespace ondral {
+
+namespace {
+
+// The entry under `key` when it is a filled-in text.
+std::optional<QString> bundleText(const platform::Bundle* bundle, const QString& key)
+{
+    if (!bundle)
+        return std::nullopt;
+    const QVariant value = bundle->infoValue(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    // An unconfigured build keeps the build variable's reference unexpanded.
+    if (text.isEmpty() || text == QStringLiteral("$(%1)").arg(key))
+        return std::nullopt;
+    return text;
+}
+
+bool isUsableBackendURL(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+}
+
+}  // namespace
+
+ServiceConfig::ServiceConfig(const platform::Bundle* bundle) : bundle_(bundle) {}
+
+const ServiceConfig& ServiceConfig::standard()
+{
+    static const ServiceConfig config(&platform::Bundle::main());
+    return config;
+}
+
+QString ServiceConfig::supabaseURL() const
+{
+    const std::optional<QString> url = bundleText(bundle_, QStringLiteral("SUPABASE_URL"));
+    if (!url)
+        return kPlaceholderURL;
+    if (!isUsableBackendURL(*url)) {
+        AppLogger::log(LogLevel::Warning, LogCategory::App, [&] {
+            return QStringLiteral("SUPABASE_URL \"%1\" is not an http(s) URL with a host; using the placeholder").arg(*url);
+        });
+        return kPlaceholderURL;
+    }
+    return *url;
+}
+
+QString ServiceConfig::supabaseAnonKey() const
+{
+    return bundleText(bundle_, QStringLiteral("SUPABASE_ANON_KEY")).value_or(kPlaceholderAnonKey);
+}
+
+}  // namespace ondral

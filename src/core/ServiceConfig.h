@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace ondral::platform {
+class Bundle;
+}
+
+namespace ondral {
+
+// Where the backend is and the anonymous key its requests present, read from
+// the bundle's information ("SUPABASE_URL", "SUPABASE_ANON_KEY") on every
+// call. A missing, non-text, empty or never-filled-in entry gives the
+// placeholder; so does a URL that is not an http(s) URL with a host, so every
+// caller can form its endpoints from the result.
+class ServiceConfig {
+public:
+    // The placeholder URL's host is under the reserved ".invalid" domain: an
+    // unconfigured build can never send a recording anywhere.
+    static inline const QString kPlaceholderURL = QStringLiteral("https://unconfigured-backend.invalid");
+    static inline const QString kPlaceholderAnonKey = QStringLiteral("demo-placeholder-apicode");
+
+    // `bundle` null: a bundle without information.
+    explicit ServiceConfig(const platform::Bundle* bundle);
+
+    // The running application's configuration, from the main bundle.
+    static const ServiceConfig& standard();
+
+    QString supabaseURL() const;
+    QString supabaseAnonKey() const;
+
+private:
+    const platform::Bundle* bundle_;
+};
+
+}  // namespace ondral

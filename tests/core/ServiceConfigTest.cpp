@@ -1,0 +1,84 @@
+#include "core/HTTPEndpoint.h"
+#include "core/ServiceConfig.h"
+#include "platform/Bundle.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using platform::Bundle;
+
+namespace {
+
+const QString kURL = "SUPABASE_URL";
+const QString kKey = "SUPABASE_ANON_KEY";
+
+Bundle bundleWith(const QString& key, const QVariant& value)
+{
+    return Bundle(value.isValid() ? QVariantMap{{key, value}} : QVariantMap{});
+}
+
+TEST(ServiceConfigTest, TheAnonymousKeyFallsBackOnlyWhenNotFilledIn)
+{
+    const std::vector<std::pair<QVariant, QString>> table{
+        {QVariant(), ServiceConfig::kPlaceholderAnonKey},
+        {QVariant(42), ServiceConfig::kPlaceholderAnonKey},
+        {QString(""), ServiceConfig::kPlaceholderAnonKey},
+        {QString("$(SUPABASE_ANON_KEY)"), ServiceConfig::kPlaceholderAnonKey},
+        {QString("$(SUPABASE_ANON_KEY"), "$(SUPABASE_ANON_KEY"},
+        {QString("   "), "   "},
+        {QString("eyJ.key"), "eyJ.key"},
+    };
+    for (const auto& [value, expected] : table) {
+        SCOPED_TRACE(value.toString().toStdString());
+        const Bundle bundle = bundleWith(kKey, value);
+        EXPECT_EQ(ServiceConfig(&bundle).supabaseAnonKey(), expected);
+    }
+    EXPECT_EQ(ServiceConfig(nullptr).supabaseAnonKey(), "demo-placeholder-apicode");
+}
+
+TEST(ServiceConfigTest, TheBackendUrlIsTakenUnchangedOnlyWhenItIsAnHttpUrl)
+{
+    const QString placeholder = ServiceConfig::kPlaceholderURL;
+    const std::vector<std::pair<QVariant, QString>> table{
+        {QVariant(), placeholder},
+        {QVariant(7), placeholder},
+        {QString(""), placeholder},
+        {QString("$(SUPABASE_URL)"), placeholder},
+        {QString("$(SUPABASE_URL"), placeholder},
+        {QString("   "), placeholder},
+        {QString("not a url"), placeholder},
+        {QString("ftp://files.example.com"), placeholder},
+        {QString("https://"), placeholder},
+        {QString("https://project.example.com"), "https://project.example.com"},
+        {QString("http://127.0.0.1:54321"), "http://127.0.0.1:54321"},
+    };
+    for (const auto& [value, expected] : table) {
+        SCOPED_TRACE(value.toString().toStdString());
+        const Bundle bundle = bundleWith(kURL, value);
+        EXPECT_EQ(ServiceConfig(&bundle).supabaseURL(), expected);
+    }
+}
+
+TEST(ServiceConfigTest, ThePlaceholderUrlFormsEndpointsButCanNeverBeResolved)
+{
+    const QUrl url(ServiceConfig(nullptr).supabaseURL());
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_TRUE(url.host().endsWith(".invalid"));
+    const Endpoint endpoint(QUrl(url.toString() + "/functions/v1"), "process-preset", HTTPMethod::Post, std::nullopt,
+                            std::nullopt, std::nullopt, 60.0, std::nullopt);
+    EXPECT_EQ(endpoint.asURLRequest().url.path(), "/functions/v1/process-preset");
+}
+
+TEST(ServiceConfigTest, AnUnconfiguredBuildReadsAsThePlaceholders)
+{
+    // The build's information file holds the unexpanded references unless
+    // the backend was configured; either way a usable value comes out.
+    const QVariant configured = Bundle::main().infoValue(kURL);
+    ASSERT_TRUE(configured.isValid());
+    if (configured.toString() == "$(SUPABASE_URL)") {
+        EXPECT_EQ(ServiceConfig::standard().supabaseURL(), ServiceConfig::kPlaceholderURL);
+    }
+    EXPECT_TRUE(QUrl(ServiceConfig::standard().supabaseURL()).isValid());
+}
+
+}  // namespace

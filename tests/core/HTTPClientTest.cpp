@@ -314,6 +314,12 @@ TEST_F(HTTPClientTest, DecodingFormsDecodeOnceAndNeverRepeatAFailure)
         EXPECT_EQ(lines.front(), "Failed to decode response: " + errorDescription(error->underlying()));
     }
 
+    // A failed transfer reaches a decoding form unchanged.
+    stub.enqueue(StubResponse::reply(404, "missing"));
+    const auto notFound = failureAs<HTTPError>(client.request<Greeting>(endpoint()));
+    ASSERT_TRUE(notFound);
+    EXPECT_EQ(notFound->kind(), HTTPError::Kind::HttpError);
+
     sink->clear();
     stub.enqueue(StubResponse::json(200, "{}"));
     const auto uploadError = failureAs<HTTPError>(client.upload<Greeting>(endpoint(HTTPMethod::Post), "bytes"));

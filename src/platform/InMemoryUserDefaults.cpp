@@ -20,17 +20,24 @@ bool InMemoryUserDefaults::setObject(const QString& key, const QVariant& value)
     }
     if (!isStorable(value))
         return false;
-    QMutexLocker lock(&mutex_);
-    values_.insert(key, normalized(value));
-    persistLocked();
+    {
+        QMutexLocker lock(&mutex_);
+        values_.insert(key, normalized(value));
+        persistLocked();
+    }
+    notifyChanged();
     return true;
 }
 
 void InMemoryUserDefaults::removeObject(const QString& key)
 {
-    QMutexLocker lock(&mutex_);
-    if (values_.remove(key) > 0)
+    {
+        QMutexLocker lock(&mutex_);
+        if (values_.remove(key) == 0)
+            return;
         persistLocked();
+    }
+    notifyChanged();
 }
 
 QStringList InMemoryUserDefaults::storedKeys() const
@@ -48,9 +55,12 @@ void InMemoryUserDefaults::removePersistentDomain(const QString& domainName)
 {
     if (domainName != domainName_)
         return;
-    QMutexLocker lock(&mutex_);
-    values_.clear();
-    persistLocked();
+    {
+        QMutexLocker lock(&mutex_);
+        values_.clear();
+        persistLocked();
+    }
+    notifyChanged();
 }
 
 bool InMemoryUserDefaults::synchronize()

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace ondral::platform {
@@ -53,14 +55,26 @@ public:
     std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QStringList> stringListValue(const QString& key) const;
 
+    // Change observation: after each change of the persistent domain the
+    // observers run on the changing thread, with no lock of the store held.
+    using ChangeObserver = std::function<void()>;
+    quint64 addChangeObserver(ChangeObserver observer);
+    void removeChangeObserver(quint64 token);
+
     // True when the value is of a type the store can keep (recursively for lists and maps).
     static bool isStorable(const QVariant& value);
     // Brings an accepted value to its canonical form (64-bit integers, doubles, lists, maps).
     static QVariant normalized(const QVariant& value);
 
+protected:
+    void notifyChanged() const;
+
 private:
     mutable QMutex registrationMutex_;
     QVariantMap registered_;
+    mutable QMutex observerMutex_;
+    std::map<quint64, ChangeObserver> observers_;
+    quint64 nextObserver_ = 1;
 };
 
 }  // namespace ondral::platform

@@ -90,6 +90,28 @@ TEST(UserDefaults, UnstorableValuesAreRefusedAndNullRemoves)
     EXPECT_FALSE(defaults.storedObject(QStringLiteral("k")).isValid());
 }
 
+TEST(UserDefaults, ChangeObserversHearEveryChangeOfThePersistentDomainUntilRemoved)
+{
+    InMemoryUserDefaults defaults;
+    int changes = 0;
+    const quint64 token = defaults.addChangeObserver([&] {
+        // Observers run with no lock held, so they may read the store.
+        defaults.storedKeys();
+        ++changes;
+    });
+    defaults.setObject(QStringLiteral("a"), 1);
+    defaults.setObject(QStringLiteral("a"), 1);
+    defaults.removeObject(QStringLiteral("a"));
+    defaults.removeObject(QStringLiteral("a"));  // nothing stored: no change
+    EXPECT_FALSE(defaults.setObject(QStringLiteral("b"), QVariant::fromValue(QPoint(1, 2))));
+    defaults.removePersistentDomain(defaults.domainName());
+    defaults.removePersistentDomain(QStringLiteral("other"));
+    EXPECT_EQ(changes, 4);
+    defaults.removeChangeObserver(token);
+    defaults.setObject(QStringLiteral("a"), 2);
+    EXPECT_EQ(changes, 4);
+}
+
 TEST(JsonFileUserDefaults, EveryTypeSurvivesTheRoundTripThroughTheFile)
 {
     QTemporaryDir dir;

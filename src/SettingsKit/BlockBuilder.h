@@ -32,12 +32,12 @@ private:
     template <typename Part>
     static void append(List& out, Part&& part)
     {
-        List piece;
+        List items;
         if constexpr (requires { part.has_value(); *part; })
-            piece = buildOptional(part);
+            items = buildOptional(part);
         else
-            piece = Builder::buildExpression(std::forward<Part>(part));
-        out.insert(out.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
+            items = Builder::buildExpression(std::forward<Part>(part));
+        out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
 };
 

@@ -68,8 +68,9 @@ void BaseSettingsContainer::migrate()
 void BaseSettingsContainer::migrateKeepingError()
 {
     try {
-        BaseSettingsContainer::migrate();
+        migrate();  // during construction this is always the base's own
     } catch (...) {
+        lastMigrationError_ = std::current_exception();
         printLine(QStringLiteral("Warning: Settings migration failed: ")
                   + errorDescription(std::current_exception()));
     }

@@ -154,8 +154,8 @@ private:
     Closure validationClosure_;
 };
 
-// Both ends included. Like the platform's closed range it cannot be built
-// reversed: that throws std::invalid_argument.
+// Both ends included. A reversed range is a caller's mistake: building one
+// throws std::invalid_argument.
 template <std::totally_ordered T>
 struct ClosedRange {
     ClosedRange(T lowerBound, T upperBound) : lowerBound(std::move(lowerBound)), upperBound(std::move(upperBound))

@@ -7,7 +7,10 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // A test that asks for X11 but runs without a display falls back to
+    // offscreen; its X11 cases then report themselves skipped.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard paths point at test folders, never at the user's own settings.
     QStandardPaths::setTestModeEnabled(true);

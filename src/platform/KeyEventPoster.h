@@ -1,0 +1,23 @@
+#pragma once
+
+#include <Qt>
+
+namespace ondral::platform {
+
+// Synthetic key presses delivered to the application that has the keyboard
+// focus, as if typed. Main thread only.
+class KeyEventPoster {
+public:
+    virtual ~KeyEventPoster() = default;
+
+    // Presses and releases `key` (a letter or digit) with `modifiers` held.
+    // Modifier keys the user still holds are released first, so the
+    // application sees exactly this combination. Returns false when the
+    // events could not be posted.
+    virtual bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
+
+    // XTest on the application's X11 display.
+    static KeyEventPoster& system();
+};
+
+}  // namespace ondral::platform

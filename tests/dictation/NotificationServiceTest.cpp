@@ -1,0 +1,98 @@
+#include "dictation/SessionBus.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+
+#include "support/EventLoop.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// A notification server on a bus connection of its own that answers only when told.
+class FakeNotificationServer : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    FakeNotificationServer()
+        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")))
+    {
+        published_ = connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+                     connection_.registerService(kService);
+    }
+
+    ~FakeNotificationServer() override
+    {
+        connection_.unregisterService(kService);
+        connection_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(connection_.name());
+    }
+
+    bool published() const { return published_; }
+    void answer(uint id) { connection_.send(pending_.createReply(id)); }
+
+    QVariantList received;  // the arguments of the last Notify
+
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
+    {
+        received = {appName, replacesId, icon, summary, body, actions, hints, expireTimeout};
+        setDelayedReply(true);
+        pending_ = message();
+        return 0;
+    }
+
+private:
+    QDBusConnection connection_;
+    QDBusMessage pending_;
+    bool published_ = false;
+};
+
+const platform::UserNotification kNotification{QStringLiteral("6F1C2A7E-0B4D-4C8E-9A1F-2B3C4D5E6F70"),
+                                               QStringLiteral("Ondral needs accessibility permissions"),
+                                               QStringLiteral("Copied text to clipboard.")};
+
+TEST(FreedesktopNotifications, AddReturnsBeforeTheServerAnswers)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.published());
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+
+    QFuture<void> added = center.add(kNotification);
+    ASSERT_TRUE(test::waitUntil([&] { return !server.received.isEmpty(); }));
+    EXPECT_EQ(server.received, (QVariantList{QStringLiteral("Ondral"), 0u, QString(), kNotification.title,
+                                             kNotification.body, QStringList(), QVariantMap(), -1}));
+    test::waitUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(added.isFinished());
+
+    server.answer(1);
+    ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
+    EXPECT_NO_THROW(added.waitForFinished());
+}
+
+TEST(FreedesktopNotifications, FailsWhenNoServerRuns)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+        GTEST_SKIP() << "a notification server runs on this session bus";
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+
+    QFuture<void> added = center.add(kNotification);
+    ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
+    EXPECT_THROW(added.waitForFinished(), platform::UserNotificationCenter::Error);
+}
+
+}  // namespace
+
+#include "NotificationServiceTest.moc"

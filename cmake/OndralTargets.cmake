@@ -33,5 +33,15 @@ function(ondral_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" RESOURCE_LOCK "${ARG_RESOURCE_LOCK}" TIMEOUT 120)
+    TEST_LIST ${name}_TESTS)
+  # The discovered tests' properties are set by a script that CTest runs after
+  # the discovery: gtest_discover_tests' PROPERTIES flattens list values, so
+  # a second variable or lock would become a property name of its own.
+  set(properties_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT [==[${env}]==] LABELS [==[${ARG_LABELS}]==] RESOURCE_LOCK [==[${ARG_RESOURCE_LOCK}]==] TIMEOUT 120)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_script}")
 endfunction()

@@ -122,7 +122,7 @@ TEST(X11Paste, TypesIntoAnotherClientAndGivesItsClipboardBack)
     fakeKey(XK_Alt_L, true);
     const QString dictated = QStringLiteral("héllo wörld – ünïcode ✓ 1");
     client.paste(dictated);
-    EXPECT_EQ(target.waitForText(dictated), dictated);
+    EXPECT_EQ(target.waitForText(dictated).toStdString(), dictated.toStdString());
     fakeKey(XK_Alt_L, false);
 
     ASSERT_TRUE(test::waitUntil([&] { return services.pasteboard.string() == QStringLiteral("the user's own ✓"); }))

@@ -5,6 +5,7 @@
 #include "dictation/LogCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/InMemoryUserDefaults.h"
+#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeKeyEventPoster.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakePasteboard.h"

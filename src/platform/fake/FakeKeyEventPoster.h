@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Accessibility.h"
 #include "platform/KeyEventPoster.h"
 
 #include <functional>
@@ -28,13 +27,6 @@ public:
     std::vector<Stroke> strokes;
     bool succeeds = true;
     std::function<void()> onPost;  // runs at each post, after it is recorded
-};
-
-// Accessibility trust as the test sets it.
-class FakeAccessibility final : public Accessibility {
-public:
-    bool isProcessTrusted() const override { return trusted; }
-    bool trusted = true;
 };
 
 }  // namespace ondral::platform::fake

@@ -48,7 +48,9 @@ QFuture<QStringList> MprisMediaPlayers::pausePlaying()
     return dbusReply(connection_.asyncCall(listNames, timeoutMs_))
         .then([this](const QDBusMessage& reply) {
             QStringList players;
-            if (!isError(reply, QStringLiteral("list"), "listing")) {
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                qCWarning(lcMedia) << "Cannot list the media players:" << reply.errorName() << reply.errorMessage();
+            } else {
                 for (const QString& name : reply.arguments().value(0).toStringList()) {
                     if (name.startsWith(kNamePrefix))
                         players << name;

@@ -8,4 +8,7 @@ namespace ondral::platform {
 // platform); null on Wayland, offscreen or without a display. Main thread only.
 Display* qtX11Display();
 
+// Whether the display offers the XTEST extension (synthetic input).
+bool hasXTest(Display* display);
+
 }  // namespace ondral::platform

@@ -51,30 +51,12 @@ std::vector<KeyCode> heldModifierKeys(Display* display)
     return held;
 }
 
-bool hasXTest(Display* display)
-{
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
-}
-
 }  // namespace
 
 KeyEventPoster& KeyEventPoster::system()
 {
     static XTestKeyEventPoster poster;
     return poster;
-}
-
-Accessibility& Accessibility::system()
-{
-    static X11Accessibility accessibility;
-    return accessibility;
-}
-
-bool X11Accessibility::isProcessTrusted() const
-{
-    Display* display = qtX11Display();
-    return display && hasXTest(display);
 }
 
 bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Accessibility.h"
 #include "platform/KeyEventPoster.h"
 
 namespace ondral::platform {
@@ -9,12 +8,6 @@ namespace ondral::platform {
 class XTestKeyEventPoster final : public KeyEventPoster {
 public:
     bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) override;
-};
-
-// Trusted when Qt runs on an X11 display that offers XTEST.
-class X11Accessibility final : public Accessibility {
-public:
-    bool isProcessTrusted() const override;
 };
 
 }  // namespace ondral::platform

@@ -38,17 +38,6 @@ QString bodySnippet(const QByteArray& body)
     return text.size() > kBodySnippetLength ? text.left(kBodySnippetLength) + QStringLiteral("…") : text;
 }
 
-QString logDescription(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPError& e) {
-        return e.logDescription();
-    } catch (...) {
-        return errorDescription(error);
-    }
-}
-
 // "Retry-After" as a number of seconds; the whole text must be a decimal
 // number, so an HTTP-date (or blanks around the number) gives none.
 std::optional<double> retryAfterSeconds(const QByteArray& field)

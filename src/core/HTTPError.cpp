@@ -111,6 +111,17 @@ QString URLLoadingError::description() const
     return detail_.isEmpty() ? QStringLiteral("The request failed.") : detail_;
 }
 
+QString logDescription(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HTTPError& e) {
+        return e.logDescription();
+    } catch (...) {
+        return errorDescription(error);
+    }
+}
+
 QString errorDescription(std::exception_ptr error)
 {
     if (!error)

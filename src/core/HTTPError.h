@@ -94,6 +94,8 @@ private:
 
 // The description of any error: the typed errors' own texts, else what().
 QString errorDescription(std::exception_ptr error);
+// The same for the log: a reply body is left out (see HTTPError::logDescription).
+QString logDescription(std::exception_ptr error);
 
 // Seconds in the shortest form that reads back as the same double, whole
 // numbers with one decimal place: 30 -> "30.0", 1.5 -> "1.5".

@@ -1,0 +1,79 @@
+#include "dictation/PresetProcessingRequest.h"
+
+#include "core/JsonDecoding.h"
+#include "core/OrderedJson.h"
+
+namespace ondral {
+
+namespace {
+
+template <typename T>
+void addIfPresent(json::OrderedObject& object, const QString& key, const std::optional<T>& value)
+{
+    if (value)
+        object.add(key, QJsonValue(*value));
+}
+
+bool isAbsent(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isUndefined() || value.isNull();
+}
+
+}  // namespace
+
+QByteArray PresetProcessingOptions::toJson() const
+{
+    json::OrderedObject object;
+    addIfPresent(object, QStringLiteral("maxLength"), maxLength);
+    addIfPresent(object, QStringLiteral("temperature"), temperature);
+    return object.toJson();
+}
+
+PresetProcessingOptions PresetProcessingOptions::fromJson(const QJsonObject& object)
+{
+    PresetProcessingOptions options;
+    if (!isAbsent(object, QStringLiteral("maxLength")))
+        options.maxLength = json::requireInteger(object, QStringLiteral("maxLength"));
+    options.temperature = json::optionalNumber(object, QStringLiteral("temperature"));
+    return options;
+}
+
+QByteArray PresetProcessingRequest::toJson() const
+{
+    json::OrderedObject object;
+    object.add(QStringLiteral("text"), text).add(QStringLiteral("preset"), preset);
+    addIfPresent(object, QStringLiteral("customInstructions"), customInstructions);
+    object.add(QStringLiteral("grammarCorrection"), grammarCorrection);
+    if (options)
+        object.addRaw(QStringLiteral("options"), options->toJson());
+    return object.toJson();
+}
+
+PresetProcessingRequest PresetProcessingRequest::fromJson(const QJsonObject& object)
+{
+    PresetProcessingRequest request;
+    request.text = json::requireString(object, QStringLiteral("text"));
+    request.preset = json::requireString(object, QStringLiteral("preset"));
+    request.customInstructions = json::optionalString(object, QStringLiteral("customInstructions"));
+    request.grammarCorrection = json::requireBool(object, QStringLiteral("grammarCorrection"));
+    if (!isAbsent(object, QStringLiteral("options")))
+        request.options = PresetProcessingOptions::fromJson(json::requireObject(object, QStringLiteral("options")));
+    return request;
+}
+
+QByteArray PresetProcessingResponse::toJson() const
+{
+    json::OrderedObject object;
+    object.add(QStringLiteral("processedText"), processedText).add(QStringLiteral("preset"), preset);
+    addIfPresent(object, QStringLiteral("processingTime"), processingTime);
+    return object.toJson();
+}
+
+PresetProcessingResponse PresetProcessingResponse::fromJson(const QJsonObject& object)
+{
+    return {json::requireString(object, QStringLiteral("processedText")), json::requireString(object, QStringLiteral("preset")),
+            json::optionalNumber(object, QStringLiteral("processingTime"))};
+}
+
+}  // namespace ondral

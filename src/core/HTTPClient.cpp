@@ -75,11 +75,14 @@ void checkReply(int status, const QByteArray& retryAfter, const QByteArray& body
     throw HTTPError::httpError(status, message);
 }
 
-bool isTransportError(QNetworkReply::NetworkError error)
+bool isTransportError(QNetworkReply::NetworkError error, bool hasStatus)
 {
     // Content (2xx codes) and server (4xx codes) errors are HTTP statuses,
-    // which the status check maps.
+    // which the status check maps; so is the protocol code Qt gives a reply
+    // of status 400 or 418.
     const int code = static_cast<int>(error);
+    if (error == QNetworkReply::ProtocolInvalidOperationError && hasStatus)
+        return false;
     return error != QNetworkReply::NoError && !(code >= 201 && code <= 299) && !(code >= 401 && code <= 499);
 }
 
@@ -208,7 +211,7 @@ private:
         QByteArray body;
         int status = 0;
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (isTransportError(reply->error())) {
+        if (isTransportError(reply->error(), statusAttribute.isValid())) {
             failure = std::make_exception_ptr(
                 URLLoadingError(transportCode(reply->error(), cancelledByCaller_), reply->errorString()));
         } else if (!statusAttribute.isValid()) {

@@ -115,6 +115,8 @@ TEST_F(HTTPClientTest, FailedTransfersAreRepeatedByTheTable)
         {"503 with the default", std::nullopt, StubResponse::reply(503, "down"), 3, HTTPError::Kind::HttpError},
         {"500 with five retries", 5, StubResponse::reply(500), 6, HTTPError::Kind::HttpError},
         {"404", std::nullopt, StubResponse::reply(404, "missing"), 1, HTTPError::Kind::HttpError},
+        {"400", std::nullopt, StubResponse::reply(400, "bad"), 1, HTTPError::Kind::HttpError},
+        {"418", std::nullopt, StubResponse::reply(418), 1, HTTPError::Kind::HttpError},
         {"402", std::nullopt, StubResponse::reply(402), 1, HTTPError::Kind::HttpError},
         {"401", std::nullopt, StubResponse::reply(401), 1, HTTPError::Kind::Unauthorized},
         {"413", std::nullopt, StubResponse::reply(413), 1, HTTPError::Kind::RequestTooLarge},

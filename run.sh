@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh "$@"
-exec build/src/app/ondral
+BUILD_DIR=build-release scripts/build.sh "$@"
+exec build-release/src/app/ondral

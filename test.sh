@@ -5,5 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
+# Tests build without optimisation: it compiles much faster, and the tests are quick either way.
+BUILD_DIR=build CMAKE_BUILD_TYPE=Debug scripts/build.sh
 exec scripts/with-test-services.sh ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" "$@"

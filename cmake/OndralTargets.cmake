@@ -7,6 +7,13 @@ function(ondral_set_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers: the Qt and standard headers nearly every file includes.
+# They cut the parse time of each translation unit, which is most of a build.
+set(ONDRAL_PCH_HEADERS
+  <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QList> <QMap> <QHash>
+  <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QDateTime> <QUuid> <QFuture> <QPromise>
+  <memory> <functional> <optional> <vector> <string> <chrono> <stdexcept>)
+
 # ondral_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per folder; headers are included as "<folder>/Header.h" from src/.
 function(ondral_add_library name)
@@ -14,6 +21,7 @@ function(ondral_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ONDRAL_PCH_HEADERS})
   ondral_set_warnings(${name})
 endfunction()
 
@@ -28,6 +36,7 @@ function(ondral_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ondral_test_support GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} PRIVATE ${ONDRAL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy>)
   ondral_set_warnings(${name})
   set(env QT_QPA_PLATFORM=offscreen ONDRAL_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name}

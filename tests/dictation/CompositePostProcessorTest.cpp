@@ -1,12 +1,13 @@
 #include "dictation/CompositePostProcessor.h"
-#include "support/AwaitFuture.h"
+#include "support/FutureResults.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 using namespace ondral;
-using ondral::test::await;
+using ondral::test::failureAs;
+using ondral::test::resultOf;
 
 namespace {
 
@@ -36,14 +37,14 @@ private:
 TEST(CompositePostProcessor, WithoutStepsTheTextPassesUnchanged)
 {
     CompositePostProcessor chain({});
-    EXPECT_EQ(await(chain.process(QStringLiteral(" text "))), QStringLiteral(" text "));
-    EXPECT_EQ(await(chain.process(QString())), QString());
+    EXPECT_EQ(resultOf(chain.process(QStringLiteral(" text "))), QStringLiteral(" text "));
+    EXPECT_EQ(resultOf(chain.process(QString())), QString());
 }
 
 TEST(CompositePostProcessor, EachStepSeesThePreviousOutput)
 {
     CompositePostProcessor chain({std::make_shared<LetterStep>(QStringLiteral("A")), std::make_shared<LetterStep>(QStringLiteral("B"))});
-    EXPECT_EQ(await(chain.process(QStringLiteral("T"))), QStringLiteral("TAB"));
+    EXPECT_EQ(resultOf(chain.process(QStringLiteral("T"))), QStringLiteral("TAB"));
 }
 
 TEST(CompositePostProcessor, TheFirstFailureEndsTheChainWithItsError)
@@ -51,12 +52,9 @@ TEST(CompositePostProcessor, TheFirstFailureEndsTheChainWithItsError)
     auto failing = std::make_shared<LetterStep>(QStringLiteral("A"), true);
     auto second = std::make_shared<LetterStep>(QStringLiteral("B"));
     CompositePostProcessor chain({failing, second});
-    try {
-        await(chain.process(QStringLiteral("T")));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "step failed");
-    }
+    const auto error = failureAs<std::runtime_error>(chain.process(QStringLiteral("T")));
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), "step failed");
     EXPECT_EQ(failing->calls, 1);
     EXPECT_EQ(second->calls, 0);
 }

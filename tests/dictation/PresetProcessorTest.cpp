@@ -6,7 +6,7 @@
 #include "dictation/PresetProcessor.h"
 #include "platform/Bundle.h"
 #include "platform/fake/ManualClock.h"
-#include "support/AwaitFuture.h"
+#include "support/FutureResults.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 
@@ -17,7 +17,8 @@
 
 using namespace ondral;
 using namespace std::chrono_literals;
-using ondral::test::await;
+using ondral::test::failureAs;
+using ondral::test::resultOf;
 using ondral::test::LoopbackHttpStub;
 using ondral::test::StubResponse;
 
@@ -37,8 +38,8 @@ protected:
 
 TEST_F(PresetProcessorTest, RawWithoutGrammarCorrectionSendsNothing)
 {
-    const ProcessedTranscription result = await(processor().process(QStringLiteral(" as is "), TranscriptionPreset::Raw, false));
-    EXPECT_EQ(result, (ProcessedTranscription{" as is ", " as is ", TranscriptionPreset::Raw, std::nullopt, 0.0}));
+    EXPECT_EQ(resultOf(processor().process(QStringLiteral(" as is "), TranscriptionPreset::Raw, false)),
+              (ProcessedTranscription{" as is ", " as is ", TranscriptionPreset::Raw, std::nullopt, 0.0}));
     EXPECT_EQ(stub.requestCount(), 0);
 }
 
@@ -49,9 +50,8 @@ TEST_F(PresetProcessorTest, AnEmailRewriteOnTheWireAndBack)
     EXPECT_EQ(sender.baseURL(), stub.url(QStringLiteral("/functions/v1")));
     QFuture<ProcessedTranscription> pending = sender.process(QStringLiteral("tell the team"), TranscriptionPreset::Email, false);
     clock.advance(250ms);
-    const ProcessedTranscription result = await(pending);
     // The rewritten text exactly as sent: trimming is the caller's business.
-    EXPECT_EQ(result, (ProcessedTranscription{"tell the team", "  Dear team,\n...  ", TranscriptionPreset::Email, std::nullopt, 0.25}));
+    EXPECT_EQ(resultOf(pending), (ProcessedTranscription{"tell the team", "  Dear team,\n...  ", TranscriptionPreset::Email, std::nullopt, 0.25}));
 
     ASSERT_EQ(stub.requestCount(), 1);
     const test::RecordedRequest sent = stub.requests().front();
@@ -73,7 +73,9 @@ TEST_F(PresetProcessorTest, RawWithGrammarCorrectionIsSent)
 {
     stub.enqueue(StubResponse::json(200, R"({"processedText":"Fixed.","preset":"raw","processingTime":1.5})"));
     auto sender = processor();
-    EXPECT_EQ(await(sender.process(QStringLiteral("fixd"), TranscriptionPreset::Raw, true)).processedText, QStringLiteral("Fixed."));
+    const auto result = resultOf(sender.process(QStringLiteral("fixd"), TranscriptionPreset::Raw, true));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->processedText, QStringLiteral("Fixed."));
     const QJsonObject body = QJsonDocument::fromJson(stub.requests().front().body).object();
     EXPECT_EQ(body.value("preset"), QStringLiteral("raw"));
     EXPECT_EQ(body.value("grammarCorrection"), true);
@@ -102,23 +104,19 @@ TEST_F(PresetProcessorTest, FailuresAreMappedByKind)
         stub.reset();
         stub.setFallback(c.reply);
         auto sender = processor();
-        try {
-            await(sender.process(QStringLiteral("text"), TranscriptionPreset::Meeting, false));
-            ADD_FAILURE() << "no error";
-        } catch (const PresetProcessingError& error) {
-            EXPECT_EQ(error.kind(), c.statusCode ? PresetProcessingError::Kind::ServerError
-                                                 : PresetProcessingError::Kind::InvalidResponse);
-            EXPECT_EQ(error.statusCode(), c.statusCode.value_or(0));
-            if (c.description) {
-                EXPECT_EQ(error.description(), *c.description);
-            }
+        const auto error = failureAs<PresetProcessingError>(sender.process(QStringLiteral("text"), TranscriptionPreset::Meeting, false));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), c.statusCode ? PresetProcessingError::Kind::ServerError : PresetProcessingError::Kind::InvalidResponse);
+        EXPECT_EQ(error->statusCode(), c.statusCode.value_or(0));
+        if (c.description) {
+            EXPECT_EQ(error->description(), *c.description);
         }
     }
     // A 500 is repeated by the HTTP client, a 404 is not.
     stub.reset();
     stub.setFallback(StubResponse::reply(500));
     auto sender = processor();
-    EXPECT_THROW(await(sender.sendProcessingRequest(QStringLiteral("t"), TranscriptionPreset::Grammar, false)), PresetProcessingError);
+    EXPECT_TRUE(failureAs<PresetProcessingError>(sender.sendProcessingRequest(QStringLiteral("t"), TranscriptionPreset::Grammar, false)));
     EXPECT_EQ(stub.requestCount(), 3);
 }
 
@@ -126,7 +124,7 @@ TEST_F(PresetProcessorTest, ATransferThatFailsBelowHttpPassesUnchanged)
 {
     platform::Bundle closed{{{QStringLiteral("SUPABASE_URL"), LoopbackHttpStub::unusedPortURL().toString()}}};
     PresetProcessor sender(client, ServiceConfig(&closed), clock);
-    EXPECT_THROW(await(sender.process(QStringLiteral("text"), TranscriptionPreset::Grammar, false)), URLLoadingError);
+    EXPECT_TRUE(failureAs<URLLoadingError>(sender.process(QStringLiteral("text"), TranscriptionPreset::Grammar, false)));
 }
 
 TEST(PresetProcessingError, Descriptions)

@@ -9,7 +9,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/RecordingLogSink.h"
-#include "support/AwaitFuture.h"
+#include "support/FutureResults.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 
@@ -19,7 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace ondral;
-using ondral::test::await;
+using ondral::test::failureAs;
+using ondral::test::resultOf;
 using ondral::test::LoopbackHttpStub;
 using ondral::test::StubResponse;
 
@@ -141,7 +142,7 @@ TEST_F(VocabularyStepTest, WhenVocabularyIsOffTheTextPassesIdentical)
 {
     settings.setVocabularyEnabled(false);
     settings.setVocabularyGlobal(rules({{"teh", "the"}}));
-    EXPECT_EQ(await(step.process(QStringLiteral("  teh \n"))), QStringLiteral("  teh \n"));
+    EXPECT_EQ(resultOf(step.process(QStringLiteral("  teh \n"))), QStringLiteral("  teh \n"));
     EXPECT_EQ(stub.requestCount(), 0);
     EXPECT_EQ(workspace.queries, 0);
 }
@@ -150,7 +151,7 @@ TEST_F(VocabularyStepTest, TheBackendCorrectsTheTextAndItsReplyIsOnlyTrimmed)
 {
     settings.setVocabularyGlobal(rules({{"corrected", "changed"}}));
     stub.enqueue(StubResponse::json(200, R"({"text":"  corrected text \n","preset":"vocabulary","extra":1})"));
-    EXPECT_EQ(await(step.process(QStringLiteral("teh text"))), QStringLiteral("corrected text"));
+    EXPECT_EQ(resultOf(step.process(QStringLiteral("teh text"))), QStringLiteral("corrected text"));
     EXPECT_EQ(workspace.queries, 0);
 
     ASSERT_EQ(stub.requestCount(), 1);
@@ -174,7 +175,7 @@ TEST_F(VocabularyStepTest, ARepliedTextIsMeasuredInUserPerceivedCharacters)
     for (int i = 0; i < 50000; ++i)
         flags += QStringLiteral("🇩🇪");
     stub.enqueue(StubResponse::json(200, R"({"text":")" + flags.toUtf8() + R"(","preset":"vocabulary"})"));
-    EXPECT_EQ(await(step.process(QStringLiteral("flags"))), flags);
+    EXPECT_EQ(resultOf(step.process(QStringLiteral("flags"))), flags);
 }
 
 TEST_F(VocabularyStepTest, EveryKindOfBackendFailureFallsBackToTheLocalRules)
@@ -203,7 +204,7 @@ TEST_F(VocabularyStepTest, EveryKindOfBackendFailureFallsBackToTheLocalRules)
         stub.reset();
         sink->clear();
         stub.setFallback(c.reply);
-        EXPECT_EQ(await(step.process(QStringLiteral(" teh words "))), QStringLiteral("the words"));
+        EXPECT_EQ(resultOf(step.process(QStringLiteral(" teh words "))), QStringLiteral("the words"));
         if (c.transfers) {
             EXPECT_EQ(stub.requestCount(), *c.transfers);
         }
@@ -226,7 +227,7 @@ TEST_F(VocabularyStepTest, ABackendThatCannotBeReachedFallsBackToo)
     ServiceConfig closedConfig{&closed};
     VocabularyPostProcessor unreachable{settings, true, client, closedConfig, deviceIdentifier, workspace};
     settings.setVocabularyGlobal(rules({{"teh", "the"}}));
-    EXPECT_EQ(await(unreachable.process(QStringLiteral("teh"))), QStringLiteral("the"));
+    EXPECT_EQ(resultOf(unreachable.process(QStringLiteral("teh"))), QStringLiteral("the"));
     EXPECT_EQ(warnings().size(), 1);
 }
 
@@ -237,7 +238,7 @@ TEST_F(VocabularyStepTest, TheRulesAreReadWhenTheFallbackRunsNotWhenTheDictation
     stub.setFallback(StubResponse::reply(404));
     QFuture<QString> result = step.process(QStringLiteral("gizmo"));
     workspace.frontmost = kEditor;  // the user switched applications while the request was out
-    EXPECT_EQ(await(result), QStringLiteral("GizMo Pro"));
+    EXPECT_EQ(resultOf(result), QStringLiteral("GizMo Pro"));
     EXPECT_EQ(workspace.queries, 1);
 }
 
@@ -245,14 +246,14 @@ TEST_F(VocabularyStepTest, ALocalResultThatIsNoTranscriptionFailsTheStep)
 {
     stub.setFallback(StubResponse::reply(404));
     settings.setVocabularyGlobal(rules({{"um", ""}}));
-    EXPECT_THROW(await(step.process(QStringLiteral("um um"))), std::exception);
+    EXPECT_TRUE(failureAs<std::runtime_error>(step.process(QStringLiteral("um um"))));
 }
 
 TEST_F(VocabularyStepTest, WithoutTheBackendTheRulesApplyStraightAway)
 {
     VocabularyPostProcessor local{settings, false, client, config, deviceIdentifier, workspace};
     settings.setVocabularyGlobal(rules({{"teh", "the"}}));
-    EXPECT_EQ(await(local.process(QStringLiteral("teh"))), QStringLiteral("the"));
+    EXPECT_EQ(resultOf(local.process(QStringLiteral("teh"))), QStringLiteral("the"));
     EXPECT_EQ(stub.requestCount(), 0);
 }
 

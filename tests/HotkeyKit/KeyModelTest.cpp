@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Thrown.h"
+
 #include <set>
 #include <unordered_map>
 
@@ -148,13 +150,7 @@ QJsonValue parsed(const QByteArray& text)
 template <typename F>
 CodingError::Kind codingErrorKind(F&& f)
 {
-    try {
-        f();
-    } catch (const CodingError& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no CodingError";
-    return CodingError::Kind::DataCorrupted;
+    return thrown<CodingError>(std::forward<F>(f)).kind();
 }
 
 TEST(KeyCode, EveryKeyHasItsCodeAndTextsInDeclarationOrder)
@@ -427,12 +423,8 @@ TEST(HotkeyJson, DecodingFailures)
     for (const Case& c : cases)
         EXPECT_EQ(codingErrorKind([&] { Hotkey::fromJsonText(c.json); }), c.kind) << c.json;
 
-    try {
-        HotkeyBehavior::fromJson(parsed("{}"));
-        ADD_FAILURE();
-    } catch (const CodingError& e) {
-        EXPECT_EQ(e.description(), QStringLiteral("Invalid number of keys found, expected one."));
-    }
+    EXPECT_EQ(thrown<CodingError>([] { HotkeyBehavior::fromJson(parsed("{}")); }).description(),
+              QStringLiteral("Invalid number of keys found, expected one."));
     EXPECT_EQ(HotkeyBehavior::fromJson(parsed(R"({"tap":{"x":1}})")), HotkeyBehavior::tap());
 }
 

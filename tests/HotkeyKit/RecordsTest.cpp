@@ -8,6 +8,8 @@
 
 #include "platform/fake/ManualClock.h"
 
+#include "Thrown.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,18 +21,6 @@ using ConflictType = HotkeyConflict::ConflictType;
 namespace {
 
 constexpr ModifierSet kCmd = ModifierSet::command;
-
-template <typename F>
-HotkeyError hotkeyErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const HotkeyError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no HotkeyError";
-    return HotkeyError::monitoringNotActive();
-}
 
 HotkeyRegistration registrationOf(const char* identifier, Hotkey hotkey)
 {
@@ -270,12 +260,12 @@ TEST(HotkeyRegistry, OneRegistrationPerIdentifierAndPerHotkey)
     HotkeyRegistry registry;
     registry.registerHotkey(registrationOf("X", Hotkey(KeyCode::K, kCmd)));
 
-    const HotkeyError taken = hotkeyErrorOf([&] { registry.registerHotkey(registrationOf("Y", Hotkey(KeyCode::K, kCmd))); });
+    const HotkeyError taken = thrown<HotkeyError>([&] { registry.registerHotkey(registrationOf("Y", Hotkey(KeyCode::K, kCmd))); });
     ASSERT_EQ(taken.kind(), HotkeyError::Kind::ConflictDetected);
     EXPECT_EQ(taken.conflict()->type, ConflictType::application(QStringLiteral("X")));
     EXPECT_EQ(taken.conflict()->description, QStringLiteral("Already registered as 'X'"));
 
-    const HotkeyError again = hotkeyErrorOf([&] { registry.registerHotkey(registrationOf("X", Hotkey(KeyCode::J, kCmd))); });
+    const HotkeyError again = thrown<HotkeyError>([&] { registry.registerHotkey(registrationOf("X", Hotkey(KeyCode::J, kCmd))); });
     EXPECT_EQ(again.kind(), HotkeyError::Kind::HotkeyAlreadyRegistered);
     EXPECT_EQ(again.text(), QStringLiteral("X"));
 

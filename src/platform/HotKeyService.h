@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ondral::platform {
+
+// The system's global hot keys: a key combination registered here reaches
+// this process whichever application has the focus, as one pressed and one
+// released event per physical press (auto-repeat does not add presses).
+// Events are delivered on the main thread, where every call must be made.
+//
+// Keys and modifiers are given in the key model's own numbering (virtual key
+// codes; modifier bits below); the implementation translates them to the
+// running keyboard.
+class HotKeyService {
+public:
+    using Status = std::int32_t;
+    static constexpr Status kNoError = 0;
+    // There is no display to register with.
+    static constexpr Status kNoDisplay = -1;
+    // The key or a modifier has no counterpart here (the function key and modifier).
+    static constexpr Status kNoCounterpart = -2;
+    // The key is not on the current keyboard map.
+    static constexpr Status kKeyNotOnKeyboard = -3;
+    // Positive statuses are X protocol error codes; this one (BadAccess)
+    // means another client, or another registration, holds the combination.
+    static constexpr Status kCombinationTaken = 10;
+
+    // Modifier bits; other bits are ignored.
+    enum Modifier : std::uint32_t { Command = 1, Option = 2, Control = 4, Shift = 8, Function = 16 };
+    static constexpr std::uint16_t kFunctionKeyCode = 63;
+
+    enum class EventKind { Pressed = 5, Released = 6 };
+    struct Event {
+        std::uint32_t hotKeyId;
+        EventKind kind;
+    };
+    // Returns kNoError when it handled the event; otherwise the event goes on
+    // to the next handler, in the order they were installed.
+    using EventHandler = std::function<Status(const Event&)>;
+    using HandlerRef = std::uint64_t;
+    using HotKeyRef = std::uint64_t;
+
+    struct InstallResult {
+        Status status = kNoError;
+        std::optional<HandlerRef> handler;
+    };
+    struct RegisterResult {
+        Status status = kNoError;
+        std::optional<HotKeyRef> hotKey;
+    };
+
+    HotKeyService() = default;
+    HotKeyService(const HotKeyService&) = delete;
+    HotKeyService& operator=(const HotKeyService&) = delete;
+    virtual ~HotKeyService() = default;
+
+    InstallResult installEventHandler(EventHandler handler);
+    void removeEventHandler(HandlerRef handler);
+    std::size_t installedHandlerCount() const { return handlers_.size(); }
+
+    // Registers the combination under `hotKeyId`, which its events carry.
+    virtual RegisterResult registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, std::uint32_t hotKeyId) = 0;
+    virtual Status unregisterHotKey(HotKeyRef hotKey) = 0;
+
+    // True when hot keys can be registered at all: on X11, a reachable
+    // display (what stands for the permission to watch the keyboard).
+    virtual bool isAvailable() = 0;
+
+    // kNoCounterpart for the function key and the function modifier, which
+    // no X11 key grab can express; kNoError otherwise.
+    static Status counterpartStatus(std::uint16_t keyCode, std::uint32_t modifiers);
+
+    // The process's service on the X11 display.
+    static HotKeyService& system();
+
+protected:
+    // Runs before a handler is installed; a status other than kNoError refuses it.
+    virtual Status prepareEventHandling() { return kNoError; }
+    // Offers the event to the installed handlers.
+    void deliver(const Event& event) const;
+
+private:
+    std::vector<std::pair<HandlerRef, EventHandler>> handlers_;
+    HandlerRef nextHandler_ = 1;
+};
+
+}  // namespace ondral::platform

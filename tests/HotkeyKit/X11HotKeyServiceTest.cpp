@@ -1,0 +1,260 @@
+// The X11 hot-key service against a real X server (the Xvfb of
+// scripts/with-test-services.sh), with keys pressed through XTest.
+#include "HotkeyKit/HotkeyManager.h"
+
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11HotKeyService.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include "Thrown.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Status
+
+using namespace std::chrono_literals;
+using ondral::platform::HotKeyService;
+using ondral::platform::X11Connection;
+using ondral::platform::X11HotKeyService;
+
+namespace {
+
+// Runs before the test main makes its Qt application: without a reachable
+// display the xcb platform cannot start, so the tests run offscreen and skip.
+const bool kPlatformChosen = [] {
+    if (!X11Connection::open())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+constexpr std::uint16_t kR = 15;
+constexpr std::uint32_t kShiftCmd = HotKeyService::Shift | HotKeyService::Command;
+
+// Lets the event loop run for a while (a key held down).
+void spin(std::chrono::milliseconds duration)
+{
+    ondral::test::waitUntil([] { return false; }, duration);
+}
+
+// A second X client: presses keys through XTest and can hold grabs of its own.
+class OtherClient {
+public:
+    explicit OtherClient(std::unique_ptr<X11Connection> connection) : connection_(std::move(connection)) {}
+    ~OtherClient()
+    {
+        for (KeySym key : held_)
+            XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), False, CurrentTime);
+        XSync(display(), False);
+    }
+
+    Display* display() const { return connection_->display(); }
+
+    void press(KeySym key)
+    {
+        XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), True, CurrentTime);
+        held_.push_back(key);
+        XSync(display(), False);
+    }
+    void release(KeySym key)
+    {
+        XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), False, CurrentTime);
+        std::erase(held_, key);
+        XSync(display(), False);
+    }
+    void tap(KeySym key)
+    {
+        press(key);
+        release(key);
+    }
+    void grab(KeySym key, unsigned int mask)
+    {
+        XGrabKey(display(), XKeysymToKeycode(display(), key), mask, DefaultRootWindow(display()), False, GrabModeAsync, GrabModeAsync);
+        XSync(display(), False);
+    }
+    void ungrab(KeySym key, unsigned int mask)
+    {
+        XUngrabKey(display(), XKeysymToKeycode(display(), key), mask, DefaultRootWindow(display()));
+        XSync(display(), False);
+    }
+    unsigned int lockedModifiers() const
+    {
+        XkbStateRec state;
+        XkbGetState(display(), XkbUseCoreKbd, &state);
+        return state.locked_mods;
+    }
+    bool isInModifier(KeySym key, int modifierIndex) const
+    {
+        XModifierKeymap* map = XGetModifierMapping(display());
+        const ::KeyCode code = XKeysymToKeycode(display(), key);
+        bool found = false;
+        for (int i = 0; i < map->max_keypermod; ++i)
+            found = found || map->modifiermap[modifierIndex * map->max_keypermod + i] == code;
+        XFreeModifiermap(map);
+        return found;
+    }
+
+private:
+    std::unique_ptr<X11Connection> connection_;
+    std::vector<KeySym> held_;
+};
+
+class X11HotKeyServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto connection = X11Connection::open();
+        if (!connection)
+            GTEST_SKIP() << "No X display reachable (DISPLAY='" << qgetenv("DISPLAY").constData()
+                         << "'): global key grabs need an X server; run under scripts/with-test-services.sh";
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
+            GTEST_SKIP() << "The X server has no XTEST extension to press keys with";
+        other = std::make_unique<OtherClient>(std::move(connection));
+        ASSERT_TRUE(other->isInModifier(XK_Super_L, Mod4MapIndex)) << "Super is expected on Mod4 in the test keyboard map";
+        // Auto-repeat on and quick, so that holding a key repeats it.
+        XAutoRepeatOn(other->display());
+        XkbSetAutoRepeatRate(other->display(), XkbUseCoreKbd, 100, 20);
+        XSync(other->display(), False);
+    }
+
+    void TearDown() override
+    {
+        if (other && (other->lockedModifiers() & Mod2Mask))
+            other->tap(XK_Num_Lock);
+        if (other && (other->lockedModifiers() & LockMask))
+            other->tap(XK_Caps_Lock);
+    }
+
+    void installRecorder(X11HotKeyService& service)
+    {
+        ASSERT_EQ(service.installEventHandler([this](const HotKeyService::Event& event) {
+                             events.push_back(event);
+                             return HotKeyService::kNoError;
+                         }).status,
+                  HotKeyService::kNoError);
+    }
+
+    void holdShiftSuperR(std::chrono::milliseconds duration)
+    {
+        other->press(XK_Super_L);
+        other->press(XK_Shift_L);
+        other->press(XK_r);
+        spin(duration);
+        // Modifiers let go first: the release still belongs to the hot key.
+        other->release(XK_Super_L);
+        other->release(XK_Shift_L);
+        other->release(XK_r);
+    }
+
+    std::unique_ptr<OtherClient> other;
+    std::vector<HotKeyService::Event> events;
+};
+
+TEST_F(X11HotKeyServiceTest, HoldingAComboGivesOnePressAndOneRelease)
+{
+    // The hold really repeats: a plain grab of the other client sees many presses.
+    int rawPresses = 0;
+    other->grab(XK_t, ControlMask);
+    other->press(XK_Control_L);
+    other->press(XK_t);
+    spin(400ms);
+    other->release(XK_t);
+    other->release(XK_Control_L);
+    while (XPending(other->display()) > 0) {
+        XEvent event;
+        XNextEvent(other->display(), &event);
+        rawPresses += event.type == KeyPress;
+    }
+    other->ungrab(XK_t, ControlMask);
+    ASSERT_GT(rawPresses, 3) << "the X server did not auto-repeat the held key";
+
+    X11HotKeyService service;
+    installRecorder(service);
+    const auto registered = service.registerHotKey(kR, kShiftCmd, 41);
+    ASSERT_EQ(registered.status, HotKeyService::kNoError);
+    ASSERT_TRUE(registered.hotKey);
+
+    holdShiftSuperR(400ms);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() >= 2; }, 5s));
+    spin(100ms);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].hotKeyId, 41u);
+    EXPECT_EQ(events[0].kind, HotKeyService::EventKind::Pressed);
+    EXPECT_EQ(events[1].hotKeyId, 41u);
+    EXPECT_EQ(events[1].kind, HotKeyService::EventKind::Released);
+}
+
+TEST_F(X11HotKeyServiceTest, ACombinationAnotherClientHoldsIsRefusedCleanly)
+{
+    other->grab(XK_r, ShiftMask | Mod4Mask);
+    X11HotKeyService service;
+    const auto refused = service.registerHotKey(kR, kShiftCmd, 1);
+    EXPECT_EQ(refused.status, HotKeyService::kCombinationTaken);
+    EXPECT_FALSE(refused.hotKey);
+
+    // Through the manager the refusal is the registration's system error, and nothing is recorded.
+    QStringList lines;
+    HotkeyKit::HotkeyManager manager(service, ondral::platform::Scheduler::main(), ondral::platform::Clock::system(),
+                                     [&](const QString& line) { lines << line; });
+    const auto refusal = thrown<HotkeyKit::HotkeyError>([&] {
+        manager.registerHotkey("app.ondral.toggle-recording",
+                               HotkeyKit::Hotkey(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift), [] {});
+    });
+    EXPECT_EQ(refusal.errorDescription(), QStringLiteral("System error (0): Failed to register hotkey. Status: 10: Unknown error"));
+    EXPECT_EQ(manager.registry().count(), 0u);
+
+    // The variants taken before the refusal were given back: once free, the combination registers.
+    other->ungrab(XK_r, ShiftMask | Mod4Mask);
+    const auto accepted = service.registerHotKey(kR, kShiftCmd, 2);
+    EXPECT_EQ(accepted.status, HotKeyService::kNoError);
+    // And a second registration of the same combination is refused by the service itself.
+    EXPECT_EQ(service.registerHotKey(kR, kShiftCmd, 3).status, HotKeyService::kCombinationTaken);
+}
+
+TEST_F(X11HotKeyServiceTest, NumLockAndCapsLockDoNotStopTheHotkey)
+{
+    X11HotKeyService service;
+    installRecorder(service);
+    ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, 7).status, HotKeyService::kNoError);
+
+    other->tap(XK_Num_Lock);
+    ASSERT_TRUE(other->lockedModifiers() & Mod2Mask) << "Num Lock did not lock";
+    holdShiftSuperR(50ms);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() >= 2; }, 5s));
+
+    other->tap(XK_Caps_Lock);
+    ASSERT_TRUE(other->lockedModifiers() & LockMask) << "Caps Lock did not lock";
+    holdShiftSuperR(50ms);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() >= 4; }, 5s));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].hotKeyId, 7u);
+        EXPECT_EQ(events[i].kind, i % 2 == 0 ? HotKeyService::EventKind::Pressed : HotKeyService::EventKind::Released);
+    }
+}
+
+TEST_F(X11HotKeyServiceTest, PushToTalkThroughTheManager)
+{
+    X11HotKeyService service;
+    QStringList lines;
+    HotkeyKit::HotkeyManager manager(service, ondral::platform::Scheduler::main(), ondral::platform::Clock::system(),
+                                     [&](const QString& line) { lines << line; });
+    QStringList calls;
+    manager.registerHoldAndRelease("app.ondral.push-to-talk", HotkeyKit::Hotkey(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift),
+                                   HotkeyKit::HotkeyBehavior::holdAndRelease(), [&] { calls << "start"; }, [&] { calls << "stop"; });
+    holdShiftSuperR(300ms);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return calls.size() >= 2; }, 5s));
+    spin(100ms);
+    EXPECT_EQ(calls, (QStringList{"start", "stop"}));
+
+    manager.unregisterAll();
+    holdShiftSuperR(50ms);
+    spin(100ms);
+    EXPECT_EQ(calls.size(), 2) << "an unregistered combination reaches nobody";
+}
+
+}  // namespace

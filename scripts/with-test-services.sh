@@ -10,7 +10,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export ONDRAL_TEST_HOME="$(mktemp -d)"
 export HOME="$ONDRAL_TEST_HOME"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-trap 'rm -rf "$XDG_RUNTIME_DIR" "$ONDRAL_TEST_HOME"' EXIT
 
 inner="$XDG_RUNTIME_DIR/inner.sh"
 cat > "$inner" <<'INNER'
@@ -30,4 +29,22 @@ pulseaudio --kill >/dev/null 2>&1 || true
 exit $status
 INNER
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session -- bash "$inner" "$@"
+# The X server picks its own display number (-displayfd): one whose sockets it
+# can all bind. Choosing by lock files alone (xvfb-run -a) can collide with a
+# server of another session that shares the abstract socket namespace, and
+# then clients reach that server instead of this one.
+export XAUTHORITY="$XDG_RUNTIME_DIR/Xauthority"
+cookie="$(mcookie)"
+xauth -q -f "$XDG_RUNTIME_DIR/Xserverauth" add :0 . "$cookie" 2>/dev/null
+Xvfb -displayfd 3 -auth "$XDG_RUNTIME_DIR/Xserverauth" -screen 0 1280x1024x24 -nolisten tcp \
+  3>"$XDG_RUNTIME_DIR/display" >"$XDG_RUNTIME_DIR/Xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR" "$ONDRAL_TEST_HOME"' EXIT
+for _ in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/display" ] && break; sleep 0.05; done
+[ -s "$XDG_RUNTIME_DIR/display" ] || { echo "error: Xvfb did not start:" >&2; cat "$XDG_RUNTIME_DIR/Xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$XDG_RUNTIME_DIR/display")"
+xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
+
+status=0
+dbus-run-session -- bash "$inner" "$@" || status=$?
+exit $status

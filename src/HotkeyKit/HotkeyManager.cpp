@@ -84,7 +84,7 @@ void HotkeyManager::registerShortcutString(const HotkeyIdentifier& identifier, c
         throw HotkeyError::invalidHotkey(
             ValidationIssue::invalidCombination(QStringLiteral("Invalid shortcut string: ") + shortcut));
     }
-    registerHotkey(identifier, Hotkey(parsed->key, parsed->modifiers, HotkeyBehavior::tap()), std::move(action));
+    registerHotkey(identifier, *parsed, std::move(action));  // parsed hot keys are taps
 }
 
 void HotkeyManager::registerHotkey(const HotkeyRegistration& registration)

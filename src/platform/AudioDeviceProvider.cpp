@@ -1,0 +1,7 @@
+#include "platform/AudioDeviceProvider.h"
+
+namespace ondral::platform {
+
+AudioDeviceProvider::~AudioDeviceProvider() = default;
+
+}  // namespace ondral::platform

@@ -1,0 +1,66 @@
+#include "platform/fake/FakeAudioFileWriter.h"
+
+#include <QFile>
+
+namespace ondral::platform::fake {
+
+class FakeAudioFileWriter final : public AudioFileWriter {
+public:
+    FakeAudioFileWriter(FakeAudioFileWriterFactory& factory, std::size_t index) : factory_(factory), index_(index) {}
+
+    bool append(const QByteArray& pcm) override
+    {
+        if (closed_)
+            return false;
+        if (!file_.isOpen()) {
+            file_.setFileName(record().path);
+            if (!file_.open(QIODevice::WriteOnly))
+                return false;
+        }
+        file_.write(pcm);
+        record().bytesAppended += pcm.size();
+        ++record().appends;
+        return true;
+    }
+
+    bool hasStarted() const override { return file_.isOpen() || record().appends > 0; }
+
+    void finish() override
+    {
+        closed_ = true;
+        file_.close();
+        if (factory_.finishFailure)
+            throw AudioWriterError(factory_.finishFailure->toStdString());
+        if (record().appends == 0)
+            throw AudioWriterError("No audio was recorded");
+        if (factory_.finishedFileSize)
+            QFile::resize(record().path, *factory_.finishedFileSize);
+        record().finished = true;
+    }
+
+    void cancel() override
+    {
+        closed_ = true;
+        file_.close();
+        record().cancelled = true;
+    }
+
+private:
+    FakeAudioFileWriterFactory::Record& record() const { return factory_.records_[index_]; }
+
+    FakeAudioFileWriterFactory& factory_;
+    std::size_t index_;
+    QFile file_;
+    bool closed_ = false;
+};
+
+std::unique_ptr<AudioFileWriter> FakeAudioFileWriterFactory::create(const QString& path,
+                                                                    const AudioEncoderSettings& settings)
+{
+    if (createFailure)
+        throw AudioWriterError(createFailure->toStdString());
+    records_.push_back({path, settings});
+    return std::make_unique<FakeAudioFileWriter>(*this, records_.size() - 1);
+}
+
+}  // namespace ondral::platform::fake

@@ -1,0 +1,202 @@
+#include "platform/linux/FfmpegAacEncoder.h"
+
+#include "platform/AudioFileWriter.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+}
+
+namespace ondral::platform {
+
+QString ffmpegErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void quietFfmpegLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+namespace {
+
+void check(int result, const char* what)
+{
+    if (result < 0)
+        throw AudioWriterError(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), ffmpegErrorText(result)).toStdString());
+}
+
+template <typename T>
+T* require(T* pointer, const char* what)
+{
+    if (!pointer)
+        throw AudioWriterError(QStringLiteral("%1 failed").arg(QLatin1String(what)).toStdString());
+    return pointer;
+}
+
+}  // namespace
+
+FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) : channels_(options.channels)
+{
+    quietFfmpegLog();
+    try {
+        const QByteArray file = QFile::encodeName(path);
+        // "ipod" writes the M4A brand that audio players and upload endpoints expect of .m4a files.
+        check(avformat_alloc_output_context2(&format_, nullptr, "ipod", file.constData()), "Creating the M4A container");
+        const AVCodec* encoder = require(avcodec_find_encoder_by_name("aac"), "Finding the AAC encoder");
+        stream_ = require(avformat_new_stream(format_, nullptr), "Adding the audio stream");
+        codec_ = require(avcodec_alloc_context3(encoder), "Allocating the AAC encoder");
+        codec_->sample_rate = options.sampleRate;
+        codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;  // the only input the native encoder takes
+        av_channel_layout_default(&codec_->ch_layout, options.channels);
+        codec_->bit_rate = options.bitRate;
+        codec_->time_base = AVRational{1, options.sampleRate};
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+            codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        check(avcodec_open2(codec_, encoder, nullptr), "Opening the AAC encoder");
+        check(avcodec_parameters_from_context(stream_->codecpar, codec_), "Configuring the audio stream");
+        stream_->time_base = codec_->time_base;
+        frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
+
+        for (const auto& [key, value] : options.metadata)
+            av_dict_set(&format_->metadata, key.toUtf8().constData(), value.toUtf8().constData(), 0);
+
+        check(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
+        AVDictionary* muxerOptions = nullptr;
+        if (options.fastStart)
+            av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+        const int written = avformat_write_header(format_, &muxerOptions);
+        av_dict_free(&muxerOptions);
+        check(written, "Writing the M4A header");
+
+        frame_ = require(av_frame_alloc(), "Allocating an audio frame");
+        frame_->nb_samples = frameSize_;
+        frame_->format = codec_->sample_fmt;
+        frame_->sample_rate = codec_->sample_rate;
+        check(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "Configuring an audio frame");
+        check(av_frame_get_buffer(frame_, 0), "Allocating audio frame data");
+        packet_ = require(av_packet_alloc(), "Allocating an audio packet");
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+FfmpegAacEncoder::~FfmpegAacEncoder()
+{
+    release();
+}
+
+void FfmpegAacEncoder::release()
+{
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+    if (format_) {
+        if (format_->pb)
+            avio_closep(&format_->pb);
+        avformat_free_context(format_);
+        format_ = nullptr;
+    }
+}
+
+float* FfmpegAacEncoder::plane(int channel) const
+{
+    return reinterpret_cast<float*>(frame_->extended_data[channel]);
+}
+
+void FfmpegAacEncoder::prepareFrame()
+{
+    // The encoder may still hold the previous frame's buffer.
+    if (filled_ == 0)
+        check(av_frame_make_writable(frame_), "Preparing an audio frame");
+}
+
+void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        prepareFrame();
+        const int count = std::min(frames - done, frameSize_ - filled_);
+        for (int c = 0; c < channels_; ++c) {
+            float* out = plane(c) + filled_;
+            const std::int16_t* in = samples + static_cast<std::ptrdiff_t>(done) * channels_ + c;
+            for (int i = 0; i < count; ++i)
+                out[i] = static_cast<float>(in[static_cast<std::ptrdiff_t>(i) * channels_]) / 32768.0f;
+        }
+        filled_ += count;
+        done += count;
+        if (filled_ == frameSize_)
+            encodeFrame(frame_);
+    }
+    framesWritten_ += frames;
+}
+
+void FfmpegAacEncoder::writePlanarFloat(const float* const* planes, int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        prepareFrame();
+        const int count = std::min(frames - done, frameSize_ - filled_);
+        for (int c = 0; c < channels_; ++c)
+            std::copy_n(planes[c] + done, count, plane(c) + filled_);
+        filled_ += count;
+        done += count;
+        if (filled_ == frameSize_)
+            encodeFrame(frame_);
+    }
+    framesWritten_ += frames;
+}
+
+void FfmpegAacEncoder::encodeFrame(AVFrame* frame)
+{
+    if (frame) {
+        frame->nb_samples = filled_;
+        frame->pts = nextPts_;
+        nextPts_ += filled_;
+        filled_ = 0;
+    }
+    check(avcodec_send_frame(codec_, frame), "Encoding audio");
+    writePackets();
+    if (frame)
+        frame->nb_samples = frameSize_;
+}
+
+void FfmpegAacEncoder::writePackets()
+{
+    for (;;) {
+        const int received = avcodec_receive_packet(codec_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return;
+        check(received, "Encoding audio");
+        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        packet_->stream_index = stream_->index;
+        check(av_interleaved_write_frame(format_, packet_), "Writing audio");
+    }
+}
+
+void FfmpegAacEncoder::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (filled_ > 0)
+        encodeFrame(frame_);  // the last frame may be short
+    encodeFrame(nullptr);     // drain
+    check(av_write_trailer(format_), "Completing the M4A file");
+    check(avio_closep(&format_->pb), "Closing the audio file");
+}
+
+}  // namespace ondral::platform

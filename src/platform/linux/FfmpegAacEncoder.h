@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstdint>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace ondral::platform {
+
+// AAC encoding into an M4A file with FFmpeg's native encoder. Input arrives in
+// pieces of any length; whole encoder frames are encoded as soon as they fill,
+// so finish() only encodes the last partial frame, drains and writes the index.
+// Errors throw AudioWriterError.
+class FfmpegAacEncoder {
+public:
+    struct Options {
+        int sampleRate = 16000;
+        int channels = 1;
+        int bitRate = 32000;
+        bool fastStart = false;              // move the index to the front (rewrites the file)
+        QList<QPair<QString, QString>> metadata;  // container tags
+    };
+
+    // Creates the file at `path` and writes the container header.
+    FfmpegAacEncoder(const QString& path, const Options& options);
+    ~FfmpegAacEncoder();
+    FfmpegAacEncoder(const FfmpegAacEncoder&) = delete;
+    FfmpegAacEncoder& operator=(const FfmpegAacEncoder&) = delete;
+
+    // Signed 16-bit samples, channels interleaved.
+    void writeInterleavedInt16(const std::int16_t* samples, int frames);
+    // Float samples in [-1, 1], one plane per channel.
+    void writePlanarFloat(const float* const* planes, int frames);
+    // Encodes what is left, drains the encoder and completes the file.
+    void finish();
+
+    std::int64_t framesWritten() const { return framesWritten_; }
+
+private:
+    float* plane(int channel) const;
+    void prepareFrame();
+    void encodeFrame(AVFrame* frame);
+    void writePackets();
+    void release();
+
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int channels_ = 1;
+    int frameSize_ = 1024;
+    int filled_ = 0;  // samples per channel waiting in frame_
+    std::int64_t nextPts_ = 0;
+    std::int64_t framesWritten_ = 0;
+    bool finished_ = false;
+};
+
+// FFmpeg's text for an error code.
+QString ffmpegErrorText(int code);
+// FFmpeg reports statistics and progress on stderr; only its errors matter here.
+void quietFfmpegLog();
+
+}  // namespace ondral::platform

@@ -1,0 +1,185 @@
+#include "platform/linux/QtAudioCaptureSource.h"
+
+#include <QAudioDevice>
+#include <QAudioSource>
+#include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+namespace ondral::platform {
+
+Q_LOGGING_CATEGORY(lcCapture, "app.ondral.platform.audio")
+
+namespace {
+// A sound server may take a moment to bring an input up; one that stays silent longer is broken.
+constexpr std::chrono::seconds kFirstAudioTimeout{5};
+}
+
+// Lives on the capture thread; every member runs there.
+class CaptureWorker final : public QObject {
+public:
+    // Resolves `promise` once the first audio has reached the handler.
+    void start(const QAudioDevice& device, const QAudioFormat& format, AudioCaptureSource::BufferHandler handler,
+               std::shared_ptr<QPromise<void>> promise)
+    {
+        stop();
+        promise->start();
+        auto source = std::make_unique<QAudioSource>(device, format, this);
+        QIODevice* io = source->start();
+        if (!io || source->error() != QAudio::NoError) {
+            fail(*promise, QStringLiteral("The audio input “%1” could not be opened").arg(device.description()));
+            return;
+        }
+        const QAudioFormat delivered = source->format();
+        if (delivered.sampleFormat() != QAudioFormat::Int16 || delivered.sampleRate() != format.sampleRate()
+            || delivered.channelCount() != format.channelCount()) {
+            source->stop();
+            fail(*promise, QStringLiteral("The audio input “%1” cannot deliver 16-bit PCM at %2 Hz")
+                              .arg(device.description())
+                              .arg(format.sampleRate()));
+            return;
+        }
+        source_ = source.release();
+        io_ = io;  // deleted by Qt when the sound server goes away: held weakly
+        handler_ = std::move(handler);
+        bytesPerFrame_ = format.bytesPerFrame();
+        pending_.clear();
+        connect(io, &QIODevice::readyRead, this, &CaptureWorker::readAvailable);
+        connect(source_, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError) {
+                qCWarning(lcCapture) << "Audio capture ended by the sound server, error" << source_->error();
+                io_.clear();
+                failStart(QStringLiteral("The audio input stopped before delivering audio"));
+            }
+        });
+        starting_ = std::move(promise);
+        name_ = device.description();
+        QTimer::singleShot(kFirstAudioTimeout, this, [this, pending = starting_] {
+            if (pending == starting_)
+                failStart(QStringLiteral("The audio input “%1” delivers no audio").arg(name_));
+        });
+    }
+
+    void stop()
+    {
+        failStart(QStringLiteral("The audio capture was stopped while starting"));
+        if (source_) {
+            readAvailable();
+            source_->disconnect(this);
+            source_->stop();
+            source_->deleteLater();  // stop() may run inside one of its signals
+            source_ = nullptr;
+        }
+        io_.clear();
+        handler_ = nullptr;
+        pending_.clear();
+    }
+
+private:
+    static void fail(QPromise<void>& promise, const QString& message)
+    {
+        promise.setException(std::make_exception_ptr(AudioCaptureError(message.toStdString())));
+        promise.finish();
+    }
+
+    // Fails a start that is still waiting for audio, and stops the input.
+    void failStart(const QString& message)
+    {
+        if (!starting_)
+            return;
+        const std::shared_ptr<QPromise<void>> promise = std::move(starting_);
+        starting_.reset();
+        stop();
+        fail(*promise, message);
+    }
+
+    void readAvailable()
+    {
+        if (!io_ || !handler_)
+            return;
+        pending_ += io_->readAll();
+        // Hand over whole frames only; a split frame waits for its rest.
+        const qsizetype whole = pending_.size() - pending_.size() % bytesPerFrame_;
+        if (whole == 0)
+            return;
+        const QByteArray buffer = pending_.left(whole);
+        pending_.remove(0, whole);
+        handler_(buffer);
+        if (starting_) {  // audio flows: the start is complete
+            starting_->finish();
+            starting_.reset();
+        }
+    }
+
+    QAudioSource* source_ = nullptr;
+    QPointer<QIODevice> io_;
+    AudioCaptureSource::BufferHandler handler_;
+    int bytesPerFrame_ = 2;
+    QByteArray pending_;
+    std::shared_ptr<QPromise<void>> starting_;  // until the first audio arrives
+    QString name_;
+};
+
+QtAudioCaptureSource::QtAudioCaptureSource() : worker_(new CaptureWorker)
+{
+    thread_.setObjectName(QStringLiteral("ondral-audio-capture"));
+    worker_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_.start();
+}
+
+QtAudioCaptureSource::~QtAudioCaptureSource()
+{
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->stop(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+QFuture<void> QtAudioCaptureSource::start(const QString& deviceId, const PcmFormat& format, BufferHandler handler)
+{
+    QAudioDevice device;
+    for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
+        if (QString::fromUtf8(input.id()) == deviceId)
+            device = input;
+    }
+    if (device.isNull()) {
+        return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(
+            AudioCaptureError(QStringLiteral("The audio input “%1” is not connected").arg(deviceId).toStdString())));
+    }
+    QAudioFormat audioFormat;
+    audioFormat.setSampleRate(format.sampleRate);
+    audioFormat.setChannelCount(format.channels);
+    audioFormat.setSampleFormat(QAudioFormat::Int16);
+
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_, device, audioFormat, handler = std::move(handler), promise]() mutable {
+            worker->start(device, audioFormat, std::move(handler), std::move(promise));
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+QFuture<void> QtAudioCaptureSource::stop()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_, promise] {
+            promise->start();
+            worker->stop();
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+}  // namespace ondral::platform

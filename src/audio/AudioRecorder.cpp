@@ -1,0 +1,492 @@
+#include "audio/AudioRecorder.h"
+
+#include "audio/AudioDeviceManager.h"
+#include "audio/AudioLevelMeter.h"
+#include "audio/AudioRecorderError.h"
+#include "audio/FileSystemError.h"
+#include "audio/NumberText.h"
+#include "audio/RecordingFiles.h"
+#include "core/Logging.h"
+#include "core/Uuid.h"
+#include "platform/AudioDeviceProvider.h"
+#include "platform/Clock.h"
+#include "platform/MicrophoneAccess.h"
+#include "platform/linux/FfmpegAudioFileWriter.h"
+#include "platform/linux/QtAudioCaptureSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <mutex>
+
+namespace ondral {
+
+namespace {
+
+// Calls `handler(future)` on the main thread once `future` has ended, whether
+// with a result, a failure or a cancellation; always on a later turn of the
+// event loop, never from inside this call.
+template <typename T, typename Handler>
+void whenEnded(const QFuture<T>& future, QObject* context, Handler handler)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         handler(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
+// Rethrows what an ended future failed with; a cancelled one counts as a failed recording.
+template <typename T>
+void rethrowFailure(QFuture<T> future)
+{
+    future.waitForFinished();  // rethrows a stored exception
+    if (future.isCanceled())
+        throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
+}
+
+template <typename T>
+void fail(QPromise<T>& promise, std::exception_ptr error)
+{
+    promise.setException(error);
+    promise.finish();
+}
+
+template <typename T, typename E>
+QFuture<T> failed(const E& error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(error));
+    promise.finish();
+    return promise.future();
+}
+
+}  // namespace
+
+// One recording's file and its path from the capture thread to the encoder.
+// The capture thread meters each buffer and appends it; the main thread
+// closes, finishes or cancels. The lock keeps the two apart.
+class AudioRecorder::Session {
+public:
+    Session(QString path, std::unique_ptr<platform::AudioFileWriter> writer)
+        : path(std::move(path)), writer_(std::move(writer))
+    {
+    }
+
+    const QString path;
+    std::atomic<float> level{0.0f};
+
+    // On the capture thread, once per buffer.
+    void deliver(const QByteArray& pcm)
+    {
+        if (const std::optional<float> measured = ondral::audioLevel(pcm))
+            level.store(*measured, std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        if (open_)
+            writer_->append(pcm);
+    }
+
+    // Nothing more reaches the file.
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+
+    // Throws AudioWriterError.
+    void finish()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+        writer_->finish();
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+        writer_->cancel();
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<platform::AudioFileWriter> writer_;
+    bool open_ = true;
+};
+
+AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, QObject* parent)
+    : Recorder(parent),
+      ownedSource_(std::make_unique<platform::QtAudioCaptureSource>()),
+      ownedWriterFactory_(std::make_unique<platform::FfmpegAudioFileWriterFactory>()),
+      deviceManager_(deviceManager),
+      sampleRate_(sampleRate),
+      source_(*ownedSource_),
+      writerFactory_(*ownedWriterFactory_),
+      clock_(platform::Clock::system()),
+      scheduler_(platform::Scheduler::main())
+{
+}
+
+AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, Services services, QObject* parent)
+    : Recorder(parent),
+      deviceManager_(deviceManager),
+      sampleRate_(sampleRate),
+      source_(services.captureSource),
+      writerFactory_(services.writerFactory),
+      clock_(services.clock),
+      scheduler_(services.scheduler),
+      recordingsFolder_(std::move(services.recordingsFolder))
+{
+}
+
+AudioRecorder::~AudioRecorder()
+{
+    if (levelTimer_)
+        levelTimer_->cancel();
+    if (session_) {
+        session_->close();
+        source_.stop();
+    }
+}
+
+// Start
+
+QFuture<void> AudioRecorder::startRecording()
+{
+    if (isRecording_)
+        return QtFuture::makeReadyFuture();
+    if (starting_)
+        return *starting_;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    starting_ = promise->future();
+    whenEnded(beginRecording(), this, [this, promise](QFuture<void> begun) {
+        starting_.reset();
+        try {
+            rethrowFailure(begun);
+            promise->finish();
+        } catch (...) {
+            fail(*promise, std::current_exception());
+        }
+    });
+    return promise->future();
+}
+
+QFuture<void> AudioRecorder::beginRecording()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenEnded(deviceManager_.microphoneAccess().requestAccess(), this, [this, promise](QFuture<bool> access) {
+        try {
+            rethrowFailure(access);
+            if (!access.result())
+                throw AudioRecorderError(AudioRecorderError::Code::PermissionDenied);
+            const QString path = makeRecordingPath();
+            const platform::CaptureDeviceInfo device = selectCaptureDevice();
+            auto session = std::make_shared<Session>(
+                path, writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate}));
+            AppLogger::log(LogLevel::Debug, LogCategory::Recording,
+                           [&] { return QStringLiteral("Asset writer configured: ") + QFileInfo(path).fileName(); });
+            QFuture<void> started = source_.start(device.uniqueId, {static_cast<int>(sampleRate_), 1},
+                                                  [session](const QByteArray& pcm) { session->deliver(pcm); });
+            whenEnded(started, this, [this, promise, session, device](QFuture<void> running) {
+                try {
+                    rethrowFailure(running);
+                    recordingBegan(session, device.name);
+                    promise->finish();
+                } catch (...) {
+                    fail(*promise, std::current_exception());
+                }
+            });
+        } catch (...) {
+            fail(*promise, std::current_exception());
+        }
+    });
+    return promise->future();
+}
+
+QString AudioRecorder::makeRecordingPath() const
+{
+    const QString folder = recordingsFolder_.isEmpty() ? defaultRecordingsFolder() : recordingsFolder_;
+    if (folder.isEmpty())
+        throw AudioRecorderError(AudioRecorderError::Code::StorageUnavailable);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw FileSystemError(QStringLiteral("Could not create the folder %1").arg(folder), folder);
+    return folder + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
+}
+
+platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice() const
+{
+    const AudioDevice& selected = deviceManager_.selectedDevice();
+    const platform::AudioDeviceProvider& provider = deviceManager_.deviceProvider();
+    if (!selected.isDefault) {
+        for (const platform::CaptureDeviceInfo& device : provider.captureDevices()) {
+            if (device.uniqueId == selected.uid)
+                return device;
+        }
+        AppLogger::log(LogLevel::Warning, LogCategory::Recording, [&] {
+            return QStringLiteral("Selected device not found: %1, falling back to default").arg(selected.name);
+        });
+    }
+    const std::optional<platform::CaptureDeviceInfo> fallback = provider.defaultCaptureDevice();
+    if (!fallback)
+        throw AudioRecorderError(AudioRecorderError::Code::DeviceUnavailable);
+    return *fallback;
+}
+
+void AudioRecorder::recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName)
+{
+    AppLogger::log(LogLevel::Debug, LogCategory::Recording,
+                   [&] { return QStringLiteral("Capture session configured with device: ") + deviceName; });
+    session_ = session;
+    endedAtLimit_.reset();
+    setIsRecording(true);
+    setRecordingStartTime(clock_.now());
+    startLevelTimer();
+    AppLogger::log(LogLevel::Info, LogCategory::Recording,
+                   [&] { return QStringLiteral("Recording started: ") + QFileInfo(session->path).fileName(); });
+}
+
+// Stop
+
+QFuture<AudioRecording> AudioRecorder::stopRecording()
+{
+    if (!isRecording_ || ending_)
+        return failed<AudioRecording>(AudioRecorderError(AudioRecorderError::Code::NotRecording));
+    // A recording ended by the limit keeps the length it had then.
+    const double duration = endedAtLimit_.value_or(elapsedSeconds().value_or(0.0));
+    auto promise = std::make_shared<QPromise<AudioRecording>>();
+    promise->start();
+    ending_ = QFuture<void>(promise->future());
+
+    std::optional<AudioRecorderError> refused;
+    if (!(duration >= kMinimumDuration))  // not-a-number is too short as well
+        refused = AudioRecorderError::recordingTooShort(duration);
+    else if (!endedAtLimit_ && duration > kMaximumDuration)
+        refused = AudioRecorderError::recordingTooLong(duration);
+    if (refused) {
+        whenEnded(endRecording(), this, [promise, error = *refused](QFuture<void>) {
+            fail(*promise, std::make_exception_ptr(error));
+        });
+        return promise->future();
+    }
+
+    const std::shared_ptr<Session> session = session_;
+    whenEnded(source_.stop(), this, [this, promise, session, duration](QFuture<void>) {
+        stopLevelTimer();
+        // Only the encoder's last frame and the file's index are left to write.
+        QFuture<std::optional<QString>> finishing = QtConcurrent::run([session]() -> std::optional<QString> {
+            try {
+                session->finish();
+                return std::nullopt;
+            } catch (const platform::AudioWriterError& error) {
+                return QString::fromStdString(error.what());
+            }
+        });
+        whenEnded(finishing, this,
+                  [this, promise, session, duration](QFuture<std::optional<QString>> finished) {
+                      ending_.reset();
+                      try {
+                          promise->addResult(finishStop(session, duration, finished.result()));
+                          promise->finish();
+                      } catch (...) {
+                          fail(*promise, std::current_exception());
+                      }
+                  });
+    });
+    return promise->future();
+}
+
+AudioRecording AudioRecorder::finishStop(const std::shared_ptr<Session>& session, double duration,
+                                         const std::optional<QString>& writerError)
+{
+    const QString path = session->path;
+    if (writerError) {
+        AppLogger::log(LogLevel::Error, LogCategory::Recording,
+                       [&] { return QStringLiteral("Asset writer failed: ") + *writerError; });
+        QFile::remove(path);
+        setIsRecording(false);
+        setRecordingStartTime(std::nullopt);
+        setRecordingDuration(0.0);
+        returnToIdle();
+        throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
+    }
+    AppLogger::log(LogLevel::Debug, LogCategory::Recording, QStringLiteral("Asset writer finalized successfully"));
+    setIsRecording(false);
+    setRecordingStartTime(std::nullopt);
+    returnToIdle();
+
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw FileSystemError(QStringLiteral("The recording %1 cannot be read").arg(path), path);
+    const qint64 size = file.size();
+    if (size > kMaximumFileSize)
+        throw AudioRecorderError::fileTooLarge(size, kMaximumFileSize);
+    AudioRecording recording(QUrl::fromLocalFile(path), Duration(duration), sampleRate_, 1, kBitRate,
+                             QUuid::createUuid(), clock_.now());
+    AppLogger::log(LogLevel::Info, LogCategory::Recording, [&] {
+        return QStringLiteral("Recording stopped: duration=%1s, size=%2bytes").arg(shortestDecimalText(duration)).arg(size);
+    });
+    return recording;
+}
+
+// Cancel and reset
+
+QFuture<void> AudioRecorder::cancelRecording()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (starting_) {
+        // Cancel what the start brings up, once it is up.
+        whenEnded(*starting_, this, [this, promise](QFuture<void>) {
+            whenEnded(cancelRecording(), this, [promise](QFuture<void>) { promise->finish(); });
+        });
+    } else if (ending_) {
+        // A stop or cancel is under way and owns the file.
+        whenEnded(*ending_, this, [promise](QFuture<void>) { promise->finish(); });
+    } else if (!isRecording_) {
+        promise->finish();
+    } else {
+        ending_ = promise->future();
+        whenEnded(endRecording(), this, [promise](QFuture<void>) { promise->finish(); });
+    }
+    return promise->future();
+}
+
+QFuture<void> AudioRecorder::endRecording()
+{
+    const std::shared_ptr<Session> session = session_;
+    if (session)
+        session->close();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenEnded(source_.stop(), this, [this, promise, session](QFuture<void>) {
+        stopLevelTimer();
+        if (session) {
+            session->cancel();
+            if (QFileInfo::exists(session->path) && !QFile::remove(session->path)) {
+                AppLogger::log(LogLevel::Warning, LogCategory::Recording,
+                               [&] { return QStringLiteral("Could not remove ") + session->path; });
+            }
+        }
+        ending_.reset();
+        setIsRecording(false);
+        setRecordingStartTime(std::nullopt);
+        setAudioLevel(0.0f);
+        setRecordingDuration(0.0);
+        returnToIdle();
+        AppLogger::log(LogLevel::Info, LogCategory::Recording, QStringLiteral("Recording canceled"));
+        promise->finish();
+    });
+    return promise->future();
+}
+
+void AudioRecorder::reset()
+{
+    setRecordingStartTime(std::nullopt);
+    if (isRecording_ || starting_)
+        cancelRecording();
+}
+
+void AudioRecorder::returnToIdle()
+{
+    session_.reset();
+    endedAtLimit_.reset();
+}
+
+// Level timer
+
+void AudioRecorder::startLevelTimer()
+{
+    QPointer<AudioRecorder> self(this);
+    levelTimer_ = scheduler_.every(kLevelInterval, [self] {
+        if (self)
+            self->levelTimerFired();
+    });
+}
+
+void AudioRecorder::stopLevelTimer()
+{
+    if (levelTimer_)
+        levelTimer_->cancel();
+    levelTimer_.reset();
+    setAudioLevel(0.0f);
+}
+
+void AudioRecorder::levelTimerFired()
+{
+    if (session_)
+        setAudioLevel(session_->level.load(std::memory_order_relaxed));
+    const std::optional<double> elapsed = elapsedSeconds();
+    if (!elapsed)
+        return;
+    setRecordingDuration(*elapsed);
+    if (*elapsed >= kMaximumDuration)
+        reachMaximumDuration(*elapsed);
+}
+
+void AudioRecorder::reachMaximumDuration(double elapsed)
+{
+    stopLevelTimer();
+    endedAtLimit_ = elapsed;
+    if (session_)
+        session_->close();
+    source_.stop();
+    AppLogger::log(LogLevel::Info, LogCategory::Recording, [&] {
+        return QStringLiteral("Recording reached the maximum duration: %1s").arg(shortestDecimalText(elapsed));
+    });
+    emit maximumDurationReached();
+}
+
+std::optional<double> AudioRecorder::elapsedSeconds() const
+{
+    if (!startedAt_)
+        return std::nullopt;
+    return std::chrono::duration<double>(clock_.monotonic() - *startedAt_).count();
+}
+
+// Observable state
+
+void AudioRecorder::setIsRecording(bool value)
+{
+    if (value == isRecording_)
+        return;
+    isRecording_ = value;
+    emit isRecordingChanged(value);
+}
+
+void AudioRecorder::setAudioLevel(float value)
+{
+    if (value == audioLevel_)
+        return;
+    audioLevel_ = value;
+    emit audioLevelChanged(value);
+}
+
+void AudioRecorder::setRecordingDuration(double value)
+{
+    if (value == recordingDuration_)
+        return;
+    recordingDuration_ = value;
+    emit recordingDurationChanged(value);
+}
+
+void AudioRecorder::setRecordingStartTime(std::optional<QDateTime> value)
+{
+    startedAt_ = value ? std::optional(clock_.monotonic()) : std::nullopt;
+    if (value == recordingStartTime_)
+        return;
+    recordingStartTime_ = std::move(value);
+    emit recordingStartTimeChanged();
+}
+
+}  // namespace ondral

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "audio/AudioPreprocessor.h"
+#include "audio/Recorder.h"
+#include "platform/AudioCaptureSource.h"
+#include "platform/AudioDeviceProvider.h"
+#include "platform/AudioFileWriter.h"
+#include "platform/Scheduler.h"
+
+#include <chrono>
+#include <memory>
+
+namespace ondral::platform {
+class Clock;
+}
+
+namespace ondral {
+
+class AudioDeviceManager;
+
+// Records the chosen input into one AAC/M4A file per dictation.
+//
+// Capture runs on the capture source's thread: each buffer is metered there
+// and handed straight to the encoder, so audio is never collected in memory
+// and stopping only flushes the encoder and closes the file. Level and
+// duration are published on the main thread every 0.05 s. A recording that
+// reaches the maximum duration stops capturing and emits
+// maximumDurationReached(); its owner then finishes it with stopRecording().
+class AudioRecorder final : public Recorder {
+    Q_OBJECT
+public:
+    static constexpr double kMinimumDuration = 1.0;    // seconds, inclusive
+    static constexpr double kMaximumDuration = 300.0;  // seconds, inclusive
+    static constexpr qint64 kMaximumFileSize = 52'428'800;  // bytes, inclusive
+    static constexpr int kBitRate = 32000;
+    static constexpr std::chrono::milliseconds kLevelInterval{50};
+
+    // What the recorder records with; the services must outlive it.
+    struct Services {
+        platform::AudioCaptureSource& captureSource;
+        platform::AudioFileWriterFactory& writerFactory;
+        platform::Clock& clock;
+        platform::Scheduler& scheduler;
+        QString recordingsFolder;  // empty: defaultRecordingsFolder()
+    };
+
+    // The application's recorder, with the system's capture and encoder.
+    AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, QObject* parent = nullptr);
+    AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, Services services, QObject* parent = nullptr);
+    ~AudioRecorder() override;
+
+    bool isRecording() const override { return isRecording_; }
+    float audioLevel() const override { return audioLevel_; }
+    double recordingDuration() const override { return recordingDuration_; }
+    std::optional<QDateTime> recordingStartTime() const override { return recordingStartTime_; }
+
+    QFuture<void> startRecording() override;
+    QFuture<AudioRecording> stopRecording() override;
+    QFuture<void> cancelRecording() override;
+    void reset() override;
+
+    double sampleRate() const { return sampleRate_; }
+    const PassthroughAudioPreprocessor& preprocessor() const { return preprocessor_; }
+
+private:
+    class Session;
+
+    QFuture<void> beginRecording();
+    QString makeRecordingPath() const;
+    platform::CaptureDeviceInfo selectCaptureDevice() const;
+    void recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName);
+    // Stops capture and the timer, abandons and removes the file, and returns to idle.
+    QFuture<void> endRecording();
+    // The rest of a stop once the file is closed; `writerError` tells why it could not be completed.
+    AudioRecording finishStop(const std::shared_ptr<Session>& session, double duration,
+                              const std::optional<QString>& writerError);
+    void startLevelTimer();
+    void stopLevelTimer();
+    void levelTimerFired();
+    void reachMaximumDuration(double elapsed);
+    void returnToIdle();
+    std::optional<double> elapsedSeconds() const;
+
+    void setIsRecording(bool value);
+    void setAudioLevel(float value);
+    void setRecordingDuration(double value);
+    void setRecordingStartTime(std::optional<QDateTime> value);
+
+    std::unique_ptr<platform::AudioCaptureSource> ownedSource_;
+    std::unique_ptr<platform::AudioFileWriterFactory> ownedWriterFactory_;
+
+    AudioDeviceManager& deviceManager_;
+    const double sampleRate_;
+    platform::AudioCaptureSource& source_;
+    platform::AudioFileWriterFactory& writerFactory_;
+    platform::Clock& clock_;
+    platform::Scheduler& scheduler_;
+    const QString recordingsFolder_;
+    const PassthroughAudioPreprocessor preprocessor_;
+
+    bool isRecording_ = false;
+    float audioLevel_ = 0.0f;
+    double recordingDuration_ = 0.0;
+    std::optional<QDateTime> recordingStartTime_;
+    std::optional<std::chrono::nanoseconds> startedAt_;  // monotonic twin of the start time
+
+    std::shared_ptr<Session> session_;
+    platform::ScheduledTaskHandle levelTimer_;
+    std::optional<double> endedAtLimit_;  // the duration at which the limit ended capture
+    std::optional<QFuture<void>> starting_;
+    std::optional<QFuture<void>> ending_;  // a stop or cancel under way
+};
+
+}  // namespace ondral

@@ -1,0 +1,99 @@
+#include "audio/AudioRecorderError.h"
+
+#include "audio/NumberText.h"
+
+#include <iterator>
+
+namespace ondral {
+
+AudioRecorderError::AudioRecorderError(Code code) : AudioRecorderError(code, 0.0, 0, 0) {}
+
+AudioRecorderError::AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize)
+    : code_(code), seconds_(seconds), fileSize_(fileSize), maximumSize_(maximumSize), what_(errorDescription().toUtf8())
+{
+}
+
+AudioRecorderError AudioRecorderError::recordingTooShort(double seconds)
+{
+    return {Code::RecordingTooShort, seconds, 0, 0};
+}
+
+AudioRecorderError AudioRecorderError::recordingTooLong(double seconds)
+{
+    return {Code::RecordingTooLong, seconds, 0, 0};
+}
+
+AudioRecorderError AudioRecorderError::fileTooLarge(qint64 size, qint64 maximum)
+{
+    return {Code::FileTooLarge, 0.0, size, maximum};
+}
+
+namespace {
+
+struct Texts {
+    const char* description;  // of the cases without a payload
+    const char* reason;
+    const char* suggestion;
+};
+
+// In the order of AudioRecorderError::Code.
+constexpr Texts kTexts[] = {
+    {nullptr, "Recording duration is below the minimum threshold.", "Record for at least one second.."},
+    {nullptr, "Recording duration exceeded the maximum allowed time.", "Stop recording before recording limit."},
+    {nullptr, "The recorded file exceeds the maximum upload size.", "Try using a shorter recording or lower quality settings."},
+    {"Microphone access denied", "Ondral needs permission to access your microphone.",
+     "Grant microphone access in System Settings > Privacy & Security > Microphone."},
+    {"Not currently recording", "No active recording session found.",
+     "Start a new recording using the keyboard shortcut or menu bar."},
+    {"Failed to start recording", "The audio capture system could not be initialized.",
+     "Try again. If the problem persists, restart Ondral."},
+    {"Unable to access storage location", "Cannot write to the recordings directory.",
+     "Check disk space and permissions for the Application Support folder."},
+    {"Failed to read audio file", "The recorded audio file could not be accessed.",
+     "Try recording again. The file may have been corrupted."},
+    {"Invalid audio format", "The audio format is not supported.",
+     "Use a different audio input device or check your audio settings."},
+    {"Selected audio device is not available", "The selected microphone is disconnected or in use.",
+     "Check your microphone connection or select a different device in Settings."},
+    {"Failed to configure audio capture session", "Unable to configure the selected audio input device.",
+     "Try selecting a different microphone in Settings or restart the app."},
+    {"Failed to initialize audio file writer", "Could not create the audio file for recording.",
+     "Check available disk space and try again."},
+    {"Audio device disconnected during recording", "The microphone was unplugged or became unavailable.",
+     "Reconnect your microphone and try again."},
+};
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::DeviceDisconnected) + 1);
+
+const Texts& textsOf(AudioRecorderError::Code code)
+{
+    return kTexts[static_cast<std::size_t>(code)];
+}
+
+}  // namespace
+
+QString AudioRecorderError::errorDescription() const
+{
+    switch (code_) {
+    case Code::RecordingTooShort:
+        return QStringLiteral("Recording too short: %1s").arg(fixedDecimalText(seconds_, 1));
+    case Code::RecordingTooLong:
+        return QStringLiteral("Recording too long: %1s").arg(fixedDecimalText(seconds_, 1));
+    case Code::FileTooLarge:
+        // Decimal megabytes, truncated.
+        return QStringLiteral("File too large: %1MB (maximum: %2MB)").arg(fileSize_ / 1000000).arg(maximumSize_ / 1000000);
+    default:
+        return QString::fromUtf8(textsOf(code_).description);
+    }
+}
+
+QString AudioRecorderError::failureReason() const
+{
+    return QString::fromUtf8(textsOf(code_).reason);
+}
+
+QString AudioRecorderError::recoverySuggestion() const
+{
+    return QString::fromUtf8(textsOf(code_).suggestion);
+}
+
+}  // namespace ondral

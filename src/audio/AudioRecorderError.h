@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace ondral {
+
+// The recorder's failures, each with a description, a failure reason and a
+// recovery suggestion for the user.
+class AudioRecorderError : public std::exception {
+public:
+    enum class Code {
+        RecordingTooShort,
+        RecordingTooLong,
+        FileTooLarge,
+        PermissionDenied,
+        NotRecording,
+        RecordingFailed,
+        StorageUnavailable,
+        ReadingFailed,
+        InvalidFormat,
+        DeviceUnavailable,
+        SessionConfigurationFailed,
+        WriterInitializationFailed,
+        DeviceDisconnected,
+    };
+
+    // For the cases without a payload.
+    explicit AudioRecorderError(Code code);
+    static AudioRecorderError recordingTooShort(double seconds);
+    static AudioRecorderError recordingTooLong(double seconds);
+    static AudioRecorderError fileTooLarge(qint64 size, qint64 maximum);
+
+    Code code() const { return code_; }
+    double seconds() const { return seconds_; }  // of RecordingTooShort and RecordingTooLong
+    qint64 fileSize() const { return fileSize_; }  // of FileTooLarge
+    qint64 maximumSize() const { return maximumSize_; }
+
+    QString errorDescription() const;
+    QString failureReason() const;
+    QString recoverySuggestion() const;
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize);
+
+    Code code_;
+    double seconds_;
+    qint64 fileSize_;
+    qint64 maximumSize_;
+    QByteArray what_;
+};
+
+}  // namespace ondral

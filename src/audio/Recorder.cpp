@@ -1,0 +1,7 @@
+#include "audio/Recorder.h"
+
+namespace ondral {
+
+Recorder::~Recorder() = default;
+
+}  // namespace ondral

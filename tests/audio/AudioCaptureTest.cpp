@@ -1,0 +1,102 @@
+// Records from the sound server of the test run (scripts/with-test-services.sh
+// starts a private PulseAudio whose source "vmic" hears what is played to the
+// sink "vsink") through the real recorder, encoder and devices.
+#include "audio/AudioDeviceManager.h"
+#include "audio/AudioRecorder.h"
+#include "core/AppSettings.h"
+#include "platform/Clock.h"
+#include "platform/InMemoryUserDefaults.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/linux/FfmpegAudioFileWriter.h"
+#include "platform/linux/QtAudioCaptureSource.h"
+#include "platform/linux/QtAudioDeviceProvider.h"
+#include "platform/linux/QtMicrophoneAccess.h"
+
+#include "AudioTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace ondral::test;
+
+namespace {
+
+TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "No audio input is reachable (no PulseAudio/PipeWire server with a source); "
+                        "run the tests through scripts/with-test-services.sh";
+    if (QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty() || !haveFfprobe())
+        GTEST_SKIP() << "paplay (pulseaudio-utils) and ffprobe (ffmpeg) are needed to feed and check the recording";
+
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("tone.wav"));
+    writeWav(sound, richSignal(16000, 4.0), 16000, 1);
+
+    platform::QtAudioDeviceProvider provider;
+    platform::QtMicrophoneAccess microphone;
+    EXPECT_EQ(microphone.authorizationStatus(), platform::MicrophoneAuthorization::Authorized);
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings(defaults, loginItems, QStringLiteral("test"));
+    AudioDeviceManager devices(provider, microphone, settings);
+    // The run's virtual microphone, if the server has it; else the default input.
+    for (const AudioDevice& device : devices.availableDevices()) {
+        if (device.id == QLatin1String("vmic"))
+            devices.selectDevice(device);
+    }
+
+    platform::QtAudioCaptureSource source;
+    platform::FfmpegAudioFileWriterFactory writers;
+    AudioRecorder recorder(devices, 16000.0,
+                           {source, writers, platform::Clock::system(), platform::Scheduler::main(),
+                            dir.filePath(QStringLiteral("Recordings"))});
+    ASSERT_TRUE(succeeded(recorder.startRecording()));
+
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("vsink"), sound});
+    float loudest = 0.0f;
+    QObject::connect(&recorder, &Recorder::audioLevelChanged, [&](float level) { loudest = std::max(loudest, level); });
+    waitUntil([&] { return recorder.recordingDuration() >= 2.0; }, std::chrono::seconds(10));
+    const QFuture<AudioRecording> stopped = recorder.stopRecording();
+    QElapsedTimer stopTime;
+    stopTime.start();
+    ASSERT_TRUE(waitFor(stopped));
+    const qint64 stopMs = stopTime.elapsed();
+    player.kill();
+    player.waitForFinished();
+    const std::optional<AudioRecording> stoppedRecording = resultOf(stopped);
+    ASSERT_TRUE(stoppedRecording);
+    const AudioRecording& recording = *stoppedRecording;
+    EXPECT_GE(recording.duration().seconds(), 2.0);
+    EXPECT_LT(recording.duration().seconds(), 2.5);
+    EXPECT_GT(loudest, 0.2f);
+    EXPECT_LT(stopMs, 1000);
+
+    const auto probed = probeAudio(recording.fileURL().toLocalFile());
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->codec, "aac");
+    EXPECT_EQ(probed->sampleRate, 16000);
+    EXPECT_EQ(probed->channels, 1);
+    // The encoder settles on 32 kbit/s over a few seconds (five minutes average
+    // 32.6); on two seconds of a played and twice resampled signal it runs higher.
+    EXPECT_GE(probed->bitRate, 24000);
+    EXPECT_LE(probed->bitRate, 72000);
+    // The file holds what was captured between start and stop. The clock
+    // starts when the first buffer has reached the main thread, so that buffer
+    // and whatever the server delivered meanwhile (more on a busy machine) come on top.
+    EXPECT_GE(probed->duration, recording.duration().seconds() - 0.05);
+    EXPECT_LE(probed->duration, recording.duration().seconds() + 0.4);
+    // And it is the played sound, not silence.
+    EXPECT_GT(rms(decodeWithFfmpeg(recording.fileURL().toLocalFile())), 1000.0);
+}
+
+}  // namespace

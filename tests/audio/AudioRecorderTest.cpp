@@ -1,0 +1,465 @@
+#include "audio/AudioDeviceManager.h"
+#include "audio/AudioRecorder.h"
+#include "audio/AudioRecorderError.h"
+#include "audio/FileSystemError.h"
+#include "core/AppSettings.h"
+#include "core/Logging.h"
+#include "platform/InMemoryUserDefaults.h"
+#include "platform/fake/FakeAudioCaptureSource.h"
+#include "platform/fake/FakeAudioDeviceProvider.h"
+#include "platform/fake/FakeAudioFileWriter.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeMicrophoneAccess.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/fake/RecordingLogSink.h"
+
+#include "AudioTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using Code = AudioRecorderError::Code;
+using ondral::test::failureAs;
+using ondral::test::recorderErrorOf;
+using ondral::test::resultOf;
+using ondral::test::succeeded;
+using ondral::test::waitFor;
+using platform::CaptureDeviceInfo;
+
+namespace {
+
+const CaptureDeviceInfo kMic{QStringLiteral("alsa_input.pci.analog"), QStringLiteral("Built-in Microphone")};
+const CaptureDeviceInfo kUsb{QStringLiteral("alsa_input.usb.mic"), QStringLiteral("USB Mic")};
+
+class AudioRecorderTest : public ::testing::Test {
+protected:
+    AudioRecorderTest()
+    {
+        AppLogger::setSink(log);
+        provider.script({kMic, kUsb}, kMic);
+        devices = std::make_unique<AudioDeviceManager>(provider, microphone, settings);
+        recorder = std::make_unique<AudioRecorder>(
+            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, folder()});
+        log->clear();
+    }
+    ~AudioRecorderTest() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
+
+    QString folder() const { return dir.filePath(QStringLiteral("data/Ondral/Recordings")); }
+    QStringList recordingFiles() const { return QDir(folder()).entryList(QDir::Files); }
+    QStringList recorderLog() const { return log->messages(QStringLiteral("recording")); }
+
+    void start()
+    {
+        ASSERT_TRUE(succeeded(recorder->startRecording()));
+        ASSERT_TRUE(recorder->isRecording());
+    }
+
+    // Speech (a tone) for `seconds`, with the timer running along.
+    void record(std::chrono::milliseconds duration, double amplitude = 0.5)
+    {
+        for (auto done = 0ms; done < duration; done += 50ms) {
+            source.pushTone(0.05, amplitude);
+            scheduler.advance(50ms);
+        }
+    }
+
+    QFuture<AudioRecording> stop()
+    {
+        QFuture<AudioRecording> stopped = recorder->stopRecording();
+        EXPECT_TRUE(waitFor(stopped));
+        return stopped;
+    }
+
+    std::shared_ptr<platform::fake::RecordingLogSink> log = std::make_shared<platform::fake::RecordingLogSink>();
+    QTemporaryDir dir;
+    platform::fake::ManualClock clock;
+    platform::fake::ManualScheduler scheduler{clock};
+    platform::fake::FakeAudioDeviceProvider provider;
+    platform::fake::FakeMicrophoneAccess microphone;
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings{defaults, loginItems, QStringLiteral("test")};
+    platform::fake::FakeAudioCaptureSource source;
+    platform::fake::FakeAudioFileWriterFactory writers;
+    std::unique_ptr<AudioDeviceManager> devices;
+    std::unique_ptr<AudioRecorder> recorder;
+};
+
+TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
+{
+    QSignalSpy recordingChanged(recorder.get(), &Recorder::isRecordingChanged);
+    start();
+    EXPECT_EQ(source.startedDevices, QStringList{kMic.uniqueId});
+    EXPECT_EQ(source.lastFormat, (platform::PcmFormat{16000, 1}));
+    EXPECT_EQ(writers.last().settings, (platform::AudioEncoderSettings{16000, 1, 32000}));
+    EXPECT_EQ(recorder->recordingStartTime(), clock.now());
+
+    record(2500ms);
+    EXPECT_DOUBLE_EQ(recorder->recordingDuration(), 2.5);
+    EXPECT_GT(recorder->audioLevel(), 0.5f);
+    const std::optional<AudioRecording> stopped = resultOf(stop());
+    ASSERT_TRUE(stopped);
+    const AudioRecording& recording = *stopped;
+
+    // The folder was created with its parent; the file stays there.
+    const QString path = recording.fileURL().toLocalFile();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), folder());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(recording.duration().seconds(), 2.5);
+    EXPECT_EQ(recording.format(), AudioFormat::M4a);
+    EXPECT_EQ(recording.sampleRate(), 16000.0);
+    EXPECT_EQ(recording.channels(), 1);
+    EXPECT_EQ(recording.bitRate(), 32000);
+    // Every captured sample reached the encoder, none held back.
+    EXPECT_EQ(writers.last().bytesAppended, 2 * 40000);
+    EXPECT_TRUE(writers.last().finished);
+
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->recordingStartTime(), std::nullopt);
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);
+    EXPECT_DOUBLE_EQ(recorder->recordingDuration(), 2.5);  // the last published value stays
+    EXPECT_EQ(recordingChanged.count(), 2);
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(recorderLog(),
+              (QStringList{"Asset writer configured: " + name, "Capture session configured with device: Built-in Microphone",
+                           "Recording started: " + name, "Asset writer finalized successfully",
+                           QStringLiteral("Recording stopped: duration=2.5s, size=80000bytes")}));
+}
+
+TEST_F(AudioRecorderTest, NamesFilesInLocalTimeWithEightUuidCharacters)
+{
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {  // two recordings in the same second
+        start();
+        names << QFileInfo(writers.last().path).fileName();
+        ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+    }
+    // The clock reads 12:00 UTC; the tests run in UTC+05:30.
+    const QRegularExpression pattern(QStringLiteral("^recording_2026-01-01_17-30-00_[0-9A-F]{8}\\.m4a$"));
+    for (const QString& name : names)
+        EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+    EXPECT_NE(names[0], names[1]);
+}
+
+TEST_F(AudioRecorderTest, DurationLimitsAtStop)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds timed;   // with the level timer running
+        std::chrono::milliseconds untimed; // the clock moves while the main thread is busy
+        std::optional<Code> error;
+        const char* description;
+    };
+    const std::vector<Case> cases{
+        {"0.4 s", 400ms, 0ms, Code::RecordingTooShort, "Recording too short: 0.4s"},
+        {"1.0 s", 1000ms, 0ms, std::nullopt, ""},
+        {"300.0 s", 299950ms, 50ms, std::nullopt, ""},
+        {"300.4 s", 299950ms, 450ms, Code::RecordingTooLong, "Recording too long: 300.4s"},
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        source.pushTone(0.2, 0.3);
+        scheduler.advance(c.timed);
+        clock.advance(c.untimed);
+        const QFuture<AudioRecording> stopped = stop();
+        const QString path = writers.last().path;
+        names << path;
+        if (c.error) {
+            const auto error = failureAs<AudioRecorderError>(stopped);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), *c.error);
+            EXPECT_EQ(error->errorDescription(), c.description);
+            EXPECT_FALSE(QFile::exists(path));  // the partial file is gone
+            EXPECT_TRUE(writers.last().cancelled);
+            EXPECT_DOUBLE_EQ(recorder->recordingDuration(), 0.0);
+            EXPECT_EQ(recorderLog().last(), "Recording canceled");
+        } else {
+            ASSERT_TRUE(resultOf(stopped));
+            EXPECT_TRUE(QFile::exists(path));
+        }
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(recorder->recordingStartTime(), std::nullopt);
+        EXPECT_EQ(scheduler.pendingCount(), 0u);  // the level timer is gone
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 4);  // every start made a new file
+}
+
+TEST_F(AudioRecorderTest, TheMaximumDurationEndsCaptureAndKeepsTheRecordingForItsOwner)
+{
+    QSignalSpy limit(recorder.get(), &Recorder::maximumDurationReached);
+    start();
+    record(299950ms, 0.2);
+    EXPECT_EQ(limit.count(), 0);
+    record(50ms, 0.2);
+    ASSERT_EQ(limit.count(), 1);
+    EXPECT_EQ(source.stopCalls, 1);
+    EXPECT_FALSE(source.isRunning());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);  // no further ticks, so no second stop
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);
+    const qint64 written = writers.last().bytesAppended;
+    EXPECT_EQ(written, 2 * 16000 * 300);
+
+    // Nothing after the limit reaches the file, however late the owner stops.
+    scheduler.advance(5s);
+    EXPECT_TRUE(recorder->isRecording());
+    const std::optional<AudioRecording> stopped = resultOf(stop());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->duration().seconds(), 300.0);
+    EXPECT_TRUE(QFile::exists(stopped->fileURL().toLocalFile()));
+    EXPECT_EQ(writers.last().bytesAppended, written);
+    EXPECT_EQ(limit.count(), 1);
+    EXPECT_EQ(recorderErrorOf(recorder->stopRecording()), Code::NotRecording);
+}
+
+TEST_F(AudioRecorderTest, ResetDuringARecordingStopsTheCapture)
+{
+    start();
+    record(2000ms);
+    const QString path = writers.last().path;
+    recorder->reset();
+    EXPECT_EQ(recorder->recordingStartTime(), std::nullopt);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return !recorder->isRecording(); }));
+    EXPECT_FALSE(source.isRunning());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(recorderLog().last(), "Recording canceled");
+    EXPECT_EQ(recorderErrorOf(recorder->stopRecording()), Code::NotRecording);
+
+    // Idle, reset only clears the start time.
+    recorder->reset();
+    EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(AudioRecorderTest, CancelRemovesTheFileAndIsQuietWhenIdle)
+{
+    ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+    EXPECT_TRUE(recorderLog().isEmpty());
+
+    start();
+    record(1500ms);
+    const QString path = writers.last().path;
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);
+    EXPECT_EQ(recorder->recordingDuration(), 0.0);
+    EXPECT_EQ(recorderLog().last(), "Recording canceled");
+    EXPECT_FALSE(source.push(ondral::test::pcm({1, 2, 3})));
+}
+
+TEST_F(AudioRecorderTest, StartingTwiceStartsOnce)
+{
+    source.holdStart = true;
+    QFuture<void> first = recorder->startRecording();
+    QFuture<void> second = recorder->startRecording();
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return !source.startedDevices.isEmpty(); }));
+    source.completeStart();
+    ASSERT_TRUE(waitFor(first));
+    ASSERT_TRUE(waitFor(second));
+    EXPECT_TRUE(recorder->isRecording());
+    const std::optional<QDateTime> startedAt = recorder->recordingStartTime();
+
+    clock.advance(1s);
+    QFuture<void> third = recorder->startRecording();
+    EXPECT_TRUE(third.isFinished());
+    EXPECT_EQ(source.startedDevices.size(), 1);
+    EXPECT_EQ(writers.created(), 1u);
+    EXPECT_EQ(recorder->recordingStartTime(), startedAt);
+}
+
+TEST_F(AudioRecorderTest, CancelDuringAStartEndsTheRecordingOnceItRuns)
+{
+    source.holdStart = true;
+    QFuture<void> started = recorder->startRecording();
+    QFuture<void> cancelled = recorder->cancelRecording();
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return !source.startedDevices.isEmpty(); }));
+    EXPECT_FALSE(cancelled.isFinished());
+    source.completeStart();
+    ASSERT_TRUE(waitFor(cancelled));
+    EXPECT_TRUE(started.isFinished());
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(source.isRunning());
+}
+
+TEST_F(AudioRecorderTest, StartFailuresLeaveTheRecorderIdleWithoutAFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void(const QFuture<void>&)> check;
+    };
+    const std::vector<Case> cases{
+        {"permission refused",
+         [this] { microphone.grantRequests = false; },
+         [this](const QFuture<void>& f) {
+             EXPECT_EQ(recorderErrorOf(f), Code::PermissionDenied);
+             EXPECT_EQ(writers.created(), 0u);  // nothing was created
+             EXPECT_FALSE(QFileInfo::exists(folder()));
+         }},
+        {"no input at all",
+         [this] { provider.script({}, std::nullopt); },
+         [](const QFuture<void>& f) { EXPECT_EQ(recorderErrorOf(f), Code::DeviceUnavailable); }},
+        {"writer refused",
+         [this] { writers.createFailure = QStringLiteral("no encoder"); },
+         [](const QFuture<void>& f) {
+             const auto error = failureAs<platform::AudioWriterError>(f);
+             ASSERT_TRUE(error);
+             EXPECT_STREQ(error->what(), "no encoder");
+         }},
+        {"input cannot be opened",
+         [this] { source.startFailure = QStringLiteral("busy"); },
+         [](const QFuture<void>& f) {
+             const auto error = failureAs<platform::AudioCaptureError>(f);
+             ASSERT_TRUE(error);
+             EXPECT_STREQ(error->what(), "busy");
+         }},
+        {"folder cannot be made",
+         [this] {
+             QDir(folder()).removeRecursively();
+             QFile blocker(folder());
+             blocker.open(QIODevice::WriteOnly);  // a file where the folder should be
+         },
+         [](const QFuture<void>& f) { EXPECT_TRUE(failureAs<FileSystemError>(f)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const QFuture<void> started = recorder->startRecording();
+        ASSERT_TRUE(waitFor(started));
+        c.check(started);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_FALSE(source.isRunning());
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+        EXPECT_TRUE(recordingFiles().isEmpty());
+        microphone.grantRequests = true;
+        provider.script({kMic}, kMic);
+        writers.createFailure.reset();
+        source.startFailure.reset();
+    }
+    // The recorder still works afterwards.
+    QFile::remove(folder());
+    start();
+}
+
+TEST_F(AudioRecorderTest, ChoosesTheSelectedInputOrFallsBackToTheDefault)
+{
+    devices->selectDevice(devices->availableDevices().last());  // the USB microphone
+    start();
+    EXPECT_EQ(source.startedDevices.last(), kUsb.uniqueId);
+    ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+
+    provider.script({kMic}, kMic);  // unplugged
+    start();
+    EXPECT_EQ(source.startedDevices.last(), kMic.uniqueId);
+    EXPECT_TRUE(recorderLog().contains("Selected device not found: USB Mic, falling back to default"));
+    ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+
+    provider.script({}, std::nullopt);
+    const QFuture<void> started = recorder->startRecording();
+    ASSERT_TRUE(waitFor(started));
+    EXPECT_EQ(recorderErrorOf(started), Code::DeviceUnavailable);
+
+    // With "System Default" chosen, discovery is not consulted.
+    provider.script({kMic, kUsb}, kUsb);
+    devices->selectDevice(AudioDevice::systemDefault());
+    const int discoveries = provider.discoveries;
+    start();
+    EXPECT_EQ(source.startedDevices.last(), kUsb.uniqueId);
+    EXPECT_EQ(provider.discoveries, discoveries);
+}
+
+TEST_F(AudioRecorderTest, FileSizeLimitKeepsTheOversizedFile)
+{
+    for (qint64 size : {AudioRecorder::kMaximumFileSize, AudioRecorder::kMaximumFileSize + 1}) {
+        SCOPED_TRACE(size);
+        writers.finishedFileSize = size;
+        start();
+        record(1200ms);
+        const QFuture<AudioRecording> stopped = stop();
+        const QString path = writers.last().path;
+        EXPECT_EQ(QFileInfo(path).size(), size);
+        if (size == AudioRecorder::kMaximumFileSize) {
+            const std::optional<AudioRecording> recording = resultOf(stopped);
+            ASSERT_TRUE(recording);
+            EXPECT_EQ(recording->fileSize(), size);
+        } else {
+            const auto error = failureAs<AudioRecorderError>(stopped);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), Code::FileTooLarge);
+            EXPECT_EQ(error->fileSize(), size);
+            EXPECT_EQ(error->maximumSize(), AudioRecorder::kMaximumFileSize);
+            EXPECT_EQ(error->errorDescription(), "File too large: 52MB (maximum: 52MB)");
+            EXPECT_TRUE(QFile::exists(path));
+        }
+        EXPECT_FALSE(recorder->isRecording());
+        QFile::remove(path);
+    }
+}
+
+TEST_F(AudioRecorderTest, AFileThatCannotBeFinishedIsRemoved)
+{
+    // The encoder fails at the end.
+    writers.finishFailure = QStringLiteral("disk full");
+    start();
+    record(1500ms);
+    QFuture<AudioRecording> stopped = stop();
+    EXPECT_EQ(recorderErrorOf(stopped), Code::RecordingFailed);
+    EXPECT_TRUE(recorderLog().contains("Asset writer failed: disk full"));
+    EXPECT_TRUE(recordingFiles().isEmpty());
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->recordingDuration(), 0.0);
+
+    // No audio ever arrived: nothing to finish, and no file.
+    writers.finishFailure.reset();
+    start();
+    scheduler.advance(1500ms);
+    stopped = stop();
+    EXPECT_EQ(recorderErrorOf(stopped), Code::RecordingFailed);
+    EXPECT_TRUE(recordingFiles().isEmpty());
+}
+
+TEST_F(AudioRecorderTest, PublishesLevelsEveryTickAndKeepsThemForEmptyBuffers)
+{
+    start();
+    QSignalSpy levels(recorder.get(), &Recorder::audioLevelChanged);
+    source.push(ondral::test::pcm({32767, -32767}));
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);  // published by the timer, not per buffer
+    scheduler.advance(50ms);
+    EXPECT_EQ(recorder->audioLevel(), 1.0f);
+    source.push(QByteArray());
+    source.push(QByteArray(1, '\0'));
+    scheduler.advance(200ms);
+    EXPECT_EQ(recorder->audioLevel(), 1.0f);
+    EXPECT_EQ(levels.count(), 1);  // equal values are not announced again
+    source.push(ondral::test::pcm(std::vector<std::int16_t>(160, 0)));
+    scheduler.advance(50ms);
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);
+    EXPECT_EQ(levels.count(), 2);
+}
+
+TEST_F(AudioRecorderTest, AStopUnderWayOwnsTheRecording)
+{
+    start();
+    record(2000ms);
+    QFuture<AudioRecording> stopping = recorder->stopRecording();
+    EXPECT_EQ(recorderErrorOf(recorder->stopRecording()), Code::NotRecording);
+    QFuture<void> cancelled = recorder->cancelRecording();
+    ASSERT_TRUE(waitFor(stopping));
+    ASSERT_TRUE(waitFor(cancelled));
+    const std::optional<AudioRecording> recording = resultOf(stopping);
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(QFile::exists(recording->fileURL().toLocalFile()));
+    EXPECT_FALSE(recorderLog().contains("Recording canceled"));
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -135,13 +136,22 @@ TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
 
 TEST_F(AudioRecorderTest, NamesFilesInLocalTimeWithEightUuidCharacters)
 {
+    // A zone far from UTC shows that names use local time.
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Kolkata");
+    const auto restoreZone = qScopeGuard([&] {
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+    });
     QStringList names;
     for (int i = 0; i < 2; ++i) {  // two recordings in the same second
         start();
         names << QFileInfo(writers.last().path).fileName();
         ASSERT_TRUE(waitFor(recorder->cancelRecording()));
     }
-    // The clock reads 12:00 UTC; the tests run in UTC+05:30.
+    // The clock reads 12:00 UTC, which is 17:30 in UTC+05:30.
     const QRegularExpression pattern(QStringLiteral("^recording_2026-01-01_17-30-00_[0-9A-F]{8}\\.m4a$"));
     for (const QString& name : names)
         EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();

@@ -15,7 +15,7 @@ struct AVStream;
 namespace ondral::platform {
 
 // AAC encoding into an M4A file with FFmpeg's native encoder. Input arrives in
-// pieces of any length; whole encoder frames are encoded as soon as they fill,
+// chunks of any length; whole encoder frames are encoded as soon as they fill,
 // so finish() only encodes the last partial frame, drains and writes the index.
 // Errors throw AudioWriterError.
 class FfmpegAacEncoder {

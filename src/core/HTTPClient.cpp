@@ -347,7 +347,12 @@ namespace detail {
 void forwardCancellation(const QFuture<void>& watched, QFuture<void> target)
 {
     auto* watcher = new QFutureWatcher<void>();
-    QObject::connect(watcher, &QFutureWatcher<void>::canceled, watcher, [target]() mutable { target.cancel(); });
+    // A failed future reports itself cancelled too. A finished target has
+    // nothing to stop, and Qt 6.4 would walk its spent continuations: leave it.
+    QObject::connect(watcher, &QFutureWatcher<void>::canceled, watcher, [target]() mutable {
+        if (!target.isFinished())
+            target.cancel();
+    });
     QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(watched);
 }

@@ -1,0 +1,510 @@
+#include "dictation/TranscriptionCoordinator.h"
+
+#include "audio/AudioRecorderError.h"
+#include "audio/AudioRecording.h"
+#include "audio/Recorder.h"
+#include "core/AppSettings.h"
+#include "core/HTTPClient.h"
+#include "core/HTTPError.h"
+#include "core/Logging.h"
+#include "core/ServiceConfig.h"
+#include "dictation/MediaController.h"
+#include "dictation/PasteClient.h"
+#include "dictation/PresetManager.h"
+#include "dictation/PresetProcessor.h"
+#include "dictation/TextPostProcessor.h"
+#include "dictation/TranscriptionEngine.h"
+#include "dictation/TranscriptionEngineError.h"
+#include "dictation/TranscriptionError.h"
+#include "platform/Clock.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+
+namespace ondral {
+
+namespace {
+
+void log(LogLevel level, const QString& message)
+{
+    AppLogger::log(level, LogCategory::Transcription, message);
+}
+
+// Calls `handler(future)` on the main thread once `future` has ended, with a
+// result, an error or a cancellation; always on a later turn of the event loop.
+template <typename T, typename Handler>
+void whenEnded(const QFuture<T>& future, QObject* context, Handler handler)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         handler(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
+// The value of an ended future; throws what it failed with, or `ifCanceled`
+// when it was cancelled without an error (or has not ended at all).
+template <typename T>
+T valueOf(const QFuture<T>& ended, const std::exception_ptr& ifCanceled)
+{
+    QFuture<T> future = ended;
+    if (!future.isFinished())
+        std::rethrow_exception(ifCanceled);
+    future.waitForFinished();  // rethrows a stored error
+    if (future.isCanceled())
+        std::rethrow_exception(ifCanceled);
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+QFuture<void> refused(TranscriptionError::Kind kind)
+{
+    return QtFuture::makeExceptionalFuture(std::make_exception_ptr(TranscriptionError(kind)));
+}
+
+// Stand-ins for a step cancelled without an error of its own.
+std::exception_ptr recorderFailed()
+{
+    return std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::RecordingFailed));
+}
+
+std::exception_ptr canceledTransfer()
+{
+    return std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::Cancelled));
+}
+
+// The result with a new text and identifier; everything else comes from the
+// old result, the metadata derived from it as the engine derives it.
+TranscriptionResult withText(const TranscriptionResult& old, QUuid id, TranscriptionText text)
+{
+    return TranscriptionResult(std::move(id), std::move(text), old.language(), old.modelUsed(),
+                               old.processingDuration(), old.metadata().segments, old.metadata().audioRecordingId,
+                               old.createdAt());
+}
+
+}  // namespace
+
+// One run of the recording or transcription body. The promise's future is the
+// task handle; cancelling it is the request to stop, which the body checks
+// after every step it waits for.
+struct TranscriptionCoordinator::Task {
+    explicit Task(const char* signpostName) : signpost(signpostName)
+    {
+        promise.start();
+        interval = signpost.begin(QStringLiteral("start"));
+    }
+
+    bool isCanceled() const { return promise.isCanceled(); }
+    QFuture<void> future() { return promise.future(); }
+
+    void finish()
+    {
+        signpost.end(interval, QStringLiteral("complete"));
+        promise.finish();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        promise.setException(error);
+        finish();
+    }
+
+    enum class StepOnCancel { Cancel, Leave };
+
+    // Calls `handler(step)` on the coordinator's thread once `step` has ended,
+    // or as soon as the task is cancelled: the task does not wait for a step
+    // that need not honour a cancel. The step is cancelled with the task
+    // unless it belongs to someone else (`Leave`).
+    template <typename T, typename Handler>
+    void await(QObject* context, const QFuture<T>& step, StepOnCancel onCancel, Handler handler)
+    {
+        auto pending = std::make_shared<std::optional<Handler>>(std::move(handler));
+        const auto runOnce = [pending](const QFuture<T>& ended) {
+            if (!*pending)
+                return;
+            Handler run = std::move(**pending);
+            pending->reset();
+            run(ended);
+        };
+        auto* cancelWatch = new QFutureWatcher<void>(context);
+        QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, context,
+                         [target = QFuture<T>(step), onCancel, runOnce]() mutable {
+                             if (onCancel == StepOnCancel::Cancel)
+                                 target.cancel();
+                             runOnce(target);
+                         });
+        QObject::connect(cancelWatch, &QFutureWatcherBase::finished, cancelWatch, &QObject::deleteLater);
+        cancelWatch->setFuture(future());
+        whenEnded(step, context, runOnce);
+    }
+
+    QPromise<void> promise;
+    Signpost signpost;
+    Signpost::IntervalState interval;
+};
+
+TranscriptionCoordinator::PresetServices TranscriptionCoordinator::PresetServices::standard()
+{
+    return {&HTTPClient::defaultClient, ServiceConfig::standard(), platform::Clock::system()};
+}
+
+TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> recorder,
+                                                   std::shared_ptr<TranscriptionEngine> engine,
+                                                   std::shared_ptr<TextPostProcessor> postProcessor,
+                                                   std::shared_ptr<PasteClient> pasteClient, AppSettings& settings,
+                                                   MediaController& mediaController, PresetManager& presetManager,
+                                                   QObject* parent)
+    : TranscriptionCoordinator(std::move(recorder), std::move(engine), std::move(postProcessor), std::move(pasteClient),
+                               settings, mediaController, presetManager, PresetServices::standard(), parent)
+{
+}
+
+TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> recorder,
+                                                   std::shared_ptr<TranscriptionEngine> engine,
+                                                   std::shared_ptr<TextPostProcessor> postProcessor,
+                                                   std::shared_ptr<PasteClient> pasteClient, AppSettings& settings,
+                                                   MediaController& mediaController, PresetManager& presetManager,
+                                                   PresetServices presetServices, QObject* parent)
+    : QObject(parent),
+      recorder_(std::move(recorder)),
+      engine_(std::move(engine)),
+      postProcessor_(std::move(postProcessor)),
+      pasteClient_(std::move(pasteClient)),
+      settings_(settings),
+      mediaController_(mediaController),
+      presetManager_(presetManager),
+      presetServices_(std::move(presetServices))
+{
+    // The recorder ends capture at its maximum duration; what was recorded
+    // is then transcribed like any other stop.
+    connect(recorder_.get(), &Recorder::maximumDurationReached, this, [this] {
+        if (state_.kind() == TranscriptionState::Kind::Recording)
+            stopRecording();
+    });
+}
+
+TranscriptionCoordinator::~TranscriptionCoordinator()
+{
+    cancelTasks();
+}
+
+// Observable state
+
+void TranscriptionCoordinator::setState(TranscriptionState state)
+{
+    if (state == state_)
+        return;
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+void TranscriptionCoordinator::setLastTranscription(const QString& text)
+{
+    if (text == lastTranscription_)
+        return;
+    lastTranscription_ = text;
+    emit lastTranscriptionChanged();
+}
+
+void TranscriptionCoordinator::cancelTasks()
+{
+    if (currentRecordingTask_)
+        currentRecordingTask_->cancel();
+    if (currentTranscriptionTask_)
+        currentTranscriptionTask_->cancel();
+}
+
+// Start
+
+QFuture<void> TranscriptionCoordinator::startRecording()
+{
+    // Checked before anything is cancelled: a second press must not end the dictation under way.
+    if (state_.isInProgress()) {
+        log(LogLevel::Warning, QStringLiteral("Cannot start recording in state: ") + state_.caseName());
+        return refused(TranscriptionError::Kind::AlreadyRecording);
+    }
+    cancelTasks();
+    ++generation_;
+    auto task = std::make_shared<Task>("recording");
+    currentRecordingTask_ = task->future();
+    runRecording(task);
+    return task->future();
+}
+
+void TranscriptionCoordinator::runRecording(const std::shared_ptr<Task>& task)
+{
+    setState(TranscriptionState::recording());
+    mediaController_.pause();
+    if (recorderCancel_ && !recorderCancel_->isFinished()) {
+        // The recorder is still abandoning the previous recording.
+        task->await(this, *recorderCancel_, Task::StepOnCancel::Leave, [this, task](const QFuture<void>&) {
+            if (task->isCanceled())
+                return abandon(task);
+            startRecorder(task);
+        });
+        return;
+    }
+    startRecorder(task);
+}
+
+void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
+{
+    task->await(this, recorder_->startRecording(), Task::StepOnCancel::Leave,
+                [this, task](const QFuture<void>& started) {
+                    if (task->isCanceled())
+                        return abandon(task);
+                    try {
+                        valueOf(started, recorderFailed());
+                    } catch (...) {
+                        const std::exception_ptr error = std::current_exception();
+                        const std::exception_ptr mapped = mapError(error);
+                        setState(TranscriptionState::failed(mapped));
+                        mediaController_.resume();
+                        log(LogLevel::Error, QStringLiteral("Recording failed: ") + logDescription(mapped));
+                        return task->fail(error);
+                    }
+                    log(LogLevel::Info, QStringLiteral("Recording started"));
+                    task->finish();
+                });
+}
+
+// Stop
+
+QFuture<void> TranscriptionCoordinator::stopRecording()
+{
+    if (state_.kind() != TranscriptionState::Kind::Recording)
+        return refused(TranscriptionError::Kind::NotRecording);
+    auto task = std::make_shared<Task>("transcription");
+    currentTranscriptionTask_ = task->future();
+    runTranscription(task);
+    return task->future();
+}
+
+void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& task)
+{
+    setState(TranscriptionState::processing());
+    if (currentRecordingTask_ && !currentRecordingTask_->isFinished()) {
+        // A stop right after the start: the recorder can only stop once it runs.
+        task->await(this, *currentRecordingTask_, Task::StepOnCancel::Leave,
+                    [this, task](const QFuture<void>& started) {
+                        if (task->isCanceled())
+                            return abandon(task);
+                        try {
+                            valueOf(started, canceledTransfer());
+                        } catch (...) {
+                            // The recording task has shown the failure and resumed media.
+                            return task->fail(std::current_exception());
+                        }
+                        stopRecorder(task);
+                    });
+        return;
+    }
+    stopRecorder(task);
+}
+
+void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
+{
+    // Waited for even after a cancel: the recording it hands over is this task's to dispose of.
+    whenEnded(recorder_->stopRecording(), this, [this, task](const QFuture<AudioRecording>& stopped) {
+        std::optional<AudioRecording> recording;
+        try {
+            recording = valueOf(stopped, recorderFailed());
+        } catch (...) {
+            if (task->isCanceled())
+                return abandon(task);
+            const std::exception_ptr error = std::current_exception();
+            setState(TranscriptionState::failed(mapError(error)));
+            mediaController_.resume();
+            return task->fail(error);
+        }
+        if (task->isCanceled())
+            return abandon(task, &*recording);
+        log(LogLevel::Info, QStringLiteral("Recording stopped: ") + QFileInfo(recording->fileURL().path()).fileName());
+        setState(TranscriptionState::transcribing());
+        transcribe(task, *recording);
+    });
+}
+
+void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, const AudioRecording& recording)
+{
+    task->await(this, engine_->transcribe(recording), Task::StepOnCancel::Cancel,
+                [this, task, recording](const QFuture<TranscriptionResult>& done) {
+                    if (task->isCanceled())
+                        return abandon(task, &recording);
+                    std::optional<TranscriptionResult> result;
+                    try {
+                        result = valueOf(
+                            done, std::make_exception_ptr(TranscriptionEngineError::network(canceledTransfer())));
+                    } catch (...) {
+                        const std::exception_ptr mapped = mapError(std::current_exception());
+                        deleteIfEphemeral(recording);
+                        setState(TranscriptionState::failed(mapped));
+                        mediaController_.resume();
+                        return task->fail(mapped);
+                    }
+                    log(LogLevel::Info, QStringLiteral("Engine transcribed: model=") + result->modelUsed());
+                    applyPostProcessing(task, recording, *result);
+                });
+}
+
+// The text steps: neither fails the dictation; a failing step keeps the text it was given.
+
+void TranscriptionCoordinator::applyPostProcessing(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                                                   const TranscriptionResult& result)
+{
+    const auto presetStep = [this, task, recording](const TranscriptionResult& current) {
+        const TranscriptionPreset preset = presetManager_.builtInPresetToApply();
+        if (preset == TranscriptionPreset::Raw)
+            return complete(task, recording, current);
+        applyPreset(task, recording, current, preset);
+    };
+    if (!postProcessor_)
+        return presetStep(result);
+    task->await(this, postProcessor_->process(result.text().content()), Task::StepOnCancel::Cancel,
+                [this, task, recording, result, presetStep](const QFuture<QString>& processed) {
+                    if (task->isCanceled())
+                        return abandon(task, &recording);
+                    std::optional<TranscriptionResult> corrected;
+                    try {
+                        // The step's text is taken as it comes.
+                        const QString text = valueOf(processed, canceledTransfer());
+                        corrected = withText(result, QUuid::createUuid(), TranscriptionText::unchecked(text));
+                    } catch (...) {
+                        log(LogLevel::Warning,
+                            QStringLiteral("Post-processing failed: ") + logDescription(std::current_exception()));
+                    }
+                    presetStep(corrected.value_or(result));
+                });
+}
+
+void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                                           const TranscriptionResult& result, TranscriptionPreset preset)
+{
+    auto processor = std::make_shared<PresetProcessor>(presetServices_.makeHTTPClient(), presetServices_.config,
+                                                       presetServices_.clock);
+    task->await(this, processor->process(result.text().content(), preset, false), Task::StepOnCancel::Cancel,
+                [this, task, recording, result, preset, processor](const QFuture<ProcessedTranscription>& done) {
+                    if (task->isCanceled())
+                        return abandon(task, &recording);
+                    std::optional<TranscriptionResult> rewritten;
+                    try {
+                        const ProcessedTranscription processed = valueOf(done, canceledTransfer());
+                        rewritten = withText(result, result.id(), TranscriptionText(processed.processedText));
+                        log(LogLevel::Info,
+                            QStringLiteral("Preset processing complete: preset=%1, time=%2s")
+                                .arg(rawValue(preset), shortestSecondsText(processed.processingTime)));
+                    } catch (...) {
+                        log(LogLevel::Error,
+                            QStringLiteral("Preset processing failed: ") + logDescription(std::current_exception()));
+                    }
+                    complete(task, recording, rewritten.value_or(result));
+                });
+}
+
+void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                                        const TranscriptionResult& result)
+{
+    deleteIfEphemeral(recording);
+    const QString text = result.text().content();
+    setState(TranscriptionState::completed(result));
+    setLastTranscription(text);
+    if (settings_.copyTextOnRecordingStop())
+        pasteClient_->paste(text);
+    mediaController_.resume();
+    log(LogLevel::Info, QStringLiteral("Transcription completed: %1 chars").arg(graphemeCount(text)));
+    task->finish();
+}
+
+void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording)
+{
+    if (recording)
+        deleteIfEphemeral(*recording);
+    task->finish();
+}
+
+void TranscriptionCoordinator::deleteIfEphemeral(const AudioRecording& recording)
+{
+    if (!settings_.ephemeralAudioForCloud())
+        return;
+    try {
+        recording.deleteFile();
+    } catch (...) {
+        log(LogLevel::Warning,
+            QStringLiteral("Ephemeral recording not deleted: ") + logDescription(std::current_exception()));
+        return;
+    }
+    log(LogLevel::Debug, QStringLiteral("Ephemeral recording deleted"));
+}
+
+// Cancel and reset
+
+QFuture<void> TranscriptionCoordinator::cancel()
+{
+    cancelTasks();
+    const quint64 generation = ++generation_;
+    const QFuture<void> recorderCanceled = recorder_->cancelRecording();
+    recorderCancel_ = recorderCanceled;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenEnded(recorderCanceled, this, [this, promise, generation](const QFuture<void>&) {
+        // A start or reset that came meanwhile owns state and media now.
+        if (generation == generation_) {
+            mediaController_.resume();
+            setState(TranscriptionState::idle());
+        }
+        log(LogLevel::Notice, QStringLiteral("Transcription canceled"));
+        promise->finish();
+    });
+    return promise->future();
+}
+
+void TranscriptionCoordinator::reset()
+{
+    const bool inProgress = state_.isInProgress();
+    setState(TranscriptionState::idle());
+    setLastTranscription(QString());
+    // The dictation under way is abandoned, its capture too: the microphone
+    // never stays open behind an idle state.
+    if (inProgress)
+        recorderCancel_ = recorder_->cancelRecording();
+    recorder_->reset();
+    cancelTasks();
+    ++generation_;
+    if (inProgress)
+        mediaController_.resume();
+    log(LogLevel::Debug, QStringLiteral("Coordinator reset"));
+}
+
+// Errors
+
+std::exception_ptr TranscriptionCoordinator::mapError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AudioRecorderError& e) {
+        if (e.code() == AudioRecorderError::Code::PermissionDenied)
+            return std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind::MicrophonePermissionDenied));
+    } catch (const TranscriptionEngineError& e) {
+        using Kind = TranscriptionEngineError::Kind;
+        switch (e.kind()) {
+        case Kind::ApiError:
+            // A refused key or account is shown as the engine describes it.
+            if (e.statusCode() != 401 && e.statusCode() != 402 && e.statusCode() != 403)
+                return std::make_exception_ptr(TranscriptionError::serverError(e.statusCode(), e.message()));
+            break;
+        case Kind::FileTooLarge:
+            return std::make_exception_ptr(TranscriptionError::audioProcessingFailed(QStringLiteral("File too large")));
+        case Kind::InvalidResponse:
+            return std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind::InvalidResponse));
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return error;
+}
+
+}  // namespace ondral

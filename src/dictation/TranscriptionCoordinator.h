@@ -1,0 +1,143 @@
+#pragma once
+
+#include "dictation/TranscriptionPreset.h"
+#include "dictation/TranscriptionState.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ondral::platform {
+class Clock;
+}
+
+namespace ondral {
+
+class AppSettings;
+class AudioRecording;
+class HTTPClientProtocol;
+class MediaController;
+class PasteClient;
+class PresetManager;
+class Recorder;
+class ServiceConfig;
+class TextPostProcessor;
+class TranscriptionEngine;
+
+// The state machine of one dictation: start records, stop turns the recording
+// into text (engine, post-processing, the selected built-in preset), publishes
+// it as the last transcription and pastes it. Driven by direct calls from the
+// application shell and the overlays; confined to the main thread.
+//
+// Every operation's future finishes on the main thread. The futures of the
+// running tasks are their handles: cancel() and reset() cancel them, and a
+// cancelled task writes no state, publishes nothing, pastes nothing and
+// leaves media to whoever cancelled it. A start while a dictation is under
+// way is refused and leaves that dictation alone.
+//
+// "ephemeralAudioForCloud" deletes the recording however a dictation ends
+// once the recorder has handed it over (completed, failed or cancelled).
+class TranscriptionCoordinator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ondral::TranscriptionState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString lastTranscription READ lastTranscription NOTIFY lastTranscriptionChanged)
+
+public:
+    // How the preset step reaches the backend: a new HTTP client for every
+    // rewrite, the backend configuration and the clock that times it.
+    struct PresetServices {
+        std::function<std::shared_ptr<HTTPClientProtocol>()> makeHTTPClient;
+        const ServiceConfig& config;
+        const platform::Clock& clock;
+
+        // New default HTTP clients, the application's configuration, the system clock.
+        static PresetServices standard();
+    };
+
+    // `postProcessor` may be null: no post-processing.
+    TranscriptionCoordinator(std::shared_ptr<Recorder> recorder, std::shared_ptr<TranscriptionEngine> engine,
+                             std::shared_ptr<TextPostProcessor> postProcessor, std::shared_ptr<PasteClient> pasteClient,
+                             AppSettings& settings, MediaController& mediaController, PresetManager& presetManager,
+                             QObject* parent = nullptr);
+    TranscriptionCoordinator(std::shared_ptr<Recorder> recorder, std::shared_ptr<TranscriptionEngine> engine,
+                             std::shared_ptr<TextPostProcessor> postProcessor, std::shared_ptr<PasteClient> pasteClient,
+                             AppSettings& settings, MediaController& mediaController, PresetManager& presetManager,
+                             PresetServices presetServices, QObject* parent = nullptr);
+    ~TranscriptionCoordinator() override;
+
+    const TranscriptionState& state() const { return state_; }
+    const QString& lastTranscription() const { return lastTranscription_; }
+    Recorder& recorder() const { return *recorder_; }
+
+    // Refused with TranscriptionError::alreadyRecording while a dictation is
+    // under way. Otherwise starts recording; finishes once the recorder runs,
+    // or fails with the recorder's own error (the state shows it mapped).
+    QFuture<void> startRecording();
+    // Refused with TranscriptionError::notRecording unless recording.
+    // Otherwise finishes once the dictation has completed, or fails: with the
+    // recorder's own error when the recording could not be finished, with
+    // the mapped error when the engine failed.
+    QFuture<void> stopRecording();
+    // Abandons the dictation and the recorder's capture, resumes media and
+    // returns to idle. Never fails.
+    QFuture<void> cancel();
+    // Back to idle with no last transcription. A dictation under way is
+    // abandoned: capture stops and media paused for it is resumed.
+    void reset();
+
+    // What the failed state shows for a recorder or engine error: the
+    // dictation's own error where there is one, else the error unchanged.
+    static std::exception_ptr mapError(std::exception_ptr error);
+
+signals:
+    void stateChanged();
+    void lastTranscriptionChanged();
+
+private:
+    struct Task;
+
+    void setState(TranscriptionState state);
+    void setLastTranscription(const QString& text);
+    void cancelTasks();
+
+    void runRecording(const std::shared_ptr<Task>& task);
+    void startRecorder(const std::shared_ptr<Task>& task);
+    void runTranscription(const std::shared_ptr<Task>& task);
+    void stopRecorder(const std::shared_ptr<Task>& task);
+    void transcribe(const std::shared_ptr<Task>& task, const AudioRecording& recording);
+    void applyPostProcessing(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                             const TranscriptionResult& result);
+    void applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                     const TranscriptionResult& result, TranscriptionPreset preset);
+    void complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                  const TranscriptionResult& result);
+    // The end of a task cut short by a cancel.
+    void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
+    void deleteIfEphemeral(const AudioRecording& recording);
+
+    const std::shared_ptr<Recorder> recorder_;
+    const std::shared_ptr<TranscriptionEngine> engine_;
+    const std::shared_ptr<TextPostProcessor> postProcessor_;
+    const std::shared_ptr<PasteClient> pasteClient_;
+    AppSettings& settings_;
+    MediaController& mediaController_;
+    PresetManager& presetManager_;
+    const PresetServices presetServices_;
+
+    TranscriptionState state_;
+    QString lastTranscription_;
+    std::optional<QFuture<void>> currentRecordingTask_;
+    std::optional<QFuture<void>> currentTranscriptionTask_;
+    // The recorder's last cancel; a new recording waits for it to finish.
+    std::optional<QFuture<void>> recorderCancel_;
+    // Counts accepted starts, cancels and resets: a cancel that finishes after
+    // a newer one of them leaves state and media to that newer one.
+    quint64 generation_ = 0;
+};
+
+}  // namespace ondral

@@ -1,0 +1,739 @@
+// The dictation's state machine against fakes of the recorder, engine, text
+// step and paste client, the real media controller over fake players, the
+// real preset manager, and the preset step against the loopback backend.
+#include "dictation/TranscriptionCoordinator.h"
+
+#include "core/AppSettings.h"
+#include "core/HTTPClient.h"
+#include "core/HTTPError.h"
+#include "core/ServiceConfig.h"
+#include "dictation/MediaController.h"
+#include "dictation/PresetManager.h"
+#include "dictation/TranscriptionEngineError.h"
+#include "dictation/TranscriptionError.h"
+#include "platform/Bundle.h"
+#include "platform/InMemoryUserDefaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeMediaPlayers.h"
+#include "platform/fake/ManualClock.h"
+
+#include "dictation/CoordinatorFakes.h"
+#include "dictation/LogCapture.h"
+#include "support/FutureResults.h"
+#include "support/LoopbackHttpStub.h"
+#include "support/QtPrinters.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using test::StubResponse;
+using Kind = TranscriptionState::Kind;
+
+namespace {
+
+std::exception_ptr errorOf(const auto& error)
+{
+    return std::make_exception_ptr(error);
+}
+
+// The description of the error a future failed with; empty when it did not fail.
+QString failureDescription(QFuture<void> future)
+{
+    if (!test::waitUntil([&] { return future.isFinished(); }))
+        return QStringLiteral("<not finished>");
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return errorDescription(std::current_exception());
+    }
+    return {};
+}
+
+bool succeeded(QFuture<void> future)
+{
+    return test::waitUntil([&] { return future.isFinished(); }) && failureDescription(future).isEmpty() &&
+        !future.isCanceled();
+}
+
+class CoordinatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        settings.setPauseMediaDuringRecording(true);
+        players.statuses.insert(QStringLiteral("music"), QStringLiteral("Playing"));
+    }
+
+    TranscriptionCoordinator& coordinator(bool withPostProcessor = true)
+    {
+        if (!coordinator_) {
+            coordinator_ = std::make_unique<TranscriptionCoordinator>(
+                recorder, engine, withPostProcessor ? postProcessor : nullptr, paste, settings, media, presets,
+                TranscriptionCoordinator::PresetServices{[] { return std::make_shared<HTTPClient>(); }, config, clock});
+            QObject::connect(coordinator_.get(), &TranscriptionCoordinator::stateChanged,
+                             [this] { states << coordinator_->state().caseName(); });
+            QObject::connect(coordinator_.get(), &TranscriptionCoordinator::lastTranscriptionChanged,
+                             [this] { ++lastTranscriptionChanges; });
+        }
+        return *coordinator_;
+    }
+
+    // Starts and stops one dictation; the stop's future.
+    QFuture<void> dictate()
+    {
+        EXPECT_TRUE(succeeded(coordinator().startRecording()));
+        return coordinator().stopRecording();
+    }
+
+    // The transcription log without the signposts' own lines.
+    QStringList logLines() const
+    {
+        QStringList lines = logs.transcriptionMessages();
+        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("[signpost")); });
+        return lines;
+    }
+
+    // Lets every answer and continuation that is due run.
+    static void settle()
+    {
+        test::waitUntil([] { return false; }, 50ms);
+    }
+
+    test::LogCapture logs;
+    QTemporaryDir dir;
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings{defaults, loginItems, QStringLiteral("com.tessaro.Ondral")};
+    platform::fake::FakeMediaPlayers players;
+    MediaController media{players, settings};
+    platform::NotificationCenter notifications;
+    platform::fake::ManualClock clock;
+    PresetManager presets{defaults, notifications, clock};
+    test::LoopbackHttpStub stub;
+    platform::Bundle bundle{{{QStringLiteral("SUPABASE_URL"), stub.url().toString()},
+                             {QStringLiteral("SUPABASE_ANON_KEY"), QStringLiteral("anon-key")}}};
+    ServiceConfig config{&bundle};
+
+    std::shared_ptr<test::FakeRecorder> recorder = std::make_shared<test::FakeRecorder>(dir.path());
+    std::shared_ptr<test::FakeEngine> engine = std::make_shared<test::FakeEngine>();
+    std::shared_ptr<test::FakePostProcessor> postProcessor = std::make_shared<test::FakePostProcessor>();
+    std::shared_ptr<test::FakePasteClient> paste = std::make_shared<test::FakePasteClient>();
+    std::unique_ptr<TranscriptionCoordinator> coordinator_;
+    QStringList states;
+    int lastTranscriptionChanges = 0;
+};
+
+TEST_F(CoordinatorTest, OneDictationFromStartToPaste)
+{
+    recorder->holdStart = true;
+    QFuture<void> start = coordinator().startRecording();
+    // Recording is shown before the recorder runs; the start returns once it runs.
+    EXPECT_EQ(coordinator().state(), TranscriptionState::recording());
+    settle();
+    EXPECT_FALSE(start.isFinished());
+    recorder->start.give();
+    EXPECT_TRUE(succeeded(start));
+
+    EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+    EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "completed"}));
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+    ASSERT_EQ(engine->recordings.size(), 1u);
+    EXPECT_EQ(engine->recordings.front().fileURL().toLocalFile(), recorder->lastFile);
+    EXPECT_EQ(postProcessor->texts, QStringList{"hello world"});
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
+    EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        return players.calls == QStringList{"Pause music", "Play music"};
+    })) << players.calls.join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(recorder->lastFile)) << "a recording is kept unless ephemeral audio is on";
+
+    // The corrected text makes a new result that carries the engine's facts on.
+    const TranscriptionResult& result = *coordinator().state().result();
+    EXPECT_EQ(result.text().content(), QStringLiteral("hello world (corrected)"));
+    EXPECT_NE(result.id(), engine->lastResult->id());
+    EXPECT_EQ(result.language(), QStringLiteral("en"));
+    EXPECT_EQ(result.modelUsed(), QStringLiteral("supabase:openai:whisper-1"));
+    EXPECT_EQ(result.processingDuration(), Duration(1.5));
+    EXPECT_EQ(result.metadata().segments, engine->lastResult->metadata().segments);
+    EXPECT_EQ(result.metadata().audioRecordingId, engine->recordings.front().id());
+    EXPECT_EQ(result.metadata().languageDetected, QStringLiteral("en"));
+    EXPECT_EQ(result.createdAt(), engine->lastResult->createdAt());
+    EXPECT_EQ(result.metadata().processingCompletedAt, result.createdAt());
+    EXPECT_EQ(result.metadata().processingStartedAt, result.createdAt().addMSecs(-1500));
+
+    EXPECT_EQ(logLines(),
+              (QStringList{"Media paused", "Recording started", "Recording stopped: recording_1.m4a",
+                           "Engine transcribed: model=supabase:openai:whisper-1", "Media resumed",
+                           "Transcription completed: 23 chars"}));
+}
+
+TEST_F(CoordinatorTest, AFailingPostProcessingStepKeepsTheText)
+{
+    postProcessor->error = errorOf(TranscriptionTextError::empty());
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world"));
+    EXPECT_EQ(coordinator().state().result()->id(), engine->lastResult->id());
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Post-processing failed: Transcription text cannot be empty")));
+}
+
+TEST_F(CoordinatorTest, WithoutPostProcessorTheEngineResultIsTheDictation)
+{
+    coordinator(false);
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_EQ(*coordinator().state().result(), *engine->lastResult);
+    EXPECT_TRUE(postProcessor->texts.isEmpty());
+}
+
+TEST_F(CoordinatorTest, ThePresetStepRewritesWithTheSelectedBuiltInPreset)
+{
+    presets.selectPreset(TranscriptionPreset::Email);
+    stub.enqueue(StubResponse::json(200, R"({"processedText":"  Dear team, hello world.  ","preset":"email"})"));
+    coordinator(false);
+    EXPECT_TRUE(succeeded(dictate()));
+
+    ASSERT_EQ(stub.requestCount(), 1);
+    const test::RecordedRequest sent = stub.requests().front();
+    EXPECT_EQ(sent.path(), QStringLiteral("/functions/v1/process-preset"));
+    EXPECT_EQ(sent.header("authorization"), QByteArray("Bearer anon-key"));
+    const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
+    EXPECT_EQ(body.value("text"), QStringLiteral("hello world"));
+    EXPECT_EQ(body.value("preset"), QStringLiteral("email"));
+    EXPECT_EQ(body.value("grammarCorrection"), false);
+    EXPECT_FALSE(body.contains("customInstructions"));
+
+    // The rewrite is validated (so trimmed) and keeps the identifier of the result it rewrote.
+    const TranscriptionResult& result = *coordinator().state().result();
+    EXPECT_EQ(result.text().content(), QStringLiteral("Dear team, hello world."));
+    EXPECT_EQ(result.id(), engine->lastResult->id());
+    EXPECT_EQ(result.metadata(), engine->lastResult->metadata());
+    EXPECT_EQ(paste->pasted, QStringList{"Dear team, hello world."});
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Preset processing complete: preset=email, time=0.0s")));
+}
+
+TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
+{
+    CustomPreset custom;
+    custom.id = QUuid::createUuid();
+    custom.name = QStringLiteral("Haiku");
+    custom.instructions = QStringLiteral("As a haiku");
+    presets.addCustomPreset(custom);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int requests;
+        QStringList failures;
+    };
+    const std::vector<Case> cases{
+        {"raw", [&] { presets.selectPreset(TranscriptionPreset::Raw); }, 0, {}},
+        // The custom selection leaves "meeting" behind it; it is not applied either.
+        {"custom preset selected",
+         [&] {
+             presets.selectPreset(TranscriptionPreset::Meeting);
+             presets.selectCustomPreset(custom);
+         },
+         0,
+         {}},
+        {"server error",
+         [&] {
+             presets.selectPreset(TranscriptionPreset::Grammar);
+             stub.enqueue(StubResponse::reply(500, "busy"), 3);
+         },
+         3,
+         {"Preset processing failed: Server error: 500"}},
+        {"empty rewrite",
+         [&] {
+             presets.selectPreset(TranscriptionPreset::Meeting);
+             stub.enqueue(StubResponse::json(200, R"({"processedText":" \n ","preset":"meeting"})"));
+         },
+         1,
+         {"Preset processing failed: Transcription text cannot be empty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub.reset();
+        c.arrange();
+        const qsizetype before = logLines().size();
+        EXPECT_TRUE(succeeded(dictate()));
+        EXPECT_EQ(stub.requestCount(), c.requests);
+        EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+        EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
+        EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("Preset processing")), c.failures);
+    }
+}
+
+TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone)
+{
+    struct Case {
+        const char* state;
+        std::function<void()> hold;  // before the start
+        std::function<void()> release;  // lets the dictation finish
+    };
+    const std::vector<Case> cases{
+        {"recording", [] {}, [] {}},
+        {"processing", [&] { recorder->holdStop = true; }, [&] { recorder->finishStop(); }},
+        {"transcribing", [&] { engine->hold = true; }, [&] { engine->respond(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        recorder->holdStop = engine->hold = false;
+        c.hold();
+        ASSERT_TRUE(succeeded(coordinator().startRecording()));
+        std::optional<QFuture<void>> stop;
+        if (QLatin1String(c.state) != QLatin1String("recording"))
+            stop = coordinator().stopRecording();
+        settle();
+        ASSERT_EQ(coordinator().state().caseName(), QLatin1String(c.state));
+        const QStringList recorderCalls = recorder->calls;
+        const qsizetype stateChanges = states.size();
+
+        EXPECT_EQ(failureDescription(coordinator().startRecording()),
+                  QStringLiteral("Recording is already in progress"));
+        EXPECT_EQ(logLines().last(), QStringLiteral("Cannot start recording in state: ") + c.state);
+        settle();
+        EXPECT_EQ(states.size(), stateChanges);
+        EXPECT_EQ(recorder->calls, recorderCalls);
+        EXPECT_FALSE(engine->answer.wasCanceled());
+
+        // The dictation under way goes on to its end.
+        c.release();
+        if (!stop)
+            stop = coordinator().stopRecording();
+        EXPECT_TRUE(succeeded(*stop));
+        EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    }
+}
+
+TEST_F(CoordinatorTest, AStopIsRefusedUnlessRecording)
+{
+    const auto expectRefused = [&](const char* state) {
+        SCOPED_TRACE(state);
+        ASSERT_EQ(coordinator().state().caseName(), QLatin1String(state));
+        const QStringList recorderCalls = recorder->calls;
+        const qsizetype stateChanges = states.size();
+        const qsizetype logged = logLines().size();
+        EXPECT_EQ(failureDescription(coordinator().stopRecording()), QStringLiteral("No active recording to stop"));
+        settle();
+        EXPECT_EQ(recorder->calls, recorderCalls);
+        EXPECT_EQ(states.size(), stateChanges);
+        EXPECT_EQ(logLines().size(), logged);
+    };
+    expectRefused("idle");
+    EXPECT_TRUE(succeeded(dictate()));
+    expectRefused("completed");
+
+    recorder->holdStop = true;
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    QFuture<void> stop = coordinator().stopRecording();
+    expectRefused("processing");
+    recorder->holdStop = false;
+    engine->hold = true;
+    recorder->finishStop();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+    expectRefused("transcribing");
+    engine->error = errorOf(TranscriptionEngineError::invalidResponse());
+    engine->respond();
+    EXPECT_EQ(failureDescription(stop), QStringLiteral("Invalid response from server"));
+    expectRefused("failed");
+}
+
+TEST_F(CoordinatorTest, AFinishedDictationCanBeFollowedByAnother)
+{
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_TRUE(succeeded(dictate()));
+    // The same text twice: the state changed on the way, the last transcription did not.
+    EXPECT_EQ(states,
+              (QStringList{"recording", "processing", "transcribing", "completed", "recording", "processing",
+                           "transcribing", "completed"}));
+    EXPECT_EQ(lastTranscriptionChanges, 1);
+    EXPECT_EQ(paste->pasted.size(), 2);
+
+    engine->error = errorOf(TranscriptionEngineError::fileTooLarge());
+    EXPECT_FALSE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Failed);
+    engine->error = nullptr;
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+}
+
+TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
+{
+    enum class Stage { Start, Stop, Engine };
+    struct Case {
+        const char* name;
+        Stage stage;
+        std::exception_ptr error;
+        QString shown;  // the failed state's description
+        std::optional<QString> suggestion;  // and recovery suggestion
+        QString thrown;  // the description of what the caller receives
+    };
+    const TranscriptionEngineError offline =
+        TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::NotConnectedToInternet)));
+    const std::vector<Case> cases{
+        {"no microphone permission", Stage::Start,
+         errorOf(AudioRecorderError(AudioRecorderError::Code::PermissionDenied)),
+         "Microphone access denied. Please enable in System Settings > Privacy & Security",
+         "Open System Settings and grant microphone access to Ondral", "Microphone access denied"},
+        {"no input device", Stage::Start, errorOf(AudioRecorderError(AudioRecorderError::Code::DeviceUnavailable)),
+         "Selected audio device is not available",
+         "Check your microphone connection or select a different device in Settings.",
+         "Selected audio device is not available"},
+        {"too short", Stage::Stop, errorOf(AudioRecorderError::recordingTooShort(0.4)), "Recording too short: 0.4s",
+         "Record for at least one second..", "Recording too short: 0.4s"},
+        {"server error", Stage::Engine, errorOf(TranscriptionEngineError::apiError(500, "upstream down")),
+         "Server error (500): upstream down", std::nullopt, "Server error (500): upstream down"},
+        {"forbidden", Stage::Engine, errorOf(TranscriptionEngineError::apiError(403, "quota")),
+         "API Error (403): quota", std::nullopt, "API Error (403): quota"},
+        {"unauthorized", Stage::Engine, errorOf(TranscriptionEngineError::unauthorized()),
+         "Unauthorized: Check your API key", std::nullopt, "Unauthorized: Check your API key"},
+        {"file too large", Stage::Engine, errorOf(TranscriptionEngineError::fileTooLarge()),
+         "Audio processing failed: File too large", std::nullopt, "Audio processing failed: File too large"},
+        {"invalid response", Stage::Engine, errorOf(TranscriptionEngineError::invalidResponse()),
+         "Invalid response from server", std::nullopt, "Invalid response from server"},
+        {"rate limited", Stage::Engine, errorOf(TranscriptionEngineError::rateLimited(30.0)),
+         "Rate limited. Retry after 30.0s", std::nullopt, "Rate limited. Retry after 30.0s"},
+        {"offline", Stage::Engine, errorOf(offline), offline.description(), std::nullopt, offline.description()},
+        {"empty text", Stage::Engine, errorOf(TranscriptionTextError::empty()), "Transcription text cannot be empty",
+         std::nullopt, "Transcription text cannot be empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->startError = c.stage == Stage::Start ? c.error : nullptr;
+        recorder->stopError = c.stage == Stage::Stop ? c.error : nullptr;
+        engine->error = c.stage == Stage::Engine ? c.error : nullptr;
+        const qsizetype logged = logLines().size();
+
+        QFuture<void> failing = coordinator().startRecording();
+        if (c.stage != Stage::Start) {
+            ASSERT_TRUE(succeeded(failing));
+            failing = coordinator().stopRecording();
+        }
+        EXPECT_EQ(failureDescription(failing), c.thrown);
+        const TranscriptionState& state = coordinator().state();
+        ASSERT_EQ(state.kind(), Kind::Failed);
+        EXPECT_EQ(state.errorDescription(), c.shown);
+        EXPECT_EQ(state.recoverySuggestion(), c.suggestion);
+        EXPECT_EQ(coordinator().lastTranscription(), QString());
+        EXPECT_TRUE(paste->pasted.isEmpty());
+        // Media paused for the dictation is playing again.
+        EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
+        EXPECT_EQ(logLines().mid(logged).filter(QStringLiteral("Recording failed")),
+                  c.stage == Stage::Start ? QStringList{"Recording failed: " + c.shown} : QStringList{});
+    }
+    // A failed engine keeps the recording for another try.
+    EXPECT_TRUE(QFileInfo::exists(recorder->lastFile));
+}
+
+TEST_F(CoordinatorTest, ACancelledDictationNeverCompletesPublishesOrPastes)
+{
+    engine->text = QStringLiteral("first");
+    ASSERT_TRUE(succeeded(dictate()));
+    engine->text = QStringLiteral("second");
+
+    enum class Step { Recording, Processing, Transcribing, PostProcessing, Preset };
+    struct Case {
+        const char* name;
+        Step step;
+    };
+    for (const Case& c : {Case{"recording", Step::Recording}, Case{"processing", Step::Processing},
+                          Case{"transcribing", Step::Transcribing}, Case{"post-processing", Step::PostProcessing},
+                          Case{"preset", Step::Preset}}) {
+        SCOPED_TRACE(c.name);
+        recorder->holdStop = c.step == Step::Processing;
+        engine->hold = c.step == Step::Transcribing;
+        postProcessor->hold = c.step == Step::PostProcessing;
+        presets.selectPreset(c.step == Step::Preset ? TranscriptionPreset::Grammar : TranscriptionPreset::Raw);
+        stub.reset();
+        stub.setFallback(StubResponse::noAnswer());
+
+        ASSERT_TRUE(succeeded(coordinator().startRecording()));
+        std::optional<QFuture<void>> stop;
+        if (c.step != Step::Recording)
+            stop = coordinator().stopRecording();
+        switch (c.step) {
+        case Step::Recording:
+        case Step::Processing:
+            break;
+        case Step::Transcribing:
+            ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+            break;
+        case Step::PostProcessing:
+            ASSERT_TRUE(test::waitUntil([&] { return postProcessor->answer.isHeld(); }));
+            break;
+        case Step::Preset:
+            ASSERT_TRUE(stub.waitForRequests(1));
+            break;
+        }
+        const qsizetype stateChanges = states.size();
+        EXPECT_TRUE(succeeded(coordinator().cancel()));
+        EXPECT_EQ(coordinator().state(), TranscriptionState::idle());
+        EXPECT_TRUE(recorder->calls.endsWith(QStringLiteral("cancel")));
+
+        // Whatever the step it waited for brings now is dropped.
+        if (recorder->stop.isHeld())
+            recorder->finishStop();
+        if (engine->answer.isHeld()) {
+            EXPECT_TRUE(test::waitUntil([&] { return engine->answer.wasCanceled(); })) << "the transfer goes on";
+            engine->respond();
+        }
+        if (postProcessor->answer.isHeld()) {
+            EXPECT_TRUE(test::waitUntil([&] { return postProcessor->answer.wasCanceled(); }));
+            postProcessor->respond();
+        }
+        settle();
+        if (stop) {
+            EXPECT_TRUE(stop->isCanceled());
+            EXPECT_EQ(failureDescription(*stop), QString());
+        }
+        EXPECT_EQ(states.mid(stateChanges), QStringList{"idle"}) << "the cancelled task wrote a state";
+        EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("first (corrected)"));
+        EXPECT_EQ(paste->pasted, QStringList{"first (corrected)"});
+        EXPECT_EQ(players.calls.last(), QStringLiteral("Play music"));
+        EXPECT_EQ(logLines().last(), QStringLiteral("Transcription canceled"));
+    }
+}
+
+TEST_F(CoordinatorTest, ACancelWhenIdleStillCancelsTheRecorderAndResumesMedia)
+{
+    EXPECT_TRUE(succeeded(coordinator().cancel()));
+    EXPECT_EQ(recorder->calls, QStringList{"cancel"});
+    EXPECT_TRUE(states.isEmpty()) << "idle stays idle without a change";
+    EXPECT_EQ(logLines(), (QStringList{"Media resumed", "Transcription canceled"}));
+}
+
+TEST_F(CoordinatorTest, AStartDuringACancelWaitsForTheRecorderAndKeepsItsState)
+{
+    ASSERT_TRUE(succeeded(dictate()));
+    recorder->holdCancel = true;
+    QFuture<void> cancel = coordinator().cancel();
+    QFuture<void> start = coordinator().startRecording();
+    EXPECT_EQ(coordinator().state(), TranscriptionState::recording());
+    settle();
+    EXPECT_EQ(recorder->calls.last(), QStringLiteral("cancel")) << "the recorder is still busy cancelling";
+
+    recorder->cancel.give();
+    EXPECT_TRUE(succeeded(start));
+    EXPECT_TRUE(succeeded(cancel));
+    EXPECT_EQ(recorder->calls.last(), QStringLiteral("start"));
+    // The late cancel leaves the new dictation's state and paused media alone.
+    settle();
+    EXPECT_EQ(coordinator().state(), TranscriptionState::recording());
+    EXPECT_EQ(players.calls.last(), QStringLiteral("Pause music"));
+    EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+}
+
+TEST_F(CoordinatorTest, ResetAbandonsTheDictationUnderWay)
+{
+    ASSERT_TRUE(succeeded(dictate()));
+    EXPECT_FALSE(coordinator().lastTranscription().isEmpty());
+
+    // During a recording: capture ends and media plays again.
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    coordinator().reset();
+    EXPECT_EQ(coordinator().state(), TranscriptionState::idle());
+    EXPECT_EQ(coordinator().lastTranscription(), QString());
+    EXPECT_EQ(recorder->calls.mid(recorder->calls.size() - 2), (QStringList{"cancel", "reset"}));
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
+    EXPECT_EQ(failureDescription(coordinator().stopRecording()), QStringLiteral("No active recording to stop"));
+    EXPECT_EQ(logLines().last(), QStringLiteral("Coordinator reset"));
+
+    // During the transcription: its result is dropped.
+    engine->hold = true;
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    QFuture<void> stop = coordinator().stopRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+    coordinator().reset();
+    EXPECT_TRUE(test::waitUntil([&] { return engine->answer.wasCanceled(); }));
+    engine->respond();
+    settle();
+    EXPECT_TRUE(stop.isCanceled());
+    EXPECT_EQ(coordinator().state(), TranscriptionState::idle());
+    EXPECT_EQ(coordinator().lastTranscription(), QString());
+    EXPECT_EQ(paste->pasted.size(), 1);
+    EXPECT_EQ(players.calls.last(), QStringLiteral("Play music"));
+
+    // After a dictation: only the last transcription goes; nothing else is touched.
+    engine->hold = false;
+    ASSERT_TRUE(succeeded(dictate()));
+    const QStringList recorderCalls = recorder->calls;
+    const QStringList mediaCalls = players.calls;
+    coordinator().reset();
+    settle();
+    EXPECT_EQ(coordinator().lastTranscription(), QString());
+    EXPECT_EQ(recorder->calls, recorderCalls + QStringList{"reset"});
+    EXPECT_EQ(players.calls, mediaCalls);
+}
+
+TEST_F(CoordinatorTest, EphemeralAudioIsDeletedHoweverTheDictationEnds)
+{
+    struct Path {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Path> paths{
+        {"completed", [&] { EXPECT_TRUE(succeeded(dictate())); }},
+        {"engine failed",
+         [&] {
+             engine->error = errorOf(TranscriptionEngineError::apiError(502, "bad gateway"));
+             EXPECT_FALSE(succeeded(dictate()));
+             engine->error = nullptr;
+         }},
+        {"cancelled while transcribing",
+         [&] {
+             engine->hold = true;
+             dictate();
+             ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+             EXPECT_TRUE(succeeded(coordinator().cancel()));
+             engine->respond();
+             engine->hold = false;
+         }},
+        {"reset while post-processing",
+         [&] {
+             postProcessor->hold = true;
+             dictate();
+             ASSERT_TRUE(test::waitUntil([&] { return postProcessor->answer.isHeld(); }));
+             coordinator().reset();
+             postProcessor->respond();
+             postProcessor->hold = false;
+         }},
+    };
+    for (const bool ephemeral : {true, false}) {
+        settings.setEphemeralAudioForCloud(ephemeral);
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(path.name) + (ephemeral ? ", ephemeral" : ", kept"));
+            const qsizetype logged = logLines().size();
+            path.run();
+            settle();
+            EXPECT_EQ(QFileInfo::exists(recorder->lastFile), !ephemeral);
+            EXPECT_EQ(logLines().mid(logged).count(QStringLiteral("Ephemeral recording deleted")), ephemeral ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(CoordinatorTest, TheRecordingLimitEndsTheDictationThroughTheNormalStop)
+{
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    recorder->reachMaximumDuration();
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator().state().kind() == Kind::Completed; }));
+    EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "completed"}));
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+    EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
+    EXPECT_EQ(players.calls.last(), QStringLiteral("Play music"));
+
+    // A limit that reaches no recording changes nothing.
+    recorder->reachMaximumDuration();
+    settle();
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+}
+
+TEST_F(CoordinatorTest, AStopRightAfterTheStartWaitsForTheRecorder)
+{
+    recorder->holdStart = true;
+    QFuture<void> start = coordinator().startRecording();
+    QFuture<void> stop = coordinator().stopRecording();
+    EXPECT_EQ(coordinator().state(), TranscriptionState::processing());
+    settle();
+    EXPECT_EQ(recorder->calls, QStringList{"start"});
+    recorder->start.give();
+    EXPECT_TRUE(succeeded(start));
+    EXPECT_TRUE(succeeded(stop));
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+
+    // A start that fails fails the waiting stop with it.
+    start = coordinator().startRecording();
+    stop = coordinator().stopRecording();
+    recorder->start.fail(errorOf(AudioRecorderError(AudioRecorderError::Code::PermissionDenied)));
+    EXPECT_EQ(failureDescription(start), QStringLiteral("Microphone access denied"));
+    EXPECT_EQ(failureDescription(stop), QStringLiteral("Microphone access denied"));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Failed);
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop", "start"}));
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls.size() == 4; }));
+    EXPECT_EQ(players.calls.last(), QStringLiteral("Play music"));
+}
+
+TEST_F(CoordinatorTest, WithTheSettingsOffNothingIsPastedAndMediaIsLeftAlone)
+{
+    settings.setCopyTextOnRecordingStop(false);
+    settings.setPauseMediaDuringRecording(false);
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
+    EXPECT_TRUE(paste->pasted.isEmpty());
+    settle();
+    EXPECT_TRUE(players.calls.isEmpty());
+    EXPECT_TRUE(logLines().filter(QStringLiteral("Media")).isEmpty());
+}
+
+TEST(TranscriptionStateTest, CompletedComparesByTextAndFailedByDescription)
+{
+    const auto result = [](const char* text, const char* model) {
+        return TranscriptionResult(QUuid::createUuid(), TranscriptionText(QString::fromUtf8(text)), std::nullopt,
+                                   QString::fromUtf8(model), Duration(1.0), {}, std::nullopt,
+                                   QDateTime::currentDateTimeUtc());
+    };
+    EXPECT_EQ(TranscriptionState::completed(result("same", "a")), TranscriptionState::completed(result("same", "b")));
+    EXPECT_NE(TranscriptionState::completed(result("same", "a")), TranscriptionState::completed(result("other", "a")));
+
+    const auto failed = [](auto error) { return TranscriptionState::failed(std::make_exception_ptr(error)); };
+    EXPECT_EQ(failed(TranscriptionError(TranscriptionError::Kind::InvalidResponse)),
+              failed(std::runtime_error("Invalid response from server")));
+    EXPECT_EQ(failed(AudioRecorderError::recordingTooShort(0.4)),
+              failed(std::runtime_error("Recording too short: 0.4s")));
+    EXPECT_NE(failed(AudioRecorderError::recordingTooShort(0.4)), failed(AudioRecorderError::recordingTooShort(0.6)));
+
+    EXPECT_EQ(TranscriptionState(), TranscriptionState::idle());
+    EXPECT_NE(TranscriptionState::recording(), TranscriptionState::processing());
+    EXPECT_NE(TranscriptionState::idle(), failed(std::runtime_error("")));
+    EXPECT_EQ(TranscriptionState::transcribing().caseName(), QStringLiteral("transcribing"));
+}
+
+TEST(TranscriptionErrorTest, DescriptionsAndRecoverySuggestions)
+{
+    using E = TranscriptionError;
+    const QString models = QStringLiteral("Go to Settings > Models to download a transcription model");
+    const std::vector<std::tuple<E, QString, std::optional<QString>>> cases{
+        {E::recordingFailed("x"), "Recording failed: x", std::nullopt},
+        {E::modelDownloadFailed("x"), "Model download failed: x", models},
+        {E::modelLoadFailed("x"), "Failed to load model: x", std::nullopt},
+        {E::serverError(500, "M"), "Server error (500): M", std::nullopt},
+        {E::audioProcessingFailed("x"), "Audio processing failed: x", std::nullopt},
+        {E::transcriptionFailed("x"), "Transcription failed: x", std::nullopt},
+        {E::postProcessingFailed("x"), "Post-processing failed: x", std::nullopt},
+        {E::systemError("x"), "System error: x", std::nullopt},
+        {E(E::Kind::NotRecording), "No active recording to stop", std::nullopt},
+        {E(E::Kind::AlreadyRecording), "Recording is already in progress", std::nullopt},
+        {E(E::Kind::MicrophonePermissionDenied),
+         "Microphone access denied. Please enable in System Settings > Privacy & Security",
+         "Open System Settings and grant microphone access to Ondral"},
+        {E(E::Kind::AudioDeviceUnavailable), "No audio input device available", std::nullopt},
+        {E(E::Kind::ModelNotAvailable), "Transcription model not available. Please download a model in Settings",
+         models},
+        {E(E::Kind::NetworkUnavailable), "No internet connection available",
+         "Check your internet connection and try again"},
+        {E(E::Kind::RequestTimeout), "Request timed out. Please try again", "Check your connection or try again later"},
+        {E(E::Kind::InvalidResponse), "Invalid response from server", std::nullopt},
+        {E(E::Kind::InsufficientStorage), "Insufficient storage space available", "Free up disk space and try again"},
+        {E(E::Kind::InsufficientMemory), "Insufficient memory to complete operation",
+         "Close other applications and try again"},
+    };
+    for (const auto& [error, description, suggestion] : cases) {
+        EXPECT_EQ(error.errorDescription(), description);
+        EXPECT_EQ(QString::fromUtf8(error.what()), description);
+        EXPECT_EQ(error.recoverySuggestion(), suggestion) << description.toStdString();
+    }
+    EXPECT_EQ(E::serverError(500, "a"), E::serverError(500, "a"));
+    EXPECT_NE(E::serverError(500, "a"), E::serverError(501, "a"));
+    EXPECT_NE(E::transcriptionFailed("a"), E::postProcessingFailed("a"));
+}
+
+}  // namespace

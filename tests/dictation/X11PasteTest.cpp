@@ -11,10 +11,10 @@
 #include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/X11Display.h"
 
+#include "dictation/PasteTargetProcess.h"
 #include "support/EventLoop.h"
 
 #include <QMap>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -29,69 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The helper program with its text field, spoken to line by line.
-class PasteTarget {
-public:
-    PasteTarget()
-    {
-        process_.setProgram(QStringLiteral(ONDRAL_PASTE_TARGET));
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("text ")))
-                    text_ = QString::fromUtf8(QByteArray::fromBase64(line.mid(5).toLatin1()));
-                else
-                    lines_ << line;
-            }
-        });
-        process_.start();
-    }
-
-    ~PasteTarget()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-    }
-
-    void send(const char* command) { process_.write(QByteArray(command) + '\n'); }
-
-    // The next line it prints (other than a text report).
-    std::optional<QString> next()
-    {
-        if (!test::waitUntil([&] { return !lines_.isEmpty() || process_.state() == QProcess::NotRunning; }))
-            return std::nullopt;
-        if (lines_.isEmpty())
-            return std::nullopt;
-        return lines_.takeFirst();
-    }
-
-    // What it reads from the clipboard now, by format.
-    QMap<QString, QByteArray> readClipboard()
-    {
-        send("read-clipboard");
-        QMap<QString, QByteArray> formats;
-        for (auto line = next(); line && *line != QStringLiteral("end"); line = next()) {
-            const QStringList parts = line->split(QLatin1Char(' '));  // "clipboard <format> <base64>"
-            formats.insert(parts.value(1), QByteArray::fromBase64(parts.value(2).toLatin1()));
-        }
-        return formats;
-    }
-
-    // The text the field holds once it is `expected`, or what it held at the timeout.
-    QString waitForText(const QString& expected)
-    {
-        test::waitUntil([&] { return text_ == expected; });
-        return text_;
-    }
-
-private:
-    QProcess process_;
-    QStringList lines_;
-    QString text_;
-};
-
 void fakeKey(KeySym sym, bool down)
 {
     Display* display = platform::qtX11Display();
@@ -104,7 +41,7 @@ TEST(X11Paste, TypesIntoAnotherClientAndGivesItsClipboardBack)
     if (!platform::Accessibility::system().isProcessTrusted())
         GTEST_SKIP() << "needs an X11 display with XTEST (run through scripts/with-test-services.sh)";
 
-    PasteTarget target;
+    test::PasteTarget target;
     ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the paste target never got the keyboard focus";
     target.send("own-clipboard");
     ASSERT_EQ(target.next(), QStringLiteral("owned"));

@@ -60,6 +60,15 @@ T valueOf(const QFuture<T>& ended, const std::exception_ptr& ifCanceled)
         return future.result();
 }
 
+// Cancels `future` unless it has finished: a finished one has nothing to
+// stop, and Qt 6.4 would walk its spent continuations.
+template <typename T>
+void cancelUnfinished(QFuture<T> future)
+{
+    if (!future.isFinished())
+        future.cancel();
+}
+
 QFuture<void> refused(TranscriptionError::Kind kind)
 {
     return QtFuture::makeExceptionalFuture(std::make_exception_ptr(TranscriptionError(kind)));
@@ -131,9 +140,12 @@ struct TranscriptionCoordinator::Task {
         };
         auto* cancelWatch = new QFutureWatcher<void>(context);
         QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, context,
-                         [target = QFuture<T>(step), onCancel, runOnce]() mutable {
+                         [target = QFuture<T>(step), onCancel, pending, runOnce]() mutable {
+                             // A failing task reports itself cancelled too, once its step has been handled.
+                             if (!*pending)
+                                 return;
                              if (onCancel == StepOnCancel::Cancel)
-                                 target.cancel();
+                                 cancelUnfinished(target);
                              runOnce(target);
                          });
         QObject::connect(cancelWatch, &QFutureWatcherBase::finished, cancelWatch, &QObject::deleteLater);
@@ -212,9 +224,9 @@ void TranscriptionCoordinator::setLastTranscription(const QString& text)
 void TranscriptionCoordinator::cancelTasks()
 {
     if (currentRecordingTask_)
-        currentRecordingTask_->cancel();
+        cancelUnfinished(*currentRecordingTask_);
     if (currentTranscriptionTask_)
-        currentTranscriptionTask_->cancel();
+        cancelUnfinished(*currentTranscriptionTask_);
 }
 
 // Start

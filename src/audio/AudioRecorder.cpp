@@ -6,6 +6,7 @@
 #include "audio/FileSystemError.h"
 #include "audio/NumberText.h"
 #include "audio/RecordingFiles.h"
+#include "core/FutureWatch.h"
 #include "core/Logging.h"
 #include "core/Uuid.h"
 #include "platform/AudioDeviceProvider.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,21 +28,6 @@
 namespace ondral {
 
 namespace {
-
-// Calls `handler(future)` on the main thread once `future` has ended, whether
-// with a result, a failure or a cancellation; always on a later turn of the
-// event loop, never from inside this call.
-template <typename T, typename Handler>
-void whenEnded(const QFuture<T>& future, QObject* context, Handler handler)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         handler(watcher->future());
-                     });
-    watcher->setFuture(future);
-}
 
 // Rethrows what an ended future failed with; a cancelled one counts as a failed recording.
 template <typename T>

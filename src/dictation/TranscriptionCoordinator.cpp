@@ -6,6 +6,7 @@
 #include "core/AppSettings.h"
 #include "core/HTTPClient.h"
 #include "core/HTTPError.h"
+#include "core/FutureWatch.h"
 #include "core/Logging.h"
 #include "core/ServiceConfig.h"
 #include "dictation/MediaController.h"
@@ -29,20 +30,6 @@ namespace {
 void log(LogLevel level, const QString& message)
 {
     AppLogger::log(level, LogCategory::Transcription, message);
-}
-
-// Calls `handler(future)` on the main thread once `future` has ended, with a
-// result, an error or a cancellation; always on a later turn of the event loop.
-template <typename T, typename Handler>
-void whenEnded(const QFuture<T>& future, QObject* context, Handler handler)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         handler(watcher->future());
-                     });
-    watcher->setFuture(future);
 }
 
 // The value of an ended future; throws what it failed with, or `ifCanceled`
@@ -305,7 +292,7 @@ void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& tas
                         if (task->isCanceled())
                             return abandon(task);
                         try {
-                            valueOf(started, canceledTransfer());
+                            valueOf(started, recorderFailed());
                         } catch (...) {
                             // The recording task has shown the failure and resumed media.
                             return task->fail(std::current_exception());

@@ -1,5 +1,6 @@
 #include "dictation/VocabularyPostProcessor.h"
 
+#include "audio/TranscriptionText.h"
 #include "core/AppSettings.h"
 #include "core/DeviceIdentifier.h"
 #include "core/HTTPClient.h"
@@ -13,8 +14,6 @@
 
 #include <unicode/ubrk.h>
 
-#include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace ondral {
@@ -128,34 +127,6 @@ QString composed(const QString& text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
-// Until the transcription text type is shared: the text trimmed, which must
-// not be empty nor longer than 50,000 user-perceived characters.
-QString validatedTranscription(const QString& text)
-{
-    constexpr qint64 kMaximumLength = 50000;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        throw std::runtime_error("Transcription text cannot be empty");
-    if (trimmed.size() > kMaximumLength) {
-        UErrorCode status = U_ZERO_ERROR;
-        UBreakIterator* iterator = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(trimmed.utf16()),
-                                             static_cast<int32_t>(trimmed.size()), &status);
-        qint64 count = 0;
-        if (U_SUCCESS(status)) {
-            while (ubrk_next(iterator) != UBRK_DONE)
-                ++count;
-            ubrk_close(iterator);
-        }
-        if (count > kMaximumLength) {
-            throw std::runtime_error(QStringLiteral("Transcription text is too long (%1 characters, maximum %2)")
-                                         .arg(count)
-                                         .arg(kMaximumLength)
-                                         .toStdString());
-        }
-    }
-    return trimmed;
-}
-
 }  // namespace
 
 VocabularyPostProcessor::VocabularyPostProcessor(AppSettings& settings, bool useBackend,
@@ -204,7 +175,7 @@ QFuture<QString> VocabularyPostProcessor::processWithBackend(const QString& text
     return httpClient_->request<ProcessResponse>(endpoint)
         .then(this, [this, text](QFuture<ProcessResponse> reply) {
             try {
-                return QtFuture::makeReadyFuture(validatedTranscription(reply.result().text));
+                return QtFuture::makeReadyFuture(TranscriptionText(reply.result().text).content());
             } catch (...) {
                 return fallBackToLocalRules(text, std::current_exception());
             }
@@ -244,7 +215,7 @@ QString VocabularyPostProcessor::applyLocalRules(const QString& text) const
             continue;
         result = replaceWholeWord(result, rule.incorrect, rule.correct);
     }
-    return validatedTranscription(result);
+    return TranscriptionText(result).content();
 }
 
 QString VocabularyPostProcessor::replaceWholeWord(const QString& text, const QString& term, const QString& replacement)

@@ -1,3 +1,4 @@
+#include "audio/TranscriptionText.h"
 #include "core/AppSettings.h"
 #include "core/DeviceIdentifier.h"
 #include "core/HTTPClient.h"
@@ -132,10 +133,22 @@ TEST_F(VocabularyStepTest, WithoutRulesTheTextComesBackUntouched)
     EXPECT_EQ(step.applyLocalRules(QString()), QString());
 }
 
-TEST_F(VocabularyStepTest, RulesThatDeleteEveryWordFail)
+TEST_F(VocabularyStepTest, ALocalResultMustBeATranscriptionText)
 {
-    settings.setVocabularyGlobal(rules({{"um", ""}, {"uh", ""}}));
-    EXPECT_THROW(step.applyLocalRules(QStringLiteral("um uh")), std::exception);
+    settings.setVocabularyGlobal(rules({{"um", ""}, {"uh", ""}, {"a", "bb"}}));
+    try {
+        step.applyLocalRules(QStringLiteral("um uh"));
+        ADD_FAILURE() << "no error";
+    } catch (const TranscriptionTextError& error) {
+        EXPECT_EQ(error.code(), TranscriptionTextError::Code::Empty);
+    }
+    try {
+        step.applyLocalRules(QStringLiteral("a ").repeated(20000));
+        ADD_FAILURE() << "no error";
+    } catch (const TranscriptionTextError& error) {
+        EXPECT_EQ(error.code(), TranscriptionTextError::Code::TooLong);
+        EXPECT_EQ(error.count(), 59999);
+    }
 }
 
 TEST_F(VocabularyStepTest, WhenVocabularyIsOffTheTextPassesIdentical)
@@ -246,7 +259,7 @@ TEST_F(VocabularyStepTest, ALocalResultThatIsNoTranscriptionFailsTheStep)
 {
     stub.setFallback(StubResponse::reply(404));
     settings.setVocabularyGlobal(rules({{"um", ""}}));
-    EXPECT_TRUE(failureAs<std::runtime_error>(step.process(QStringLiteral("um um"))));
+    EXPECT_TRUE(failureAs<TranscriptionTextError>(step.process(QStringLiteral("um um"))));
 }
 
 TEST_F(VocabularyStepTest, WithoutTheBackendTheRulesApplyStraightAway)

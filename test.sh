@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-# Tests build without optimisation: it compiles much faster, and the tests are quick either way.
-BUILD_DIR=build CMAKE_BUILD_TYPE=Debug scripts/build.sh
+# Tests build without optimisation and without debug information: that
+# halves the build, and the tests are quick either way. For a build to debug
+# in: BUILD_DIR=build-debug CMAKE_BUILD_TYPE=Debug scripts/build.sh
+BUILD_DIR=build CMAKE_BUILD_TYPE=Debug scripts/build.sh -DCMAKE_CXX_FLAGS_DEBUG=-O0
 exec scripts/with-test-services.sh ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)" "$@"

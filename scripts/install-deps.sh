@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev
   xvfb xauth xdotool fonts-dejavu-core
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev

@@ -208,6 +208,13 @@ void TranscriptionCoordinator::setLastTranscription(const QString& text)
     emit lastTranscriptionChanged();
 }
 
+// A dictation that failed shows its error and gives the media back.
+void TranscriptionCoordinator::showFailure(const std::exception_ptr& mappedError)
+{
+    setState(TranscriptionState::failed(mappedError));
+    mediaController_.resume();
+}
+
 void TranscriptionCoordinator::cancelTasks()
 {
     if (currentRecordingTask_)
@@ -260,8 +267,7 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
                     } catch (...) {
                         const std::exception_ptr error = std::current_exception();
                         const std::exception_ptr mapped = mapError(error);
-                        setState(TranscriptionState::failed(mapped));
-                        mediaController_.resume();
+                        showFailure(mapped);
                         log(LogLevel::Error, QStringLiteral("Recording failed: ") + logDescription(mapped));
                         return task->fail(error);
                     }
@@ -315,8 +321,7 @@ void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
             if (task->isCanceled())
                 return abandon(task);
             const std::exception_ptr error = std::current_exception();
-            setState(TranscriptionState::failed(mapError(error)));
-            mediaController_.resume();
+            showFailure(mapError(error));
             return task->fail(error);
         }
         if (task->isCanceled())
@@ -340,8 +345,7 @@ void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, con
                     } catch (...) {
                         const std::exception_ptr mapped = mapError(std::current_exception());
                         deleteIfEphemeral(recording);
-                        setState(TranscriptionState::failed(mapped));
-                        mediaController_.resume();
+                        showFailure(mapped);
                         return task->fail(mapped);
                     }
                     log(LogLevel::Info, QStringLiteral("Engine transcribed: model=") + result->modelUsed());

@@ -103,6 +103,7 @@ private:
 
     void setState(TranscriptionState state);
     void setLastTranscription(const QString& text);
+    void showFailure(const std::exception_ptr& mappedError);
     void cancelTasks();
 
     void runRecording(const std::shared_ptr<Task>& task);

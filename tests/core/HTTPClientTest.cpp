@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "platform/fake/RecordingLogSink.h"
 #include "support/EventLoop.h"
+#include "support/FutureResults.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@ using platform::LogType;
 using platform::fake::RecordingLogSink;
 using test::LoopbackHttpStub;
 using test::StubResponse;
+using test::failureAs;
+using test::resultOf;
 using test::waitUntil;
 
 namespace {
@@ -26,40 +29,6 @@ struct Greeting {
     QString text;
     static Greeting fromJson(const QJsonObject& object) { return {json::requireString(object, "text")}; }
 };
-
-// Waits for the future and returns the error it failed with, as E.
-template <typename E, typename T>
-std::optional<E> failureAs(QFuture<T> future)
-{
-    if (!waitUntil([&] { return future.isFinished(); })) {
-        ADD_FAILURE() << "the operation did not finish";
-        return std::nullopt;
-    }
-    try {
-        future.result();
-        ADD_FAILURE() << "the operation succeeded";
-    } catch (const E& e) {
-        return e;
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "other error: " << e.what();
-    }
-    return std::nullopt;
-}
-
-template <typename T>
-std::optional<T> resultOf(QFuture<T> future)
-{
-    if (!waitUntil([&] { return future.isFinished(); })) {
-        ADD_FAILURE() << "the operation did not finish";
-        return std::nullopt;
-    }
-    try {
-        return future.result();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "failed: " << e.what();
-    }
-    return std::nullopt;
-}
 
 class HTTPClientTest : public ::testing::Test {
 protected:

@@ -47,6 +47,4 @@ for _ in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/display" ] && break; sleep 0.05; 
 export DISPLAY=":$(head -n1 "$XDG_RUNTIME_DIR/display")"
 xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
 
-status=0
-dbus-run-session -- bash "$inner" "$@" || status=$?
-exit $status
+dbus-run-session -- bash "$inner" "$@"

@@ -64,8 +64,7 @@ void PersistentHotkeyManager::restoreHotkeys()
         const auto recorded = actionRegistry_.find(identifier);
         if (recorded == actionRegistry_.end())
             continue;
-        manager_.registerHotkey(HotkeyRegistration{identifier, hotkey, HotkeyAction::tap(recorded->second.action),
-                                                   {ondral::platform::Clock::system().now(), {}, 0}});
+        manager_.registerHotkey(identifier, hotkey, recorded->second.action);
     }
 }
 

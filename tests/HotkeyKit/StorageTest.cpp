@@ -203,7 +203,10 @@ TEST_F(PersistentHotkeyManagerTest, RestoreRegistersStoredHotkeysOfKnownActionsA
     storage->save(kCmdK, "unknown");
     persistent.restoreHotkeys();
     EXPECT_EQ(manager.registeredHotkeys(), std::vector<Hotkey>{Hotkey(KeyCode::J, ModifierSet::command)});
-    EXPECT_EQ(manager.registry().registration(HotkeyIdentifier("ptt"))->action.kind, HotkeyAction::Kind::Tap);
+    const std::optional<HotkeyRegistration> restored = manager.registry().registration(HotkeyIdentifier("ptt"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->action.kind, HotkeyAction::Kind::Tap);
+    EXPECT_EQ(restored->metadata.registeredAt, clock.now()) << "stamped by the manager's clock";
     EXPECT_EQ(persistent.hotkey("ptt"), kToggle) << "the recorded hot key, not the stored one";
 }
 

@@ -214,7 +214,6 @@ void HotkeyManager::startMonitoring()
             d->didFailToStartMonitoring(*this, error);
         throw HotkeyError::eventMonitoringUnavailable();
     }
-    setMonitoring(true);
     debugLog(QStringLiteral("Started Carbon hotkey monitoring"), DebugCategory::System);
 }
 
@@ -224,20 +223,12 @@ void HotkeyManager::stopMonitoring()
     if (!isMonitoring())
         return;
     eventMonitor_.stopMonitoring();
-    setMonitoring(false);
     debugLog(QStringLiteral("Stopped Carbon hotkey monitoring"), DebugCategory::System);
 }
 
 bool HotkeyManager::isMonitoring() const
 {
-    std::lock_guard lock(monitoringMutex_);
-    return isMonitoring_;
-}
-
-void HotkeyManager::setMonitoring(bool monitoring)
-{
-    std::lock_guard lock(monitoringMutex_);
-    isMonitoring_ = monitoring;
+    return eventMonitor_.isMonitoring();
 }
 
 HotkeyManagerDelegate* HotkeyManager::delegate() const

@@ -17,7 +17,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -130,7 +129,6 @@ private:
     void stopRepeating(const Hotkey& hotkey);
     void stopAllRepeats();
     void releaseFromSystem(const Hotkey& hotkey);
-    void setMonitoring(bool monitoring);
 
     ondral::platform::Scheduler& scheduler_;
     const ondral::platform::Clock& clock_;
@@ -139,8 +137,6 @@ private:
     std::shared_ptr<HotkeyRegistry> registry_;
     std::shared_ptr<ConflictResolver> conflictResolver_;
     StandardHotkeyValidator validator_;
-    mutable std::mutex monitoringMutex_;
-    bool isMonitoring_ = false;
     std::unordered_map<Hotkey, ondral::platform::ScheduledTaskHandle> repeatTimers_;
     // Last, so that it is destroyed first and takes its system hot keys with it.
     CarbonEventMonitor eventMonitor_;

@@ -79,11 +79,17 @@ void HotkeyManager::disableDebugMode()
     debugConfiguration().isEnabled = false;
 }
 
-void HotkeyManager::debugLog(const QString& message, DebugCategory category)
+bool HotkeyManager::writesDebugLog(DebugCategory category)
 {
     const HotkeyDebugConfiguration& configuration = debugConfiguration();
-    if (!configuration.isEnabled || !passesFilter(configuration, category))
+    return configuration.isEnabled && passesFilter(configuration, category);
+}
+
+void HotkeyManager::debugLog(const QString& message, DebugCategory category)
+{
+    if (!writesDebugLog(category))
         return;
+    const HotkeyDebugConfiguration& configuration = debugConfiguration();
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     const QString line = QStringLiteral("[%1] [HotkeyManager] [%2] %3").arg(time, caseName(category), message);
     if (configuration.logger)

@@ -120,7 +120,8 @@ void HotkeyManager::registerHotkey(const HotkeyRegistration& registration)
         throw;
     }
 
-    debugLog(QStringLiteral("Registered hotkey '%1': %2").arg(identifier.value, hotkey.description()), DebugCategory::Registration);
+    if (writesDebugLog(DebugCategory::Registration))
+        debugLog(QStringLiteral("Registered hotkey '%1': %2").arg(identifier.value, hotkey.description()), DebugCategory::Registration);
 
     for (const HotkeyConflict& conflict : conflicts) {
         if (HotkeyManagerDelegate* d = delegate())
@@ -134,7 +135,8 @@ void HotkeyManager::unregister(const HotkeyIdentifier& identifier)
     if (!removed)
         return;
     releaseFromSystem(removed->hotkey);
-    debugLog(QStringLiteral("Unregistered hotkey '%1'").arg(identifier.value), DebugCategory::Registration);
+    if (writesDebugLog(DebugCategory::Registration))
+        debugLog(QStringLiteral("Unregistered hotkey '%1'").arg(identifier.value), DebugCategory::Registration);
     if (registry_->count() == 0)
         stopMonitoring();
 }
@@ -246,17 +248,21 @@ void HotkeyManager::setDelegate(HotkeyManagerDelegate* delegate)
 
 void HotkeyManager::handleHotkeyEvent(const Hotkey& hotkey, bool pressed)
 {
-    const std::optional<HotkeyRegistration> registration = registry_->registration(hotkey);
+    // A press is counted in the same lookup that finds the registration.
+    const std::optional<HotkeyRegistration> registration =
+        pressed ? registry_->recordTrigger(hotkey) : registry_->registration(hotkey);
+    const bool logs = writesDebugLog(DebugCategory::KeyEvent);
     if (!registration) {
-        debugLog(QStringLiteral("Received event for unregistered hotkey: %1").arg(hotkey.description()), DebugCategory::KeyEvent);
+        if (logs)
+            debugLog(QStringLiteral("Received event for unregistered hotkey: %1").arg(hotkey.description()), DebugCategory::KeyEvent);
         return;
     }
-    debugLog(QStringLiteral("Handling %1 event for hotkey '%2': %3")
-                 .arg(pressed ? QStringLiteral("pressed") : QStringLiteral("released"), registration->identifier.value,
-                      hotkey.description()),
-             DebugCategory::KeyEvent);
-    if (pressed)
-        registry_->recordTrigger(hotkey);
+    if (logs) {
+        debugLog(QStringLiteral("Handling %1 event for hotkey '%2': %3")
+                     .arg(pressed ? QStringLiteral("pressed") : QStringLiteral("released"), registration->identifier.value,
+                          hotkey.description()),
+                 DebugCategory::KeyEvent);
+    }
 
     const HotkeyAction& action = registration->action;
     switch (action.kind) {

@@ -120,6 +120,9 @@ public:
     static void enableDebugMode(std::optional<HotkeyDebugConfiguration> configuration = std::nullopt);
     static void disableDebugMode();
     static void debugLog(const QString& message, DebugCategory category);
+    // Whether debugLog writes a line of this category: checked before
+    // building a message that costs something.
+    static bool writesDebugLog(DebugCategory category);
 
 private:
     friend class HotkeyTestHelper;

@@ -44,17 +44,18 @@ std::optional<HotkeyRegistration> HotkeyRegistry::registration(const HotkeyIdent
     return it == registrations_.end() ? std::nullopt : std::optional(it->second);
 }
 
-void HotkeyRegistry::recordTrigger(const Hotkey& hotkey)
+std::optional<HotkeyRegistration> HotkeyRegistry::recordTrigger(const Hotkey& hotkey)
 {
     const std::optional<HotkeyIdentifier> identifier = identifierOf(hotkey);
     if (!identifier)
-        return;
+        return std::nullopt;
     std::lock_guard lock(registrationsMutex_);
     const auto it = registrations_.find(*identifier);
     if (it == registrations_.end())
-        return;
+        return std::nullopt;
     it->second.metadata.lastTriggered = clock_.now();
     ++it->second.metadata.triggerCount;
+    return it->second;
 }
 
 std::vector<Hotkey> HotkeyRegistry::removeAll()

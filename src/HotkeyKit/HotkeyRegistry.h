@@ -63,8 +63,9 @@ public:
     std::optional<HotkeyRegistration> unregister(const HotkeyIdentifier& identifier);
     std::optional<HotkeyRegistration> registration(const Hotkey& hotkey) const;
     std::optional<HotkeyRegistration> registration(const HotkeyIdentifier& identifier) const;
-    // Counts a press: lastTriggered now, triggerCount + 1.
-    void recordTrigger(const Hotkey& hotkey);
+    // Counts a press: lastTriggered now, triggerCount + 1. The registration
+    // as updated; none when nothing holds the hot key.
+    std::optional<HotkeyRegistration> recordTrigger(const Hotkey& hotkey);
     // Empties both maps; the hot keys that were registered, in no particular order.
     std::vector<Hotkey> removeAll();
 

@@ -88,8 +88,10 @@ Qt::KeyboardModifiers qtModifiers(EventModifierFlags flags)
 void HotkeyTestHelper::simulateTrigger(const Hotkey& hotkey, HotkeyManager* manager)
 {
     HotkeyManager& target = manager ? *manager : HotkeyManager::shared();
-    HotkeyManager::debugLog(QStringLiteral("Simulating trigger for hotkey: %1").arg(hotkey.description()),
-                            HotkeyManager::DebugCategory::KeyEvent);
+    if (HotkeyManager::writesDebugLog(HotkeyManager::DebugCategory::KeyEvent)) {
+        HotkeyManager::debugLog(QStringLiteral("Simulating trigger for hotkey: %1").arg(hotkey.description()),
+                                HotkeyManager::DebugCategory::KeyEvent);
+    }
     target.handleHotkeyEvent(hotkey, true);
 }
 

@@ -288,9 +288,11 @@ TEST(HotkeyRegistry, CountsPressesAndEmpties)
     registry.registerHotkey(registration);
     for (int i = 0; i < 3; ++i) {
         clock.advance(std::chrono::seconds(1));
-        registry.recordTrigger(Hotkey(KeyCode::K, kCmd));
+        const std::optional<HotkeyRegistration> updated = registry.recordTrigger(Hotkey(KeyCode::K, kCmd));
+        ASSERT_TRUE(updated);
+        EXPECT_EQ(updated->metadata.triggerCount, i + 1) << "the registration as updated";
     }
-    registry.recordTrigger(Hotkey(KeyCode::J, kCmd));
+    EXPECT_FALSE(registry.recordTrigger(Hotkey(KeyCode::J, kCmd)));
     const auto metadata = registry.registration(HotkeyIdentifier("X"))->metadata;
     EXPECT_EQ(metadata.triggerCount, 3);
     EXPECT_EQ(metadata.lastTriggered, clock.now());

@@ -19,8 +19,6 @@ HotKeyService::RegisterResult FakeHotKeyService::registerHotKey(std::uint16_t ke
         return {refusal->second, std::nullopt};
     if (isRegistered(keyCode, modifiers))
         return {kCombinationTaken, std::nullopt};
-    if (omitReference)
-        return {kNoError, std::nullopt};
     const HotKeyRef ref = nextRef_++;
     registrations_.push_back({keyCode, modifiers, hotKeyId, ref});
     return {kNoError, ref};
@@ -28,7 +26,6 @@ HotKeyService::RegisterResult FakeHotKeyService::registerHotKey(std::uint16_t ke
 
 HotKeyService::Status FakeHotKeyService::unregisterHotKey(HotKeyRef hotKey)
 {
-    unregisterCalls.push_back(hotKey);
     std::erase_if(registrations_, [hotKey](const Registration& r) { return r.ref == hotKey; });
     return unregisterStatus;
 }

@@ -23,7 +23,7 @@ public:
 
     RegisterResult registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, std::uint32_t hotKeyId) override;
     Status unregisterHotKey(HotKeyRef hotKey) override;
-    bool isAvailable() override { return available; }
+    bool isAvailable() override { return true; }
 
     // Delivers a pressed or released event of the registered combination,
     // synchronously; false when nothing holds the combination.
@@ -36,15 +36,12 @@ public:
     const std::vector<Registration>& registrations() const { return registrations_; }
 
     // Scripted answers.
-    bool available = true;
     Status installStatus = kNoError;
     std::map<std::pair<std::uint16_t, std::uint32_t>, Status> refusals;  // (key code, modifiers) -> status
-    bool omitReference = false;  // answer kNoError without a reference
     Status unregisterStatus = kNoError;
 
     // What was asked, in order.
     std::vector<Registration> registerCalls;
-    std::vector<HotKeyRef> unregisterCalls;
 
 protected:
     Status prepareEventHandling() override;

@@ -91,6 +91,17 @@ unsigned int findNumLockMask(Display* display)
     return mask;
 }
 
+// No lock, Caps Lock, and with a Num Lock bit also Num Lock alone and with Caps Lock.
+std::vector<unsigned int> lockVariants(unsigned int numLockMask)
+{
+    std::vector<unsigned int> variants{0, LockMask};
+    if (numLockMask != 0 && numLockMask != LockMask) {
+        variants.push_back(numLockMask);
+        variants.push_back(numLockMask | LockMask);
+    }
+    return variants;
+}
+
 }  // namespace
 
 HotKeyService& HotKeyService::system()
@@ -138,21 +149,11 @@ bool X11HotKeyService::ensureConnection()
     XkbSetDetectableAutoRepeat(display, True, &supported);
     if (!supported)
         qCWarning(lcHotKeys) << "The X server has no detectable auto-repeat: a held hot key may be reported as several presses";
-    numLockMask_ = findNumLockMask(display);
+    lockVariants_ = lockVariants(findNumLockMask(display));
 
     notifier_ = new QSocketNotifier(connection_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyService::readEvents);
     return true;
-}
-
-std::vector<unsigned int> X11HotKeyService::lockVariants() const
-{
-    std::vector<unsigned int> variants{0, LockMask};
-    if (numLockMask_ != 0 && numLockMask_ != LockMask) {
-        variants.push_back(numLockMask_);
-        variants.push_back(numLockMask_ | LockMask);
-    }
-    return variants;
 }
 
 HotKeyService::RegisterResult X11HotKeyService::registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers,
@@ -181,7 +182,7 @@ HotKeyService::RegisterResult X11HotKeyService::registerHotKey(std::uint16_t key
     {
         // Another client holding the combination answers BadAccess, after the fact.
         X11ErrorTrap trap(display);
-        for (unsigned int variant : lockVariants())
+        for (unsigned int variant : lockVariants_)
             XGrabKey(display, keycode, mask | variant, connection_->rootWindow(), False, GrabModeAsync, GrabModeAsync);
         status = trap.sync();
         if (status != kNoError)
@@ -218,7 +219,7 @@ HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
 
 void X11HotKeyService::ungrab(const Grab& grab)
 {
-    for (unsigned int variant : lockVariants())
+    for (unsigned int variant : lockVariants_)
         XUngrabKey(connection_->display(), grab.keycode, grab.mask | variant, connection_->rootWindow());
 }
 

@@ -48,7 +48,6 @@ private:
     };
 
     bool ensureConnection();
-    std::vector<unsigned int> lockVariants() const;
     void ungrab(const Grab& grab);
     void readEvents();
     void scheduleRead();
@@ -57,7 +56,9 @@ private:
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
     QSocketNotifier* notifier_ = nullptr;
-    unsigned int numLockMask_ = 0;
+    // The lock modifiers each combination is grabbed with, from the keyboard
+    // map as it was when the connection opened.
+    std::vector<unsigned int> lockVariants_;
     std::vector<Grab> grabs_;
     std::map<int, std::uint32_t> held_;  // X key code -> hot-key id of a press not yet released
     HotKeyRef nextRef_ = 1;

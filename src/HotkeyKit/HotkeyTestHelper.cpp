@@ -13,12 +13,14 @@ namespace {
 std::optional<int> qtKey(KeyCode key)
 {
     const QString name = key.name();
-    if (key.category() && std::holds_alternative<KeyCode::Letter>(*key.category()))
-        return Qt::Key_A + (name.at(0).unicode() - 'a');
-    if (key.category() && std::holds_alternative<KeyCode::Digit>(*key.category()))
-        return Qt::Key_0 + name.toInt();
-    if (key.category() && std::holds_alternative<KeyCode::FunctionKey>(*key.category()))
-        return Qt::Key_F1 + std::get<KeyCode::FunctionKey>(*key.category()).rawValue() - 1;
+    if (const std::optional<KeyCode::Category> category = key.category()) {
+        if (std::holds_alternative<KeyCode::Letter>(*category))
+            return Qt::Key_A + (name.at(0).unicode() - 'a');
+        if (std::holds_alternative<KeyCode::Digit>(*category))
+            return Qt::Key_0 + name.toInt();
+        if (const auto* function = std::get_if<KeyCode::FunctionKey>(&*category))
+            return Qt::Key_F1 + function->rawValue() - 1;
+    }
     if (name.startsWith(QLatin1String("keypad")) && name.size() == 7)
         return Qt::Key_0 + name.right(1).toInt();
     switch (key.value()) {

@@ -1,7 +1,5 @@
 #include "platform/linux/FfmpegAacEncoder.h"
 
-#include "platform/AudioFileWriter.h"
-
 #include <QFile>
 
 #include <algorithm>
@@ -30,23 +28,11 @@ void quietFfmpegLog()
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-namespace {
-
-void check(int result, const char* what)
+void checkFfmpeg(int result, const char* what)
 {
     if (result < 0)
         throw AudioWriterError(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), ffmpegErrorText(result)).toStdString());
 }
-
-template <typename T>
-T* require(T* pointer, const char* what)
-{
-    if (!pointer)
-        throw AudioWriterError(QStringLiteral("%1 failed").arg(QLatin1String(what)).toStdString());
-    return pointer;
-}
-
-}  // namespace
 
 FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) : channels_(options.channels)
 {
@@ -54,10 +40,11 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
     try {
         const QByteArray file = QFile::encodeName(path);
         // "ipod" writes the M4A brand that audio players and upload endpoints expect of .m4a files.
-        check(avformat_alloc_output_context2(&format_, nullptr, "ipod", file.constData()), "Creating the M4A container");
-        const AVCodec* encoder = require(avcodec_find_encoder_by_name("aac"), "Finding the AAC encoder");
-        stream_ = require(avformat_new_stream(format_, nullptr), "Adding the audio stream");
-        codec_ = require(avcodec_alloc_context3(encoder), "Allocating the AAC encoder");
+        checkFfmpeg(avformat_alloc_output_context2(&format_, nullptr, "ipod", file.constData()),
+                    "Creating the M4A container");
+        const AVCodec* encoder = requireFfmpeg(avcodec_find_encoder_by_name("aac"), "Finding the AAC encoder");
+        stream_ = requireFfmpeg(avformat_new_stream(format_, nullptr), "Adding the audio stream");
+        codec_ = requireFfmpeg(avcodec_alloc_context3(encoder), "Allocating the AAC encoder");
         codec_->sample_rate = options.sampleRate;
         codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;  // the only input the native encoder takes
         av_channel_layout_default(&codec_->ch_layout, options.channels);
@@ -65,29 +52,29 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
         codec_->time_base = AVRational{1, options.sampleRate};
         if (format_->oformat->flags & AVFMT_GLOBALHEADER)
             codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        check(avcodec_open2(codec_, encoder, nullptr), "Opening the AAC encoder");
-        check(avcodec_parameters_from_context(stream_->codecpar, codec_), "Configuring the audio stream");
+        checkFfmpeg(avcodec_open2(codec_, encoder, nullptr), "Opening the AAC encoder");
+        checkFfmpeg(avcodec_parameters_from_context(stream_->codecpar, codec_), "Configuring the audio stream");
         stream_->time_base = codec_->time_base;
         frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
 
         for (const auto& [key, value] : options.metadata)
             av_dict_set(&format_->metadata, key.toUtf8().constData(), value.toUtf8().constData(), 0);
 
-        check(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
+        checkFfmpeg(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
         AVDictionary* muxerOptions = nullptr;
         if (options.fastStart)
             av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
         const int written = avformat_write_header(format_, &muxerOptions);
         av_dict_free(&muxerOptions);
-        check(written, "Writing the M4A header");
+        checkFfmpeg(written, "Writing the M4A header");
 
-        frame_ = require(av_frame_alloc(), "Allocating an audio frame");
+        frame_ = requireFfmpeg(av_frame_alloc(), "Allocating an audio frame");
         frame_->nb_samples = frameSize_;
         frame_->format = codec_->sample_fmt;
         frame_->sample_rate = codec_->sample_rate;
-        check(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "Configuring an audio frame");
-        check(av_frame_get_buffer(frame_, 0), "Allocating audio frame data");
-        packet_ = require(av_packet_alloc(), "Allocating an audio packet");
+        checkFfmpeg(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "Configuring an audio frame");
+        checkFfmpeg(av_frame_get_buffer(frame_, 0), "Allocating audio frame data");
+        packet_ = requireFfmpeg(av_packet_alloc(), "Allocating an audio packet");
     } catch (...) {
         release();
         throw;
@@ -121,7 +108,7 @@ void FfmpegAacEncoder::prepareFrame()
 {
     // The encoder may still hold the previous frame's buffer.
     if (filled_ == 0)
-        check(av_frame_make_writable(frame_), "Preparing an audio frame");
+        checkFfmpeg(av_frame_make_writable(frame_), "Preparing an audio frame");
 }
 
 void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int frames)
@@ -168,7 +155,7 @@ void FfmpegAacEncoder::encodeFrame(AVFrame* frame)
         nextPts_ += filled_;
         filled_ = 0;
     }
-    check(avcodec_send_frame(codec_, frame), "Encoding audio");
+    checkFfmpeg(avcodec_send_frame(codec_, frame), "Encoding audio");
     writePackets();
     if (frame)
         frame->nb_samples = frameSize_;
@@ -180,10 +167,10 @@ void FfmpegAacEncoder::writePackets()
         const int received = avcodec_receive_packet(codec_, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
-        check(received, "Encoding audio");
+        checkFfmpeg(received, "Encoding audio");
         av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        check(av_interleaved_write_frame(format_, packet_), "Writing audio");
+        checkFfmpeg(av_interleaved_write_frame(format_, packet_), "Writing audio");
     }
 }
 
@@ -195,8 +182,8 @@ void FfmpegAacEncoder::finish()
     if (filled_ > 0)
         encodeFrame(frame_);  // the last frame may be short
     encodeFrame(nullptr);     // drain
-    check(av_write_trailer(format_), "Completing the M4A file");
-    check(avio_closep(&format_->pb), "Closing the audio file");
+    checkFfmpeg(av_write_trailer(format_), "Completing the M4A file");
+    checkFfmpeg(avio_closep(&format_->pb), "Closing the audio file");
 }
 
 }  // namespace ondral::platform

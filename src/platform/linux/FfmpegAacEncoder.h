@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AudioFileWriter.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,6 +67,16 @@ private:
 
 // FFmpeg's text for an error code.
 QString ffmpegErrorText(int code);
+// Throws AudioWriterError "<what> failed: <FFmpeg's text>" when `result` is an FFmpeg error code.
+void checkFfmpeg(int result, const char* what);
+// Throws AudioWriterError "<what> failed" when an FFmpeg call returned no object.
+template <typename T>
+T* requireFfmpeg(T* object, const char* what)
+{
+    if (!object)
+        throw AudioWriterError(QStringLiteral("%1 failed").arg(QLatin1String(what)).toStdString());
+    return object;
+}
 // FFmpeg reports statistics and progress on stderr; only its errors matter here.
 void quietFfmpegLog();
 

@@ -23,16 +23,6 @@ constexpr int kSampleRate = 16000;
 constexpr int kChannels = 1;
 constexpr int kBitRate = 32000;
 
-struct Failure {
-    QString message;
-};
-
-void check(int result, const char* what)
-{
-    if (result < 0)
-        throw Failure{QStringLiteral("%1: %2").arg(QLatin1String(what), ffmpegErrorText(result))};
-}
-
 struct InputDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
@@ -56,34 +46,30 @@ public:
     {
         quietFfmpegLog();
         AVFormatContext* input = nullptr;
-        check(avformat_open_input(&input, QFile::encodeName(inputPath).constData(), nullptr, nullptr),
-              "Opening the audio file");
+        checkFfmpeg(avformat_open_input(&input, QFile::encodeName(inputPath).constData(), nullptr, nullptr),
+                    "Opening the audio file");
         input_.reset(input);
-        check(avformat_find_stream_info(input_.get(), nullptr), "Reading the audio file");
+        checkFfmpeg(avformat_find_stream_info(input_.get(), nullptr), "Reading the audio file");
         const AVCodec* decoder = nullptr;
         streamIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        check(streamIndex_, "Finding audio in the file");
-        decoder_.reset(avcodec_alloc_context3(decoder));
-        if (!decoder_)
-            throw Failure{QStringLiteral("Allocating the decoder failed")};
-        check(avcodec_parameters_to_context(decoder_.get(), input_->streams[streamIndex_]->codecpar),
-              "Configuring the decoder");
-        check(avcodec_open2(decoder_.get(), decoder, nullptr), "Opening the decoder");
+        checkFfmpeg(streamIndex_, "Finding audio in the file");
+        decoder_.reset(requireFfmpeg(avcodec_alloc_context3(decoder), "Allocating the decoder"));
+        checkFfmpeg(avcodec_parameters_to_context(decoder_.get(), input_->streams[streamIndex_]->codecpar),
+                    "Configuring the decoder");
+        checkFfmpeg(avcodec_open2(decoder_.get(), decoder, nullptr), "Opening the decoder");
         if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
 
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext* resampler = nullptr;
-        check(swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLTP, kSampleRate, &decoder_->ch_layout,
-                                  decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr),
-              "Configuring the resampler");
+        checkFfmpeg(swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLTP, kSampleRate, &decoder_->ch_layout,
+                                        decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr),
+                    "Configuring the resampler");
         resampler_.reset(resampler);
-        check(swr_init(resampler_.get()), "Starting the resampler");
+        checkFfmpeg(swr_init(resampler_.get()), "Starting the resampler");
 
-        frame_.reset(av_frame_alloc());
-        packet_.reset(av_packet_alloc());
-        if (!frame_ || !packet_)
-            throw Failure{QStringLiteral("Allocating decoder buffers failed")};
+        frame_.reset(requireFfmpeg(av_frame_alloc(), "Allocating decoder buffers"));
+        packet_.reset(requireFfmpeg(av_packet_alloc(), "Allocating decoder buffers"));
 
         FfmpegAacEncoder::Options options;
         options.sampleRate = kSampleRate;
@@ -105,13 +91,13 @@ public:
             const int read = av_read_frame(input_.get(), packet_.get());
             if (read == AVERROR_EOF) {
                 endOfInput = true;
-                check(avcodec_send_packet(decoder_.get(), nullptr), "Decoding audio");
+                checkFfmpeg(avcodec_send_packet(decoder_.get(), nullptr), "Decoding audio");
             } else {
-                check(read, "Reading audio");
+                checkFfmpeg(read, "Reading audio");
                 const bool ours = packet_->stream_index == streamIndex_;
                 const int sent = ours ? avcodec_send_packet(decoder_.get(), packet_.get()) : 0;
                 av_packet_unref(packet_.get());
-                check(sent, "Decoding audio");
+                checkFfmpeg(sent, "Decoding audio");
                 if (!ours)
                     continue;
             }
@@ -129,7 +115,7 @@ private:
             const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
                 return;
-            check(received, "Decoding audio");
+            checkFfmpeg(received, "Decoding audio");
             resample(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
             av_frame_unref(frame_.get());
         }
@@ -145,7 +131,7 @@ private:
                 buffer_.resize(static_cast<std::size_t>(capacity));
             std::uint8_t* out = reinterpret_cast<std::uint8_t*>(buffer_.data());
             const int produced = swr_convert(resampler_.get(), &out, capacity, in, count);
-            check(produced, "Resampling audio");
+            checkFfmpeg(produced, "Resampling audio");
             const float* planes[] = {buffer_.data()};
             if (produced > 0)
                 encoder_->writePlanarFloat(planes, produced);
@@ -175,8 +161,6 @@ AudioExporter::Result FfmpegAudioExporter::exportToM4a(const QString& inputPath,
         if (!job.run(isCancelled))
             return {Result::Status::Cancelled, std::nullopt};
         return {Result::Status::Completed, std::nullopt};
-    } catch (const Failure& failure) {
-        return {Result::Status::Failed, failure.message};
     } catch (const AudioWriterError& error) {
         return {Result::Status::Failed, QString::fromStdString(error.what())};
     }

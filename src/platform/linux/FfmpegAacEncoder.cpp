@@ -111,18 +111,15 @@ void FfmpegAacEncoder::prepareFrame()
         checkFfmpeg(av_frame_make_writable(frame_), "Preparing an audio frame");
 }
 
-void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int frames)
+template <typename CopyChannel>
+void FfmpegAacEncoder::writeFrames(int frames, CopyChannel copyChannel)
 {
     int done = 0;
     while (done < frames) {
         prepareFrame();
         const int count = std::min(frames - done, frameSize_ - filled_);
-        for (int c = 0; c < channels_; ++c) {
-            float* out = plane(c) + filled_;
-            const std::int16_t* in = samples + static_cast<std::ptrdiff_t>(done) * channels_ + c;
-            for (int i = 0; i < count; ++i)
-                out[i] = static_cast<float>(in[static_cast<std::ptrdiff_t>(i) * channels_]) / 32768.0f;
-        }
+        for (int c = 0; c < channels_; ++c)
+            copyChannel(c, done, count, plane(c) + filled_);
         filled_ += count;
         done += count;
         if (filled_ == frameSize_)
@@ -131,20 +128,20 @@ void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int fr
     framesWritten_ += frames;
 }
 
+void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int frames)
+{
+    writeFrames(frames, [&](int channel, int from, int count, float* out) {
+        const std::int16_t* in = samples + static_cast<std::ptrdiff_t>(from) * channels_ + channel;
+        for (int i = 0; i < count; ++i)
+            out[i] = static_cast<float>(in[static_cast<std::ptrdiff_t>(i) * channels_]) / 32768.0f;
+    });
+}
+
 void FfmpegAacEncoder::writePlanarFloat(const float* const* planes, int frames)
 {
-    int done = 0;
-    while (done < frames) {
-        prepareFrame();
-        const int count = std::min(frames - done, frameSize_ - filled_);
-        for (int c = 0; c < channels_; ++c)
-            std::copy_n(planes[c] + done, count, plane(c) + filled_);
-        filled_ += count;
-        done += count;
-        if (filled_ == frameSize_)
-            encodeFrame(frame_);
-    }
-    framesWritten_ += frames;
+    writeFrames(frames, [&](int channel, int from, int count, float* out) {
+        std::copy_n(planes[channel] + from, count, out);
+    });
 }
 
 void FfmpegAacEncoder::encodeFrame(AVFrame* frame)

@@ -47,6 +47,11 @@ public:
 
 private:
     float* plane(int channel) const;
+    // Fills frame_ from `frames` input frames and encodes each frame that fills up;
+    // copyChannel(channel, from, count, out) puts `count` samples of `channel`,
+    // starting at input frame `from`, into `out` as floats.
+    template <typename CopyChannel>
+    void writeFrames(int frames, CopyChannel copyChannel);
     void prepareFrame();
     void encodeFrame(AVFrame* frame);
     void writePackets();

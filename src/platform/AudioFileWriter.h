@@ -33,8 +33,6 @@ public:
     // Encodes signed 16-bit interleaved PCM (whole frames). Returns false when
     // the writer no longer accepts audio (failed, finished or cancelled).
     virtual bool append(const QByteArray& pcm) = 0;
-    // Whether any audio has been appended (and so the file exists).
-    virtual bool hasStarted() const = 0;
     // Flushes and closes the file. Throws AudioWriterError when nothing was
     // written or the file could not be completed.
     virtual void finish() = 0;

@@ -44,7 +44,6 @@ bool FakeAudioCaptureSource::push(const QByteArray& pcm)
     if (!handler_)
         return false;
     handler_(pcm);
-    framesDelivered += pcm.size() / (lastFormat ? lastFormat->bytesPerFrame() : 2);
     return true;
 }
 

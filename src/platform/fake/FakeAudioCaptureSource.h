@@ -31,7 +31,6 @@ public:
     QStringList startedDevices;
     std::optional<PcmFormat> lastFormat;
     int stopCalls = 0;
-    qint64 framesDelivered = 0;
 
 private:
     BufferHandler handler_;

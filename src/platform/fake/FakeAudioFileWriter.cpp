@@ -23,8 +23,6 @@ public:
         return true;
     }
 
-    bool hasStarted() const override { return file_.isOpen() || record().appends > 0; }
-
     void finish() override
     {
         closed_ = true;

@@ -125,7 +125,6 @@ void FfmpegAacEncoder::writeFrames(int frames, CopyChannel copyChannel)
         if (filled_ == frameSize_)
             encodeFrame(frame_);
     }
-    framesWritten_ += frames;
 }
 
 void FfmpegAacEncoder::writeInterleavedInt16(const std::int16_t* samples, int frames)

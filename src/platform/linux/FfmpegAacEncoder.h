@@ -43,8 +43,6 @@ public:
     // Encodes what is left, drains the encoder and completes the file.
     void finish();
 
-    std::int64_t framesWritten() const { return framesWritten_; }
-
 private:
     float* plane(int channel) const;
     // Fills frame_ from `frames` input frames and encodes each frame that fills up;
@@ -66,7 +64,6 @@ private:
     int frameSize_ = 1024;
     int filled_ = 0;  // samples per channel waiting in frame_
     std::int64_t nextPts_ = 0;
-    std::int64_t framesWritten_ = 0;
     bool finished_ = false;
 };
 

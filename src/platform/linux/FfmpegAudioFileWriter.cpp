@@ -38,8 +38,6 @@ public:
         }
     }
 
-    bool hasStarted() const override { return encoder_.has_value(); }
-
     void finish() override
     {
         if (state_ == State::Failed)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace ondral::platform {
 
@@ -107,8 +108,10 @@ private:
         const qsizetype whole = pending_.size() - pending_.size() % bytesPerFrame_;
         if (whole == 0)
             return;
-        const QByteArray buffer = pending_.left(whole);
-        pending_.remove(0, whole);
+        // Moved out, not copied: only the tail of a split frame is copied back.
+        QByteArray buffer = std::move(pending_);
+        pending_ = buffer.sliced(whole);
+        buffer.truncate(whole);
         handler_(buffer);
         if (starting_) {  // audio flows: the start is complete
             starting_->finish();

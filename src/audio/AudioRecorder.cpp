@@ -299,16 +299,11 @@ AudioRecording AudioRecorder::finishStop(const std::shared_ptr<Session>& session
         AppLogger::log(LogLevel::Error, LogCategory::Recording,
                        [&] { return QStringLiteral("Asset writer failed: ") + *writerError; });
         QFile::remove(path);
-        setIsRecording(false);
-        setRecordingStartTime(std::nullopt);
-        setRecordingDuration(0.0);
-        returnToIdle();
+        returnToIdle(true);
         throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
     }
     AppLogger::log(LogLevel::Debug, LogCategory::Recording, QStringLiteral("Asset writer finalized successfully"));
-    setIsRecording(false);
-    setRecordingStartTime(std::nullopt);
-    returnToIdle();
+    returnToIdle(false);
 
     const QFileInfo file(path);
     if (!file.exists())
@@ -364,11 +359,7 @@ QFuture<void> AudioRecorder::endRecording()
             }
         }
         ending_.reset();
-        setIsRecording(false);
-        setRecordingStartTime(std::nullopt);
-        setAudioLevel(0.0f);
-        setRecordingDuration(0.0);
-        returnToIdle();
+        returnToIdle(true);
         AppLogger::log(LogLevel::Info, LogCategory::Recording, QStringLiteral("Recording canceled"));
         promise->finish();
     });
@@ -382,8 +373,12 @@ void AudioRecorder::reset()
         cancelRecording();
 }
 
-void AudioRecorder::returnToIdle()
+void AudioRecorder::returnToIdle(bool clearDuration)
 {
+    setIsRecording(false);
+    setRecordingStartTime(std::nullopt);
+    if (clearDuration)
+        setRecordingDuration(0.0);
     session_.reset();
     endedAtLimit_.reset();
 }

@@ -78,7 +78,8 @@ private:
     void stopLevelTimer();
     void levelTimerFired();
     void reachMaximumDuration(double elapsed);
-    void returnToIdle();
+    // Back to not recording; a completed stop passes false to keep its duration on show.
+    void returnToIdle(bool clearDuration);
     std::optional<double> elapsedSeconds() const;
 
     void setIsRecording(bool value);

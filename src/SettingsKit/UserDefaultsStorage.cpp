@@ -1,19 +1,11 @@
 #include "SettingsKit/UserDefaultsStorage.h"
 
-#include <QMetaObject>
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
 
 namespace SettingsKit {
-
-// Hands the store's change notices to the storage while it exists; the
-// store may call from any thread, also while the storage is going away.
-struct UserDefaultsStorage::Relay {
-    std::mutex mutex;
-    UserDefaultsStorage* storage = nullptr;
-};
 
 namespace {
 
@@ -94,25 +86,13 @@ std::optional<QUrl> urlFromText(const QString& text)
 
 }  // namespace
 
-UserDefaultsStorage::UserDefaultsStorage(ondral::platform::UserDefaults& userDefaults)
-    : userDefaults_(userDefaults), relay_(std::make_shared<Relay>())
+UserDefaultsStorage::UserDefaultsStorage(ondral::platform::UserDefaults& userDefaults) : userDefaults_(userDefaults)
 {
-    relay_->storage = this;
-    observer_ = userDefaults_.addChangeObserver([relay = relay_] {
-        std::lock_guard lock(relay->mutex);
-        if (UserDefaultsStorage* storage = relay->storage) {
-            // A queued call is dropped if the storage is gone before it runs.
-            QMetaObject::invokeMethod(
-                storage, [storage] { emit storage->changes(QString()); }, Qt::QueuedConnection);
-        }
-    });
-}
-
-UserDefaultsStorage::~UserDefaultsStorage()
-{
-    userDefaults_.removeChangeObserver(observer_);
-    std::lock_guard lock(relay_->mutex);
-    relay_->storage = nullptr;
+    // Queued, so the notice comes on the main thread after the change, also
+    // for a change made there; one still queued when the storage goes away
+    // is dropped.
+    connect(&userDefaults_, &ondral::platform::UserDefaults::changed, this, [this] { emit changes(QString()); },
+            Qt::QueuedConnection);
 }
 
 void UserDefaultsStorage::removeValue(const QString& key)

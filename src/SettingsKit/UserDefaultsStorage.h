@@ -23,7 +23,6 @@ class UserDefaultsStorage final : public SettingsStorage {
 public:
     // `userDefaults` must outlive the storage.
     explicit UserDefaultsStorage(ondral::platform::UserDefaults& userDefaults);
-    ~UserDefaultsStorage() override;
 
     ondral::platform::UserDefaults& userDefaults() const { return userDefaults_; }
 
@@ -46,10 +45,7 @@ protected:
 private:
     std::optional<SettingsStorageError> store(const QString& key, const QVariant& object);
 
-    struct Relay;
     ondral::platform::UserDefaults& userDefaults_;
-    std::shared_ptr<Relay> relay_;
-    quint64 observer_ = 0;
 };
 
 }  // namespace SettingsKit

@@ -25,7 +25,7 @@ bool InMemoryUserDefaults::setObject(const QString& key, const QVariant& value)
         values_.insert(key, normalized(value));
         persistLocked();
     }
-    notifyChanged();
+    emit changed();
     return true;
 }
 
@@ -37,7 +37,7 @@ void InMemoryUserDefaults::removeObject(const QString& key)
             return;
         persistLocked();
     }
-    notifyChanged();
+    emit changed();
 }
 
 QStringList InMemoryUserDefaults::storedKeys() const
@@ -60,7 +60,7 @@ void InMemoryUserDefaults::removePersistentDomain(const QString& domainName)
         values_.clear();
         persistLocked();
     }
-    notifyChanged();
+    emit changed();
 }
 
 bool InMemoryUserDefaults::synchronize()

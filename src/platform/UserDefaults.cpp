@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace ondral::platform {
 
@@ -51,32 +50,6 @@ QVariant UserDefaults::object(const QString& key) const
         return stored;
     QMutexLocker lock(&registrationMutex_);
     return registered_.value(key);
-}
-
-quint64 UserDefaults::addChangeObserver(ChangeObserver observer)
-{
-    QMutexLocker lock(&observerMutex_);
-    const quint64 token = nextObserver_++;
-    observers_.emplace(token, std::move(observer));
-    return token;
-}
-
-void UserDefaults::removeChangeObserver(quint64 token)
-{
-    QMutexLocker lock(&observerMutex_);
-    observers_.erase(token);
-}
-
-void UserDefaults::notifyChanged() const
-{
-    std::vector<ChangeObserver> observers;
-    {
-        QMutexLocker lock(&observerMutex_);
-        for (const auto& entry : observers_)
-            observers.push_back(entry.second);
-    }
-    for (const ChangeObserver& observer : observers)
-        observer();
 }
 
 bool UserDefaults::boolValue(const QString& key) const

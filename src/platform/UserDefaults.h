@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QMutex>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
-#include <map>
 #include <optional>
 
 namespace ondral::platform {
@@ -22,9 +21,10 @@ namespace ondral::platform {
 // each other, a number reads as its text where a string is asked for, and a
 // value of any other type reads as the fallback of the asked type.
 // Implementations are thread-safe.
-class UserDefaults {
+class UserDefaults : public QObject {
+    Q_OBJECT
 public:
-    virtual ~UserDefaults() = default;
+    ~UserDefaults() override = default;
 
     // The persistent domain.
     virtual QVariant storedObject(const QString& key) const = 0;  // invalid when nothing is stored
@@ -55,26 +55,19 @@ public:
     std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QStringList> stringListValue(const QString& key) const;
 
-    // Change observation: after each change of the persistent domain the
-    // observers run on the changing thread, with no lock of the store held.
-    using ChangeObserver = std::function<void()>;
-    quint64 addChangeObserver(ChangeObserver observer);
-    void removeChangeObserver(quint64 token);
-
     // True when the value is of a type the store can keep (recursively for lists and maps).
     static bool isStorable(const QVariant& value);
     // Brings an accepted value to its canonical form (64-bit integers, doubles, lists, maps).
     static QVariant normalized(const QVariant& value);
 
-protected:
-    void notifyChanged() const;
+signals:
+    // After each change of the persistent domain, on the changing thread,
+    // with no lock of the store held.
+    void changed();
 
 private:
     mutable QMutex registrationMutex_;
     QVariantMap registered_;
-    mutable QMutex observerMutex_;
-    std::map<quint64, ChangeObserver> observers_;
-    quint64 nextObserver_ = 1;
 };
 
 }  // namespace ondral::platform

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using ondral::platform::InMemoryUserDefaults;
 using ondral::platform::JsonFileUserDefaults;
+using ondral::platform::UserDefaults;
 
 namespace {
 
@@ -90,12 +92,13 @@ TEST(UserDefaults, UnstorableValuesAreRefusedAndNullRemoves)
     EXPECT_FALSE(defaults.storedObject(QStringLiteral("k")).isValid());
 }
 
-TEST(UserDefaults, ChangeObserversHearEveryChangeOfThePersistentDomainUntilRemoved)
+TEST(UserDefaults, ChangedIsSentForEveryChangeOfThePersistentDomainWhileTheReceiverLives)
 {
     InMemoryUserDefaults defaults;
     int changes = 0;
-    const quint64 token = defaults.addChangeObserver([&] {
-        // Observers run with no lock held, so they may read the store.
+    auto receiver = std::make_unique<QObject>();
+    QObject::connect(&defaults, &UserDefaults::changed, receiver.get(), [&] {
+        // Sent with no lock held, so a receiver may read the store.
         defaults.storedKeys();
         ++changes;
     });
@@ -107,7 +110,7 @@ TEST(UserDefaults, ChangeObserversHearEveryChangeOfThePersistentDomainUntilRemov
     defaults.removePersistentDomain(defaults.domainName());
     defaults.removePersistentDomain(QStringLiteral("other"));
     EXPECT_EQ(changes, 4);
-    defaults.removeChangeObserver(token);
+    receiver.reset();
     defaults.setObject(QStringLiteral("a"), 2);
     EXPECT_EQ(changes, 4);
 }

@@ -4,33 +4,6 @@
 
 namespace SettingsKit {
 
-namespace {
-
-json::EncodeResult encodeTyped(const QVariant& value, ValueKind kind)
-{
-    switch (kind) {
-    case ValueKind::String:
-        return encodeJson(value.toString());
-    case ValueKind::Integer:
-        return encodeJson(value.toLongLong());
-    case ValueKind::Double:
-        return encodeJson(value.toDouble());
-    case ValueKind::Float:
-        return encodeJson(value.toFloat());
-    case ValueKind::Bool:
-        return encodeJson(value.toBool());
-    case ValueKind::Bytes:
-        return encodeJson(value.toByteArray());
-    case ValueKind::Url:
-        return encodeJson(value.toUrl());
-    case ValueKind::Json:
-        break;
-    }
-    return {std::nullopt, QStringLiteral("The value has no typed form")};
-}
-
-}  // namespace
-
 void InMemoryStorage::removeValue(const QString& key)
 {
     QWriteLocker lock(&lock_);
@@ -108,12 +81,6 @@ bool InMemoryStorage::moveValue(const QString& from, const QString& to)
     return true;
 }
 
-std::optional<QVariant> InMemoryStorage::readTyped(const QString&, ValueKind) const
-{
-    // Every read decodes the stored JSON, strictly by the asked type.
-    return std::nullopt;
-}
-
 std::optional<QByteArray> InMemoryStorage::readJson(const QString& key) const
 {
     QReadLocker lock(&lock_);
@@ -121,15 +88,6 @@ std::optional<QByteArray> InMemoryStorage::readJson(const QString& key) const
     if (it == storage_.constEnd())
         return std::nullopt;
     return *it;
-}
-
-std::optional<SettingsStorageError> InMemoryStorage::writeTyped(const QString& key, const QVariant& value,
-                                                                ValueKind kind)
-{
-    const json::EncodeResult encoded = encodeTyped(value, kind);
-    if (!encoded.text)
-        return encodingError(encoded.error);
-    return writeJson(key, *encoded.text);
 }
 
 std::optional<SettingsStorageError> InMemoryStorage::writeJson(const QString& key, const QByteArray& json)

@@ -27,9 +27,7 @@ public:
     bool moveValue(const QString& from, const QString& to) override;
 
 protected:
-    std::optional<QVariant> readTyped(const QString& key, ValueKind kind) const override;
     std::optional<QByteArray> readJson(const QString& key) const override;
-    std::optional<SettingsStorageError> writeTyped(const QString& key, const QVariant& value, ValueKind kind) override;
     std::optional<SettingsStorageError> writeJson(const QString& key, const QByteArray& json) override;
 
 private:

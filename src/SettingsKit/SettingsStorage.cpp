@@ -43,6 +43,16 @@ SettingsStorage::SettingsStorage()
         moveToThread(app->thread());
 }
 
+std::optional<QVariant> SettingsStorage::readTyped(const QString&, ValueKind) const
+{
+    return std::nullopt;
+}
+
+std::optional<SettingsStorageError> SettingsStorage::writeTyped(const QString&, const QVariant&, ValueKind)
+{
+    return encodingError(QStringLiteral("The storage keeps no typed values"));
+}
+
 SettingsStorageError SettingsStorage::encodingError(const QString& reason)
 {
     return SettingsStorageError::encodingFailed(std::make_exception_ptr(DomainError(QStringLiteral("JSONEncoding"), 1, reason)));

@@ -121,15 +121,19 @@ protected:
     // Storages belong to the main thread, where their queued signals go.
     SettingsStorage();
 
-    // The storage's typed read of `kind` (never Json); absent sends the read
-    // on to readJson.
-    virtual std::optional<QVariant> readTyped(const QString& key, ValueKind kind) const = 0;
+    // True for a storage with a typed getter and setter of its own for the
+    // kinds other than Json (readTyped and writeTyped); every other storage
+    // keeps each value as its JSON text only.
+    virtual bool keepsTypedValues() const { return false; }
+    // Used only when keepsTypedValues(). The storage's typed read of `kind`
+    // (never Json); absent sends the read on to readJson.
+    virtual std::optional<QVariant> readTyped(const QString& key, ValueKind kind) const;
+    // Used only when keepsTypedValues(). `value` holds the C++ type of `kind`
+    // (QString, qint64, double, float, bool, QByteArray or QUrl).
+    virtual std::optional<SettingsStorageError> writeTyped(const QString& key, const QVariant& value,
+                                                           ValueKind kind);
     // The JSON text stored under `key`, if any.
     virtual std::optional<QByteArray> readJson(const QString& key) const = 0;
-    // `value` holds the C++ type of `kind` (QString, qint64, double, float,
-    // bool, QByteArray or QUrl).
-    virtual std::optional<SettingsStorageError> writeTyped(const QString& key, const QVariant& value,
-                                                           ValueKind kind) = 0;
     virtual std::optional<SettingsStorageError> writeJson(const QString& key, const QByteArray& json) = 0;
 
     static SettingsStorageError encodingError(const QString& reason);
@@ -174,9 +178,11 @@ std::optional<T> SettingsStorage::value(const QString& key) const
 {
     constexpr ValueKind kind = valueKind<T>();
     if constexpr (kind != ValueKind::Json) {
-        if (auto typed = readTyped(key, kind)) {
-            if (auto result = detail::fromTyped<T>(*typed))
-                return result;
+        if (keepsTypedValues()) {
+            if (auto typed = readTyped(key, kind)) {
+                if (auto result = detail::fromTyped<T>(*typed))
+                    return result;
+            }
         }
     }
     auto json = readJson(key);
@@ -189,16 +195,18 @@ template <SettingsCodable T>
 std::optional<SettingsStorageError> SettingsStorage::setValue(const T& value, const QString& key)
 {
     constexpr ValueKind kind = valueKind<T>();
-    if constexpr (kind == ValueKind::Integer) {
-        return writeTyped(key, QVariant::fromValue<qint64>(value), kind);
-    } else if constexpr (kind != ValueKind::Json) {
-        return writeTyped(key, QVariant::fromValue(value), kind);
-    } else {
-        auto encoded = encodeJson(value);
-        if (!encoded.text)
-            return encodingError(encoded.error);
-        return writeJson(key, *encoded.text);
+    if constexpr (kind != ValueKind::Json) {
+        if (keepsTypedValues()) {
+            if constexpr (kind == ValueKind::Integer)
+                return writeTyped(key, QVariant::fromValue<qint64>(value), kind);
+            else
+                return writeTyped(key, QVariant::fromValue(value), kind);
+        }
     }
+    auto encoded = encodeJson(value);
+    if (!encoded.text)
+        return encodingError(encoded.error);
+    return writeJson(key, *encoded.text);
 }
 
 template <SettingsCodable T>

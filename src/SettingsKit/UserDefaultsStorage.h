@@ -37,6 +37,7 @@ public:
     bool moveValue(const QString& from, const QString& to) override;
 
 protected:
+    bool keepsTypedValues() const override { return true; }
     std::optional<QVariant> readTyped(const QString& key, ValueKind kind) const override;
     std::optional<QByteArray> readJson(const QString& key) const override;
     std::optional<SettingsStorageError> writeTyped(const QString& key, const QVariant& value, ValueKind kind) override;

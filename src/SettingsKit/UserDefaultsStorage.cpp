@@ -214,14 +214,10 @@ std::optional<QByteArray> UserDefaultsStorage::readJson(const QString& key) cons
 std::optional<SettingsStorageError> UserDefaultsStorage::writeTyped(const QString& key, const QVariant& value,
                                                                     ValueKind kind)
 {
-    switch (kind) {
-    case ValueKind::Float:
-        return store(key, QVariant(double(value.toFloat())));
-    case ValueKind::Url:
+    // The store keeps a float as a double itself.
+    if (kind == ValueKind::Url)
         return store(key, QVariant(value.toUrl().toString(QUrl::FullyEncoded)));
-    default:
-        return store(key, value);
-    }
+    return store(key, value);
 }
 
 std::optional<SettingsStorageError> UserDefaultsStorage::writeJson(const QString& key, const QByteArray& json)

@@ -71,20 +71,20 @@ void KeyRenameMigration::validate(SettingsStorage& storage) const
     }
 }
 
-MigrationBuilder& MigrationBuilder::renameKey(const QString& oldKey, const QString& newKey, int version) &
+MigrationBuilder& MigrationBuilder::renameKey(const QString& oldKey, const QString& newKey, int version)
 {
     migrations.push_back(std::make_shared<const KeyRenameMigration>(version, oldKey, newKey));
     return *this;
 }
 
-MigrationBuilder& MigrationBuilder::removeKey(const QString& key, int version) &
+MigrationBuilder& MigrationBuilder::removeKey(const QString& key, int version)
 {
     migrations.push_back(std::make_shared<const KeyRemovalMigration>(version, key));
     return *this;
 }
 
 MigrationBuilder& MigrationBuilder::customMigration(int version, CustomMigration::Closure migrate,
-                                                    CustomMigration::Closure validate) &
+                                                    CustomMigration::Closure validate)
 {
     migrations.push_back(std::make_shared<const CustomMigration>(version, std::move(migrate), std::move(validate)));
     return *this;

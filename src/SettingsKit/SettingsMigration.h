@@ -143,21 +143,10 @@ struct MigrationDSL : detail::BlockBuilder<MigrationDSL, MigrationList> {
 struct MigrationBuilder {
     MigrationList migrations;
 
-    MigrationBuilder& renameKey(const QString& oldKey, const QString& newKey, int version) &;
-    MigrationBuilder& removeKey(const QString& key, int version) &;
+    MigrationBuilder& renameKey(const QString& oldKey, const QString& newKey, int version);
+    MigrationBuilder& removeKey(const QString& key, int version);
     MigrationBuilder& customMigration(int version, CustomMigration::Closure migrate,
-                                      CustomMigration::Closure validate = {}) &;
-
-    MigrationBuilder&& renameKey(const QString& oldKey, const QString& newKey, int version) &&
-    {
-        return std::move(renameKey(oldKey, newKey, version));
-    }
-    MigrationBuilder&& removeKey(const QString& key, int version) && { return std::move(removeKey(key, version)); }
-    MigrationBuilder&& customMigration(int version, CustomMigration::Closure migrate,
-                                       CustomMigration::Closure validate = {}) &&
-    {
-        return std::move(customMigration(version, std::move(migrate), std::move(validate)));
-    }
+                                      CustomMigration::Closure validate = {});
 };
 
 // Brings a storage's settings up to the schema version the running code

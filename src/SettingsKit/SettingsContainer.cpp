@@ -8,38 +8,34 @@ namespace SettingsKit {
 
 namespace {
 
-// The stored form of a snapshot value, by the first of the five types it has.
-std::optional<SettingsStorageError> storeSnapshotValue(SettingsStorage& storage, const QString& key,
-                                                       const QVariant& value, bool& known)
+// Stores a snapshot value by the first of the five types it has; false when
+// it has none of them or the storage refuses it.
+bool storeSnapshotValue(SettingsStorage& storage, const QString& key, const QVariant& value)
 {
-    known = true;
     switch (value.typeId()) {
     case QMetaType::QString:
-        return storage.setValue(value.toString(), key);
+        return !storage.setValue(value.toString(), key);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return storage.setValue<qint64>(value.toLongLong(), key);
+        return !storage.setValue<qint64>(value.toLongLong(), key);
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
-            return storage.setValue<qint64>(value.toLongLong(), key);
-        break;
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
+            && !storage.setValue<qint64>(value.toLongLong(), key);
     case QMetaType::Double:
     case QMetaType::Float:
-        return storage.setValue(value.toDouble(), key);
+        return !storage.setValue(value.toDouble(), key);
     case QMetaType::Bool:
-        return storage.setValue(value.toBool(), key);
+        return !storage.setValue(value.toBool(), key);
     case QMetaType::QByteArray:
-        return storage.setValue(value.toByteArray(), key);
+        return !storage.setValue(value.toByteArray(), key);
     default:
-        break;
+        return false;
     }
-    known = false;
-    return std::nullopt;
 }
 
 }  // namespace
@@ -98,8 +94,7 @@ QStringList BaseSettingsContainer::importSettings(const QVariantMap& settings)
         // The store's own version decides which migrations still run.
         if (it.key() == SettingsMigrationManager::schemaVersionKey)
             continue;
-        bool known = false;
-        if (storeSnapshotValue(*storage_, it.key(), it.value(), known) || !known)
+        if (!storeSnapshotValue(*storage_, it.key(), it.value()))
             notStored.append(it.key());
     }
     migrateKeepingError();

@@ -119,9 +119,8 @@ QStringList UserDefaultsStorage::allKeys() const
 
 void UserDefaultsStorage::removeAll()
 {
-    // Registered defaults cannot be removed; removing their keys only clears
-    // what is stored over them.
-    for (const QString& key : allKeys())
+    // Registered defaults cannot be removed; what is stored over them is.
+    for (const QString& key : userDefaults_.storedKeys())
         userDefaults_.removeObject(key);
     emit changes(QString());
 }

@@ -20,11 +20,6 @@ inline std::ostream& operator<<(std::ostream& out, StorageKind kind)
     return out << (kind == StorageKind::InMemory ? "InMemory" : "UserDefaults");
 }
 
-inline std::string storageName(const testing::TestParamInfo<StorageKind>& info)
-{
-    return info.param == StorageKind::InMemory ? "InMemory" : "UserDefaults";
-}
-
 // Either storage; the user-defaults one over a store of its own.
 struct StorageUnderTest {
     explicit StorageUnderTest(StorageKind kind)
@@ -48,7 +43,7 @@ protected:
 
 #define INSTANTIATE_FOR_EACH_STORAGE(suite)                                                                    \
     INSTANTIATE_TEST_SUITE_P(Storages, suite, testing::Values(StorageKind::InMemory, StorageKind::UserDefaults), \
-                             storageName)
+                             testing::PrintToStringParamName())
 
 // What `fn` prints on standard output.
 template <typename Fn>

@@ -166,31 +166,33 @@ bool UserDefaultsStorage::moveValue(const QString& from, const QString& to)
 
 std::optional<QVariant> UserDefaultsStorage::readTyped(const QString& key, ValueKind kind) const
 {
+    using ondral::platform::UserDefaults;
     const QVariant object = userDefaults_.object(key);
     const bool text = object.typeId() == QMetaType::QString;
     switch (kind) {
     case ValueKind::String:
-        if (auto s = userDefaults_.stringValue(key))
+        if (auto s = UserDefaults::stringFrom(object))
             return QVariant(*s);
         return std::nullopt;
     case ValueKind::Integer:
         if (!object.isValid())
             return std::nullopt;
-        return QVariant::fromValue<qint64>(text ? integerFromText(object.toString()) : userDefaults_.integerValue(key));
+        return QVariant::fromValue<qint64>(text ? integerFromText(object.toString())
+                                                : UserDefaults::integerFrom(object));
     case ValueKind::Double:
         if (!object.isValid())
             return std::nullopt;
-        return QVariant(text ? doubleFromText(object.toString()) : userDefaults_.doubleValue(key));
+        return QVariant(text ? doubleFromText(object.toString()) : UserDefaults::doubleFrom(object));
     case ValueKind::Float:
         if (!object.isValid())
             return std::nullopt;
-        return QVariant(text ? float(doubleFromText(object.toString())) : userDefaults_.floatValue(key));
+        return QVariant(float(text ? doubleFromText(object.toString()) : UserDefaults::doubleFrom(object)));
     case ValueKind::Bool:
         if (!object.isValid())
             return std::nullopt;
-        return QVariant(text ? boolFromText(object.toString()) : userDefaults_.boolValue(key));
+        return QVariant(text ? boolFromText(object.toString()) : UserDefaults::boolFrom(object));
     case ValueKind::Bytes:
-        if (auto data = userDefaults_.dataValue(key))
+        if (auto data = UserDefaults::dataFrom(object))
             return QVariant(*data);
         return std::nullopt;
     case ValueKind::Url:

@@ -54,15 +54,43 @@ QVariant UserDefaults::object(const QString& key) const
 
 bool UserDefaults::boolValue(const QString& key) const
 {
-    const QVariant v = object(key);
+    return boolFrom(object(key));
+}
+
+qint64 UserDefaults::integerValue(const QString& key) const
+{
+    return integerFrom(object(key));
+}
+
+double UserDefaults::doubleValue(const QString& key) const
+{
+    return doubleFrom(object(key));
+}
+
+float UserDefaults::floatValue(const QString& key) const
+{
+    return static_cast<float>(doubleValue(key));
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const
+{
+    return stringFrom(object(key));
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
+{
+    return dataFrom(object(key));
+}
+
+bool UserDefaults::boolFrom(const QVariant& v)
+{
     if (v.typeId() == QMetaType::Double)
         return v.toDouble() != 0.0;
     return isNumeric(v) ? v.toLongLong() != 0 : false;
 }
 
-qint64 UserDefaults::integerValue(const QString& key) const
+qint64 UserDefaults::integerFrom(const QVariant& v)
 {
-    const QVariant v = object(key);
     if (!isNumeric(v))
         return 0;
     if (v.typeId() == QMetaType::Double) {
@@ -78,20 +106,13 @@ qint64 UserDefaults::integerValue(const QString& key) const
     return v.toLongLong();
 }
 
-double UserDefaults::doubleValue(const QString& key) const
+double UserDefaults::doubleFrom(const QVariant& v)
 {
-    const QVariant v = object(key);
     return isNumeric(v) ? v.toDouble() : 0.0;
 }
 
-float UserDefaults::floatValue(const QString& key) const
+std::optional<QString> UserDefaults::stringFrom(const QVariant& v)
 {
-    return static_cast<float>(doubleValue(key));
-}
-
-std::optional<QString> UserDefaults::stringValue(const QString& key) const
-{
-    const QVariant v = object(key);
     if (v.typeId() == QMetaType::QString)
         return v.toString();
     if (v.typeId() == QMetaType::Bool)
@@ -103,9 +124,8 @@ std::optional<QString> UserDefaults::stringValue(const QString& key) const
     return std::nullopt;
 }
 
-std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
+std::optional<QByteArray> UserDefaults::dataFrom(const QVariant& v)
 {
-    const QVariant v = object(key);
     if (v.typeId() == QMetaType::QByteArray)
         return v.toByteArray();
     return std::nullopt;

@@ -55,6 +55,13 @@ public:
     std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QStringList> stringListValue(const QString& key) const;
 
+    // The same typed reads of a value object() returned.
+    static bool boolFrom(const QVariant& value);
+    static qint64 integerFrom(const QVariant& value);
+    static double doubleFrom(const QVariant& value);
+    static std::optional<QString> stringFrom(const QVariant& value);
+    static std::optional<QByteArray> dataFrom(const QVariant& value);
+
     // True when the value is of a type the store can keep (recursively for lists and maps).
     static bool isStorable(const QVariant& value);
     // Brings an accepted value to its canonical form (64-bit integers, doubles, lists, maps).

@@ -1,15 +1,13 @@
 #include "core/DeviceIdentifier.h"
 
 #include "core/Uuid.h"
+#include "platform/HardwareIdentity.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QUuid>
-
-#include <cctype>
 
 namespace ondral {
 
@@ -21,22 +19,31 @@ const QByteArray kApplicationKey = QByteArray::fromHex("6cfe0a738ed240d5bab2141a
 
 }  // namespace
 
-DeviceIdentifier::DeviceIdentifier(platform::UserDefaults& defaults, MachineIdSource machineId)
-    : defaults_(defaults), machineId_(std::move(machineId))
+DeviceIdentifier::DeviceIdentifier(platform::UserDefaults& defaults, const platform::HardwareIdentity& hardware)
+    : defaults_(defaults), hardware_(hardware)
 {
 }
 
 const DeviceIdentifier& DeviceIdentifier::standard()
 {
     static const DeviceIdentifier identifier(platform::JsonFileUserDefaults::standard(),
-                                             [] { return readMachineIdFile(kMachineIdPath); });
+                                             platform::HardwareIdentity::system());
     return identifier;
 }
 
 std::optional<QString> DeviceIdentifier::hardwareSerialNumber() const
 {
-    const std::optional<QByteArray> text = machineId_ ? machineId_() : std::nullopt;
-    return text ? applicationSpecificIdentifier(*text) : std::nullopt;
+    const std::optional<QString> machineIdText = hardware_.platformUUID();
+    if (!machineIdText)
+        return std::nullopt;
+    // HMAC-SHA256 keyed by the machine id over the application's key, its
+    // first 16 bytes made a version-4 UUID.
+    const QByteArray machineId = QByteArray::fromHex(machineIdText->toLatin1());
+    QByteArray digest =
+        QMessageAuthenticationCode::hash(kApplicationKey, machineId, QCryptographicHash::Sha256).left(16);
+    digest[6] = static_cast<char>((digest[6] & 0x0F) | 0x40);
+    digest[8] = static_cast<char>((digest[8] & 0x3F) | 0x80);
+    return uuidString(QUuid::fromRfc4122(digest));
 }
 
 QString DeviceIdentifier::current() const
@@ -49,36 +56,6 @@ QString DeviceIdentifier::current() const
     const QString fresh = newUuidString();
     defaults_.setObject(kFallbackKey, fresh);
     return fresh;
-}
-
-std::optional<QByteArray> DeviceIdentifier::readMachineIdFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(256);
-}
-
-std::optional<QString> DeviceIdentifier::applicationSpecificIdentifier(const QByteArray& machineIdText)
-{
-    const QByteArray hex = machineIdText.trimmed();
-    if (hex.size() != 32)
-        return std::nullopt;
-    for (char c : hex) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-    }
-    const QByteArray machineId = QByteArray::fromHex(hex);
-    if (machineId.count('\0') == machineId.size())
-        return std::nullopt;  // the null id names no machine
-
-    // HMAC-SHA256 keyed by the machine id over the application's key, its
-    // first 16 bytes made a version-4 UUID.
-    QByteArray digest =
-        QMessageAuthenticationCode::hash(kApplicationKey, machineId, QCryptographicHash::Sha256).left(16);
-    digest[6] = static_cast<char>((digest[6] & 0x0F) | 0x40);
-    digest[8] = static_cast<char>((digest[8] & 0x3F) | 0x80);
-    return uuidString(QUuid::fromRfc4122(digest));
 }
 
 }  // namespace ondral

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace ondral::platform {
+class HardwareIdentity;
 class UserDefaults;
-}
+}  // namespace ondral::platform
 
 namespace ondral {
 
@@ -20,32 +19,23 @@ namespace ondral {
 class DeviceIdentifier {
 public:
     static inline const QString kFallbackKey = QStringLiteral("deviceUUID");
-    static inline const QString kMachineIdPath = QStringLiteral("/etc/machine-id");
 
-    // The raw text of the machine id, or nothing when it cannot be read.
-    using MachineIdSource = std::function<std::optional<QByteArray>()>;
+    // The machine id is the hardware's platform UUID.
+    DeviceIdentifier(platform::UserDefaults& defaults, const platform::HardwareIdentity& hardware);
 
-    DeviceIdentifier(platform::UserDefaults& defaults, MachineIdSource machineId);
-
-    // The standard user defaults and /etc/machine-id.
+    // The standard user defaults and the system's hardware identity.
     static const DeviceIdentifier& standard();
 
     // The application-specific identity of the machine (upper-case UUID text);
-    // nothing when the machine id is missing, empty or malformed.
+    // nothing when the system has no usable machine id.
     std::optional<QString> hardwareSerialNumber() const;
     // The hardware identity, else the stored "deviceUUID" (a new one when it is
     // absent or empty). Asks the system again on every call.
     QString current() const;
 
-    // The contents of a machine-id file, or nothing when it cannot be read.
-    static std::optional<QByteArray> readMachineIdFile(const QString& path);
-    // The identifier for a machine id's text (32 hexadecimal digits); nothing
-    // for any other text.
-    static std::optional<QString> applicationSpecificIdentifier(const QByteArray& machineIdText);
-
 private:
     platform::UserDefaults& defaults_;
-    MachineIdSource machineId_;
+    const platform::HardwareIdentity& hardware_;
 };
 
 }  // namespace ondral

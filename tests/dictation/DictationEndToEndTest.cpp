@@ -119,7 +119,8 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
     auto engine = std::make_shared<SupabaseTranscriptionEngine>(
         TranscriptionProviderConfig::standard(backend.url().toString()), std::make_shared<NetworkClient>(),
         std::make_shared<AudioTranscoder>(exporter), keychainStore, engineIdentifier, clock);
-    DeviceIdentifier vocabularyIdentifier{defaults, [] { return std::optional<QByteArray>("machine-id"); }};
+    platform::fake::FakeHardwareIdentity noMachineId;
+    DeviceIdentifier vocabularyIdentifier{defaults, noMachineId};
     platform::fake::FakeWorkspace workspace;
     auto vocabulary = std::make_shared<VocabularyPostProcessor>(settings, true, std::make_shared<HTTPClient>(), config,
                                                                 vocabularyIdentifier, workspace);

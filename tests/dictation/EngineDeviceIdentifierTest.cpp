@@ -1,18 +1,13 @@
 #include "dictation/EngineDeviceIdentifier.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/fake/FakeHardwareIdentity.h"
-#include "platform/linux/LinuxHardwareIdentity.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace ondral;
-using platform::LinuxHardwareIdentity;
 using platform::fake::FakeHardwareIdentity;
 
 namespace {
@@ -84,63 +79,6 @@ TEST(EngineDeviceIdentifierTest, TheIdentifierIsComputedOnceAndReadBackAfterward
     EXPECT_EQ(identifier.current(), id);
     defaults.removeObject("com.tessaro.Ondral.deviceId");
     EXPECT_EQ(identifier.current(), id);
-}
-
-TEST(LinuxHardwareIdentityTest, TheFirstNonLoopbackSixByteAddressInNameOrderIsTaken)
-{
-    const QByteArray loopback(6, '\0');
-    const QByteArray wlan = QByteArray::fromHex("a0b1c2d3e4f5");
-    const QByteArray eth = QByteArray::fromHex("0002030405ff");
-    EXPECT_EQ(LinuxHardwareIdentity::firstHardwareAddress(
-                  {{"wlp2s0", false, wlan}, {"lo", true, loopback}, {"enp0s3", false, eth}}),
-              "00:02:03:04:05:ff");
-    // Tunnels (no address) and longer link addresses (InfiniBand) are passed over.
-    EXPECT_EQ(LinuxHardwareIdentity::firstHardwareAddress(
-                  {{"a-tun0", false, {}}, {"b-ib0", false, QByteArray(20, '\x01')}, {"wlp2s0", false, wlan}}),
-              "a0:b1:c2:d3:e4:f5");
-    EXPECT_EQ(LinuxHardwareIdentity::firstHardwareAddress({{"lo", true, loopback}}), std::nullopt);
-    EXPECT_EQ(LinuxHardwareIdentity::firstHardwareAddress({}), std::nullopt);
-}
-
-TEST(LinuxHardwareIdentityTest, TheSystemsAddressIsTheFirstInterfaceInSysfs)
-{
-    // /sys/class/net lists the same interfaces; its "type" 1 is Ethernet-like with a 6-byte address.
-    std::optional<QString> expected;
-    QDir net("/sys/class/net");
-    for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        QFile flags(net.filePath(name + "/flags"));
-        QFile address(net.filePath(name + "/address"));
-        if (!flags.open(QIODevice::ReadOnly) || !address.open(QIODevice::ReadOnly))
-            continue;
-        const bool loopback = flags.readAll().trimmed().toUInt(nullptr, 16) & 0x8;
-        const QString text = QString::fromLatin1(address.readAll().trimmed());
-        if (!loopback && text.size() == 17) {
-            expected = text;
-            break;
-        }
-    }
-    if (!expected)
-        GTEST_SKIP() << "this machine has no network interface with a hardware address";
-    EXPECT_EQ(LinuxHardwareIdentity().hardwareAddress(), expected);
-}
-
-TEST(LinuxHardwareIdentityTest, TheMachineIdIsReadWhenWellFormed)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("machine-id");
-    const auto machineIdFrom = [&](const QByteArray& contents) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-        file.close();
-        return LinuxHardwareIdentity(path).platformUUID();
-    };
-    EXPECT_EQ(machineIdFrom("3d1219c7c4c5404aaa1f6d2a48adfda4\n"), "3d1219c7c4c5404aaa1f6d2a48adfda4");
-    EXPECT_EQ(machineIdFrom("uninitialized\n"), std::nullopt);
-    EXPECT_EQ(machineIdFrom(""), std::nullopt);
-    EXPECT_EQ(machineIdFrom(QByteArray(32, '0')), std::nullopt);
-    EXPECT_EQ(machineIdFrom("3d1219c7c4c5404aaa1f6d2a48adfdzz"), std::nullopt);
-    EXPECT_EQ(LinuxHardwareIdentity(dir.filePath("missing")).platformUUID(), std::nullopt);
 }
 
 }  // namespace

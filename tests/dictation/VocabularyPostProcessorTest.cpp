@@ -7,6 +7,7 @@
 #include "dictation/VocabularyPostProcessor.h"
 #include "platform/Bundle.h"
 #include "platform/InMemoryUserDefaults.h"
+#include "platform/fake/FakeHardwareIdentity.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/RecordingLogSink.h"
@@ -59,7 +60,8 @@ protected:
     platform::Bundle bundle{{{QStringLiteral("SUPABASE_URL"), stub.url().toString()}}};
     ServiceConfig config{&bundle};
     platform::InMemoryUserDefaults defaults;
-    DeviceIdentifier deviceIdentifier{defaults, [] { return std::optional<QByteArray>("0123456789abcdef0123456789abcdef\n"); }};
+    platform::fake::FakeHardwareIdentity hardware{std::nullopt, QStringLiteral("0123456789abcdef0123456789abcdef")};
+    DeviceIdentifier deviceIdentifier{defaults, hardware};
     platform::fake::FakeLoginItems loginItems;
     AppSettings settings{defaults, loginItems, QStringLiteral("test")};
     platform::fake::FakeWorkspace workspace;

@@ -1,7 +1,6 @@
 #include "platform/linux/LinuxHardwareIdentity.h"
 
 #include <QFile>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -56,10 +55,7 @@ std::optional<QString> LinuxHardwareIdentity::firstHardwareAddress(QList<LinkAdd
     for (const LinkAddress& entry : entries) {
         if (entry.isLoopback || entry.address.size() != kHardwareAddressLength)
             continue;
-        QStringList octets;
-        for (char byte : entry.address)
-            octets << QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'));
-        return octets.join(u':');
+        return QString::fromLatin1(entry.address.toHex(':'));
     }
     return std::nullopt;
 }

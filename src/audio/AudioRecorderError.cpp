@@ -1,6 +1,6 @@
 #include "audio/AudioRecorderError.h"
 
-#include "audio/NumberText.h"
+#include "core/NumberText.h"
 
 #include <iterator>
 

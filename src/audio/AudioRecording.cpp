@@ -1,8 +1,8 @@
 #include "audio/AudioRecording.h"
 
 #include "audio/FileSystemError.h"
-#include "audio/NumberText.h"
 #include "core/JsonDecoding.h"
+#include "core/NumberText.h"
 #include "core/OrderedJson.h"
 #include "core/ReferenceDate.h"
 #include "core/Uuid.h"

@@ -1,7 +1,7 @@
 #include "audio/AudioTranscoder.h"
 
-#include "audio/NumberText.h"
 #include "core/Logging.h"
+#include "core/NumberText.h"
 #include "platform/linux/FfmpegAudioExporter.h"
 
 #include <QFile>

@@ -1,8 +1,6 @@
 #include "core/HTTPError.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
+#include "core/NumberText.h"
 
 namespace ondral {
 
@@ -25,7 +23,7 @@ HTTPError HTTPError::rateLimited(std::optional<double> retryAfter)
 {
     HTTPError e(Kind::RateLimited);
     e.retryAfter_ = retryAfter;
-    e.setDescription(QStringLiteral("Rate limited. Retry after %1s").arg(shortestSecondsText(retryAfter.value_or(0.0))));
+    e.setDescription(QStringLiteral("Rate limited. Retry after %1s").arg(shortestDecimalText(retryAfter.value_or(0.0))));
     return e;
 }
 
@@ -137,19 +135,6 @@ QString errorDescription(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
-}
-
-QString shortestSecondsText(double seconds)
-{
-    std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds);
-    if (ec != std::errc())
-        return QString::number(seconds);
-    QString text = QString::fromLatin1(buffer.data(), static_cast<qsizetype>(end - buffer.data()));
-    // Whole finite numbers in plain notation carry one decimal place.
-    if (std::isfinite(seconds) && !text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 }  // namespace ondral

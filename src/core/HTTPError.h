@@ -97,8 +97,4 @@ QString errorDescription(std::exception_ptr error);
 // The same for the log: a reply body is left out (see HTTPError::logDescription).
 QString logDescription(std::exception_ptr error);
 
-// Seconds in the shortest form that reads back as the same double, whole
-// numbers with one decimal place: 30 -> "30.0", 1.5 -> "1.5".
-QString shortestSecondsText(double seconds);
-
 }  // namespace ondral

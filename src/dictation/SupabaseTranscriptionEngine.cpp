@@ -8,6 +8,7 @@
 #include "core/JsonDecoding.h"
 #include "core/KeychainStore.h"
 #include "core/Logging.h"
+#include "core/NumberText.h"
 #include "core/Uuid.h"
 #include "dictation/EngineDeviceIdentifier.h"
 #include "dictation/MultipartFormDataBuilder.h"
@@ -187,7 +188,7 @@ QFuture<TranscriptionResult> SupabaseTranscriptionEngine::transcribe(const Audio
     const QFuture<TranscriptionResult> result = job->promise.future();
     job->interval = job->signpost.begin(QStringLiteral("begin"));
     logTranscription(LogLevel::Debug, QStringLiteral("Supabase.transcribe begin; model=%1 duration=%2s")
-                                          .arg(config_.modelId, shortestSecondsText(recording.duration().seconds())));
+                                          .arg(config_.modelId, shortestDecimalText(recording.duration().seconds())));
 
     const qint64 size = recording.fileSize();
     const bool passthrough = recording.format() == AudioFormat::M4a && size <= kPassthroughLimitBytes;

@@ -8,6 +8,7 @@
 #include "core/HTTPError.h"
 #include "core/FutureWatch.h"
 #include "core/Logging.h"
+#include "core/NumberText.h"
 #include "core/ServiceConfig.h"
 #include "dictation/MediaController.h"
 #include "dictation/PasteClient.h"
@@ -398,7 +399,7 @@ void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, co
                         rewritten = withText(result, result.id(), TranscriptionText(processed.processedText));
                         log(LogLevel::Info,
                             QStringLiteral("Preset processing complete: preset=%1, time=%2s")
-                                .arg(rawValue(preset), shortestSecondsText(processed.processingTime)));
+                                .arg(rawValue(preset), shortestDecimalText(processed.processingTime)));
                     } catch (...) {
                         log(LogLevel::Error,
                             QStringLiteral("Preset processing failed: ") + logDescription(std::current_exception()));

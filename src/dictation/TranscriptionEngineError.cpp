@@ -1,6 +1,7 @@
 #include "dictation/TranscriptionEngineError.h"
 
 #include "core/HTTPError.h"
+#include "core/NumberText.h"
 
 namespace ondral {
 
@@ -12,7 +13,7 @@ TranscriptionEngineError::TranscriptionEngineError(Kind kind, QString descriptio
 TranscriptionEngineError TranscriptionEngineError::rateLimited(std::optional<double> retryAfter)
 {
     TranscriptionEngineError e(Kind::RateLimited, QStringLiteral("Rate limited. Retry after %1s")
-                                                      .arg(shortestSecondsText(retryAfter.value_or(0.0))));
+                                                      .arg(shortestDecimalText(retryAfter.value_or(0.0))));
     e.retryAfter_ = retryAfter;
     return e;
 }

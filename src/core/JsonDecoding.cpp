@@ -29,6 +29,15 @@ std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QStrin
     return value;
 }
 
+// A number member's value as an integer, else TypeMismatch.
+qint64 integerValue(const QJsonValue& value, const QString& key)
+{
+    const double d = value.toDouble();
+    if (std::trunc(d) != d)
+        throw DecodingError::typeMismatch(key, QStringLiteral("an integer"));
+    return value.toInteger();
+}
+
 }  // namespace
 
 QString requireString(const QJsonObject& object, const QString& key)
@@ -43,11 +52,7 @@ double requireNumber(const QJsonObject& object, const QString& key)
 
 qint64 requireInteger(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = requireMember(object, key, &QJsonValue::isDouble, "an integer");
-    const double d = value.toDouble();
-    if (std::trunc(d) != d)
-        throw DecodingError::typeMismatch(key, QStringLiteral("an integer"));
-    return value.toInteger();
+    return integerValue(requireMember(object, key, &QJsonValue::isDouble, "an integer"), key);
 }
 
 bool requireBool(const QJsonObject& object, const QString& key)
@@ -81,6 +86,24 @@ std::optional<bool> optionalBool(const QJsonObject& object, const QString& key)
 {
     const auto value = optionalMember(object, key, &QJsonValue::isBool, "a boolean");
     return value ? std::optional(value->toBool()) : std::nullopt;
+}
+
+std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key)
+{
+    const auto value = optionalMember(object, key, &QJsonValue::isDouble, "an integer");
+    return value ? std::optional(integerValue(*value, key)) : std::nullopt;
+}
+
+std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key)
+{
+    const auto value = optionalMember(object, key, &QJsonValue::isArray, "an array");
+    return value ? std::optional(value->toArray()) : std::nullopt;
+}
+
+std::optional<QJsonObject> optionalObject(const QJsonObject& object, const QString& key)
+{
+    const auto value = optionalMember(object, key, &QJsonValue::isObject, "an object");
+    return value ? std::optional(value->toObject()) : std::nullopt;
 }
 
 QJsonObject asObject(const QJsonValue& value, const QString& what)

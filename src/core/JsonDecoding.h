@@ -23,6 +23,9 @@ qint64 requireInteger(const QJsonObject& object, const QString& key);
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key);
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key);
 std::optional<bool> optionalBool(const QJsonObject& object, const QString& key);
+std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key);
+std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key);
+std::optional<QJsonObject> optionalObject(const QJsonObject& object, const QString& key);
 
 // The value as an object, else TypeMismatch naming `what`.
 QJsonObject asObject(const QJsonValue& value, const QString& what);

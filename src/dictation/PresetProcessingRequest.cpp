@@ -14,12 +14,6 @@ void addIfPresent(json::OrderedObject& object, const QString& key, const std::op
         object.add(key, QJsonValue(*value));
 }
 
-bool isAbsent(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isUndefined() || value.isNull();
-}
-
 }  // namespace
 
 QByteArray PresetProcessingOptions::toJson() const
@@ -33,8 +27,7 @@ QByteArray PresetProcessingOptions::toJson() const
 PresetProcessingOptions PresetProcessingOptions::fromJson(const QJsonObject& object)
 {
     PresetProcessingOptions options;
-    if (!isAbsent(object, QStringLiteral("maxLength")))
-        options.maxLength = json::requireInteger(object, QStringLiteral("maxLength"));
+    options.maxLength = json::optionalInteger(object, QStringLiteral("maxLength"));
     options.temperature = json::optionalNumber(object, QStringLiteral("temperature"));
     return options;
 }
@@ -57,8 +50,8 @@ PresetProcessingRequest PresetProcessingRequest::fromJson(const QJsonObject& obj
     request.preset = json::requireString(object, QStringLiteral("preset"));
     request.customInstructions = json::optionalString(object, QStringLiteral("customInstructions"));
     request.grammarCorrection = json::requireBool(object, QStringLiteral("grammarCorrection"));
-    if (!isAbsent(object, QStringLiteral("options")))
-        request.options = PresetProcessingOptions::fromJson(json::requireObject(object, QStringLiteral("options")));
+    if (const auto options = json::optionalObject(object, QStringLiteral("options")))
+        request.options = PresetProcessingOptions::fromJson(*options);
     return request;
 }
 

@@ -42,36 +42,20 @@ QString bodySnippet(const QByteArray& body)
     return head.isValidUtf8() ? QString::fromUtf8(head) : QStringLiteral("<non-utf8>");
 }
 
-std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return json::requireArray(object, key);
-}
-
-std::optional<QJsonObject> optionalObject(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return json::requireObject(object, key);
-}
-
 }  // namespace
 
 SupabaseResponse SupabaseResponse::fromJson(const QJsonObject& object)
 {
     SupabaseResponse response;
     response.text = json::requireString(object, "text");
-    for (const QJsonValue& value : optionalArray(object, "segments").value_or(QJsonArray())) {
+    for (const QJsonValue& value : json::optionalArray(object, "segments").value_or(QJsonArray())) {
         const QJsonObject segment = json::asObject(value, "segments");
         response.segments.append({json::requireString(segment, "text"), json::optionalNumber(segment, "start"),
                                   json::optionalNumber(segment, "end")});
     }
     response.language = json::optionalString(object, "language");
     response.durationInSeconds = json::optionalNumber(object, "durationInSeconds");
-    if (const auto metadata = optionalObject(object, "metadata")) {
+    if (const auto metadata = json::optionalObject(object, "metadata")) {
         response.metadata = Metadata{json::requireString(*metadata, "provider"),
                                      json::requireString(*metadata, "model"),
                                      json::requireString(*metadata, "timestamp")};

@@ -18,6 +18,11 @@ TEST(JsonDecoding, StrictTypesAndAbsentOptionals)
     EXPECT_EQ(json::optionalString(o, "z"), std::nullopt);        // null is absent
     EXPECT_EQ(json::optionalString(o, "missing"), std::nullopt);
     EXPECT_EQ(json::optionalNumber(o, "n"), 1.5);
+    EXPECT_EQ(json::optionalInteger(o, "i"), 3);
+    EXPECT_EQ(json::optionalInteger(o, "z"), std::nullopt);
+    EXPECT_EQ(json::optionalArray(o, "a"), QJsonArray());
+    EXPECT_EQ(json::optionalObject(o, "o"), QJsonObject());
+    EXPECT_EQ(json::optionalObject(o, "missing"), std::nullopt);
 
     const auto kindOf = [](auto&& read) {
         try {
@@ -33,4 +38,7 @@ TEST(JsonDecoding, StrictTypesAndAbsentOptionals)
     EXPECT_EQ(kindOf([&] { json::requireBool(o, "i"); }), K::TypeMismatch);    // a number is not a boolean
     EXPECT_EQ(kindOf([&] { json::requireInteger(o, "n"); }), K::TypeMismatch); // 1.5 is not an integer
     EXPECT_EQ(kindOf([&] { json::optionalBool(o, "s"); }), K::TypeMismatch);
+    EXPECT_EQ(kindOf([&] { json::optionalInteger(o, "n"); }), K::TypeMismatch);
+    EXPECT_EQ(kindOf([&] { json::optionalArray(o, "o"); }), K::TypeMismatch);
+    EXPECT_EQ(kindOf([&] { json::optionalObject(o, "a"); }), K::TypeMismatch);
 }

@@ -1,5 +1,7 @@
 #include "core/JsonDecoding.h"
 
+#include "core/Uuid.h"
+
 #include <cmath>
 
 namespace ondral::json {
@@ -27,6 +29,14 @@ std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QStrin
     if (!(value.*isExpected)())
         throw DecodingError::typeMismatch(key, QString::fromLatin1(expected));
     return value;
+}
+
+QUuid uuidValue(const QString& text, const QString& key)
+{
+    const auto uuid = uuidFromString(text);
+    if (!uuid)
+        throw DecodingError::dataCorrupted(key, QStringLiteral("Attempted to decode UUID from invalid UUID string."));
+    return *uuid;
 }
 
 // A number member's value as an integer, else TypeMismatch.
@@ -104,6 +114,17 @@ std::optional<QJsonObject> optionalObject(const QJsonObject& object, const QStri
 {
     const auto value = optionalMember(object, key, &QJsonValue::isObject, "an object");
     return value ? std::optional(value->toObject()) : std::nullopt;
+}
+
+QUuid requireUuid(const QJsonObject& object, const QString& key)
+{
+    return uuidValue(requireString(object, key), key);
+}
+
+std::optional<QUuid> optionalUuid(const QJsonObject& object, const QString& key)
+{
+    const auto text = optionalString(object, key);
+    return text ? std::optional(uuidValue(*text, key)) : std::nullopt;
 }
 
 QJsonObject asObject(const QJsonValue& value, const QString& what)

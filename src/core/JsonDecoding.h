@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUuid>
 
 #include <optional>
 
@@ -26,6 +27,10 @@ std::optional<bool> optionalBool(const QJsonObject& object, const QString& key);
 std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key);
 std::optional<QJsonArray> optionalArray(const QJsonObject& object, const QString& key);
 std::optional<QJsonObject> optionalObject(const QJsonObject& object, const QString& key);
+
+// A UUID in canonical text (either case); other text is DataCorrupted.
+QUuid requireUuid(const QJsonObject& object, const QString& key);
+std::optional<QUuid> optionalUuid(const QJsonObject& object, const QString& key);
 
 // The value as an object, else TypeMismatch naming `what`.
 QJsonObject asObject(const QJsonValue& value, const QString& what);

@@ -53,11 +53,8 @@ QByteArray VocabularyRule::toJson() const
 
 VocabularyRule VocabularyRule::fromJson(const QJsonObject& object)
 {
-    const QString idText = json::requireString(object, QStringLiteral("id"));
-    const auto id = uuidFromString(idText);
-    if (!id)
-        throw DecodingError::dataCorrupted(QStringLiteral("id"), QStringLiteral("Attempted to decode UUID from invalid UUID string."));
-    return VocabularyRule{*id, json::requireString(object, QStringLiteral("incorrect")),
+    return VocabularyRule{json::requireUuid(object, QStringLiteral("id")),
+                          json::requireString(object, QStringLiteral("incorrect")),
                           json::requireString(object, QStringLiteral("correct"))};
 }
 

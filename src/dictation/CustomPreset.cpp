@@ -46,11 +46,8 @@ QByteArray CustomPreset::toJson() const
 
 CustomPreset CustomPreset::fromJson(const QJsonObject& object)
 {
-    const auto id = uuidFromString(json::requireString(object, QStringLiteral("id")));
-    if (!id)
-        throw DecodingError::dataCorrupted(QStringLiteral("id"), QStringLiteral("Attempted to decode UUID from invalid UUID string."));
     CustomPreset preset;
-    preset.id = *id;
+    preset.id = json::requireUuid(object, QStringLiteral("id"));
     preset.name = json::requireString(object, QStringLiteral("name"));
     preset.icon = json::requireString(object, QStringLiteral("icon"));
     preset.description = json::optionalString(object, QStringLiteral("description"));

@@ -14,21 +14,6 @@ namespace ondral {
 
 namespace {
 
-QUuid requireUuid(const QJsonObject& object, const QString& key)
-{
-    const auto uuid = uuidFromString(json::requireString(object, key));
-    if (!uuid)
-        throw DecodingError::dataCorrupted(key, QStringLiteral("Attempted to decode UUID from invalid UUID string."));
-    return *uuid;
-}
-
-std::optional<QUuid> optionalUuid(const QJsonObject& object, const QString& key)
-{
-    if (!json::optionalString(object, key))
-        return std::nullopt;
-    return requireUuid(object, key);
-}
-
 QDateTime requireDate(const QJsonObject& object, const QString& key)
 {
     return dateFromReferenceSeconds(json::requireNumber(object, key));
@@ -64,7 +49,7 @@ QByteArray TranscriptionSegment::toJson() const
 
 TranscriptionSegment TranscriptionSegment::fromJson(const QJsonObject& object)
 {
-    return {requireUuid(object, "id"), json::requireString(object, "text"),
+    return {json::requireUuid(object, "id"), json::requireString(object, "text"),
             Duration::fromJson(json::requireObject(object, "startTime")),
             Duration::fromJson(json::requireObject(object, "endTime"))};
 }
@@ -90,7 +75,7 @@ TranscriptionMetadata TranscriptionMetadata::fromJson(const QJsonObject& object)
     TranscriptionMetadata metadata;
     for (const QJsonValue& segment : json::requireArray(object, "segments"))
         metadata.segments << TranscriptionSegment::fromJson(json::asObject(segment, "segments"));
-    metadata.audioRecordingId = optionalUuid(object, "audioRecordingId");
+    metadata.audioRecordingId = json::optionalUuid(object, "audioRecordingId");
     metadata.languageDetected = json::optionalString(object, "languageDetected");
     metadata.processingStartedAt = requireDate(object, "processingStartedAt");
     metadata.processingCompletedAt = requireDate(object, "processingCompletedAt");
@@ -138,7 +123,7 @@ QByteArray TranscriptionResult::toJson() const
 
 TranscriptionResult TranscriptionResult::fromJson(const QJsonObject& object)
 {
-    return {requireUuid(object, "id"),
+    return {json::requireUuid(object, "id"),
             TranscriptionText::fromJson(json::requireObject(object, "text")),
             json::optionalString(object, "language"),
             json::requireString(object, "modelUsed"),

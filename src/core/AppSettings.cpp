@@ -1,8 +1,6 @@
 #include "core/AppSettings.h"
 
 #include "core/LaunchAtLogin.h"
-#include "core/Logging.h"
-#include "core/UnreadableData.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"
@@ -66,20 +64,11 @@ QVariant registeredForm(const VocabularyRulesByApp&)
 
 // Reads one stored rule list; what cannot be read is remembered in `unread`.
 template <typename Rules>
-Rules loadRules(const platform::UserDefaults& d, const QString& key, QVariantMap& unread,
-                PartialDecode<Rules> (*decode)(const QByteArray&))
+Rules loadRules(UnreadStoredValues& unread, const QString& key, PartialDecode<Rules> (*decode)(const QByteArray&))
 {
-    const auto data = d.dataValue(key);
-    if (data && data->isEmpty())
-        return {};
-    const PartialDecode<Rules> decoded = data ? decode(*data) : PartialDecode<Rules>{{}, !d.object(key).isValid()};
-    const QVariant stored = d.storedObject(key);
-    if (!decoded.complete && stored.isValid()) {
-        unread.insert(key, stored);
-        AppLogger::log(LogLevel::Warning, LogCategory::Settings,
-                       QStringLiteral("Some vocabulary rules under \"%1\" could not be read").arg(key));
-    }
-    return decoded.value;
+    const auto decoded =
+        unread.read(key, decode, QStringLiteral("Some vocabulary rules under \"%1\" could not be read").arg(key));
+    return decoded ? decoded->value : Rules{};
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ AppSettings& AppSettings::shared()
 
 AppSettings::AppSettings(platform::UserDefaults& defaults, platform::LoginItems& loginItems, QString domainName, QObject* parent)
     : QObject(parent), defaults_(defaults), launchAtLoginService_(std::make_unique<LaunchAtLogin>(loginItems)),
-      domainName_(std::move(domainName))
+      domainName_(std::move(domainName)), unread_(defaults)
 {
     registerDefaults();
 #define ONDRAL_LOAD_SETTING(Type, name, setter, defaultValue, registered, kind) \
@@ -103,8 +92,8 @@ AppSettings::AppSettings(platform::UserDefaults& defaults, platform::LoginItems&
 #undef ONDRAL_LOAD_SETTING
     if (remoteTimeoutSeconds_ == 0.0)
         remoteTimeoutSeconds_ = 60.0;
-    vocabularyGlobal_ = loadRules(defaults_, kVocabularyGlobal, unread_, decodeVocabularyRules);
-    vocabularyByBundleId_ = loadRules(defaults_, kVocabularyByBundleId, unread_, decodeVocabularyRulesByApp);
+    vocabularyGlobal_ = loadRules(unread_, kVocabularyGlobal, decodeVocabularyRules);
+    vocabularyByBundleId_ = loadRules(unread_, kVocabularyByBundleId, decodeVocabularyRulesByApp);
 }
 
 AppSettings::~AppSettings() = default;
@@ -155,23 +144,13 @@ void AppSettings::setVocabularyGlobal(const VocabularyRules& value)
 
 void AppSettings::setVocabularyByBundleId(const VocabularyRulesByApp& value)
 {
-    keepUnreadBeforeOverwrite(kVocabularyByBundleId);
+    unread_.keepBeforeOverwrite(kVocabularyByBundleId);
     write(vocabularyByBundleId_, value, kVocabularyByBundleId);
 }
 
 void AppSettings::saveVocabularyRules(const VocabularyRules& rules, const QString& key)
 {
-    keepUnreadBeforeOverwrite(key);
-    defaults_.setObject(key, storedForm(rules));
-}
-
-void AppSettings::keepUnreadBeforeOverwrite(const QString& key)
-{
-    const auto it = unread_.constFind(key);
-    if (it == unread_.cend())
-        return;
-    keepUnreadableValue(defaults_, key, it.value());
-    unread_.erase(it);
+    unread_.overwrite(key, storedForm(rules));
 }
 
 TranscriptionLanguage AppSettings::selectedLanguage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InterfaceStyle.h"
+#include "core/UnreadableData.h"
 #include "core/VocabularyRule.h"
 
 #include <QDateTime>
@@ -143,13 +144,12 @@ private:
     template <typename T>
     void write(T& field, const T& value, const QString& key);
     void writeVocabularyByBundleId(const VocabularyRulesByApp& value);
-    void keepUnreadBeforeOverwrite(const QString& key);
 
     platform::UserDefaults& defaults_;
     std::unique_ptr<LaunchAtLogin> launchAtLoginService_;
     const QString domainName_;
     // What loading could not read, kept until the key is next written.
-    QVariantMap unread_;
+    UnreadStoredValues unread_;
 
 #define ONDRAL_SETTING_FIELD(Type, name, setter, defaultValue, registered, kind) Type name##_ = defaultValue;
     ONDRAL_APP_SETTINGS(ONDRAL_SETTING_FIELD)

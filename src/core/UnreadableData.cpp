@@ -22,4 +22,25 @@ QString keepUnreadableValue(platform::UserDefaults& defaults, const QString& key
     }
 }
 
+void UnreadStoredValues::remember(const QString& key, const QString& warning)
+{
+    unread_.insert(key, defaults_.storedObject(key));
+    AppLogger::log(LogLevel::Warning, LogCategory::Settings, warning);
+}
+
+void UnreadStoredValues::keepBeforeOverwrite(const QString& key)
+{
+    const auto it = unread_.constFind(key);
+    if (it == unread_.cend())
+        return;
+    keepUnreadableValue(defaults_, key, it.value());
+    unread_.erase(it);
+}
+
+void UnreadStoredValues::overwrite(const QString& key, const QVariant& value)
+{
+    keepBeforeOverwrite(key);
+    defaults_.setObject(key, value);
+}
+
 }  // namespace ondral

@@ -17,19 +17,6 @@ QString canonical(const QString& text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
-PartialDecode<VocabularyRules> decodeRuleArray(const QJsonArray& array)
-{
-    PartialDecode<VocabularyRules> result;
-    for (const QJsonValue& element : array) {
-        try {
-            result.value.append(VocabularyRule::fromJson(json::asObject(element, QStringLiteral("rule"))));
-        } catch (const DecodingError&) {
-            result.complete = false;
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 bool operator==(const VocabularyRule& a, const VocabularyRule& b)
@@ -60,10 +47,7 @@ VocabularyRule VocabularyRule::fromJson(const QJsonObject& object)
 
 QByteArray encodeVocabularyRules(const VocabularyRules& rules)
 {
-    QList<QByteArray> elements;
-    for (const VocabularyRule& rule : rules)
-        elements.append(rule.toJson());
-    return json::arrayOfJson(elements);
+    return encodeElements(rules);
 }
 
 QByteArray encodeVocabularyRulesByApp(const VocabularyRulesByApp& rules)
@@ -76,10 +60,7 @@ QByteArray encodeVocabularyRulesByApp(const VocabularyRulesByApp& rules)
 
 PartialDecode<VocabularyRules> decodeVocabularyRules(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isArray())
-        return {{}, false};
-    return decodeRuleArray(document.array());
+    return decodeReadableElements<VocabularyRule>(json, QStringLiteral("rule"));
 }
 
 PartialDecode<VocabularyRulesByApp> decodeVocabularyRulesByApp(const QByteArray& json)
@@ -94,7 +75,7 @@ PartialDecode<VocabularyRulesByApp> decodeVocabularyRulesByApp(const QByteArray&
             result.complete = false;
             continue;
         }
-        auto rules = decodeRuleArray(it.value().toArray());
+        const auto rules = decodeReadableElements<VocabularyRule>(it.value().toArray(), QStringLiteral("rule"));
         result.complete = result.complete && rules.complete;
         result.value.insert(it.key(), rules.value);
     }

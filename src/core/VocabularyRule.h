@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonArrays.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -36,11 +38,6 @@ QByteArray encodeVocabularyRules(const VocabularyRules& rules);
 QByteArray encodeVocabularyRulesByApp(const VocabularyRulesByApp& rules);
 
 // Decoding keeps every rule it can read; `complete` tells whether anything was skipped.
-template <typename T>
-struct PartialDecode {
-    T value{};
-    bool complete = true;
-};
 PartialDecode<VocabularyRules> decodeVocabularyRules(const QByteArray& json);
 PartialDecode<VocabularyRulesByApp> decodeVocabularyRulesByApp(const QByteArray& json);
 

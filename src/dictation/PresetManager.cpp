@@ -1,18 +1,13 @@
 #include "dictation/PresetManager.h"
 
 #include "core/AppNotifications.h"
-#include "core/DecodingError.h"
-#include "core/JsonDecoding.h"
-#include "core/Logging.h"
 #include "core/OrderedJson.h"
 #include "core/ReferenceDate.h"
-#include "core/UnreadableData.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -21,35 +16,17 @@ namespace ondral {
 
 namespace {
 
-template <typename T>
-struct Decoded {
-    T value{};
-    bool complete = true;  // false when anything stored was skipped
-};
-
-// Every element that can be read; the rest is skipped.
-Decoded<CustomPresets> decodeCustomPresets(const QByteArray& data)
+PartialDecode<CustomPresets> decodeCustomPresets(const QByteArray& data)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isArray())
-        return {{}, false};
-    Decoded<CustomPresets> result;
-    for (const QJsonValue& element : document.array()) {
-        try {
-            result.value.append(CustomPreset::fromJson(json::asObject(element, QStringLiteral("preset"))));
-        } catch (const DecodingError&) {
-            result.complete = false;
-        }
-    }
-    return result;
+    return decodeReadableElements<CustomPreset>(data, QStringLiteral("preset"));
 }
 
-Decoded<DismissedSuggestions> decodeDismissedSuggestions(const QByteArray& data)
+PartialDecode<DismissedSuggestions> decodeDismissedSuggestions(const QByteArray& data)
 {
     const QJsonDocument document = QJsonDocument::fromJson(data);
     if (!document.isObject())
         return {{}, false};
-    Decoded<DismissedSuggestions> result;
+    PartialDecode<DismissedSuggestions> result;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isDouble())
@@ -58,30 +35,6 @@ Decoded<DismissedSuggestions> decodeDismissedSuggestions(const QByteArray& data)
             result.complete = false;
     }
     return result;
-}
-
-// What is stored under `key` as far as it can be read; nothing when the key
-// holds nothing (or empty data). A value that is not data reads as nothing readable.
-template <typename T>
-std::optional<Decoded<T>> readStored(const platform::UserDefaults& defaults, const QString& key,
-                                     Decoded<T> (*decode)(const QByteArray&))
-{
-    if (!defaults.storedObject(key).isValid())
-        return std::nullopt;
-    const auto data = defaults.dataValue(key);
-    if (!data)
-        return Decoded<T>{{}, false};
-    if (data->isEmpty())
-        return std::nullopt;
-    return decode(*data);
-}
-
-QByteArray encodeCustomPresets(const CustomPresets& presets)
-{
-    QList<QByteArray> elements;
-    for (const CustomPreset& preset : presets)
-        elements.append(preset.toJson());
-    return json::arrayOfJson(elements);
 }
 
 QByteArray encodeDismissedSuggestions(const DismissedSuggestions& suggestions)
@@ -119,7 +72,7 @@ PresetManager& PresetManager::shared()
 
 PresetManager::PresetManager(platform::UserDefaults& defaults, platform::NotificationCenter& notifications,
                              const platform::Clock& clock, QObject* parent)
-    : QObject(parent), defaults_(defaults), notifications_(notifications), clock_(clock)
+    : QObject(parent), defaults_(defaults), notifications_(notifications), clock_(clock), unread_(defaults)
 {
     loadSettings();
 }
@@ -162,35 +115,18 @@ void PresetManager::loadSettings()
     loadBool(grammarCorrectionKey, &PresetManager::setGrammarCorrectionEnabled);
     loadBool(contextSuggestionsKey, &PresetManager::setContextSuggestionsEnabled);
 
+    // A stored value read only in part is kept aside before the first save
+    // overwrites it, so a bad record never costs the others.
     const auto loadStored = [this](const char* key, auto decode, auto setter) {
         const QString k = QString::fromLatin1(key);
-        if (const auto decoded = readStored(defaults_, k, decode)) {
+        const QString warning = QStringLiteral("Some entries under \"%1\" could not be read").arg(k);
+        if (const auto decoded = unread_.read(k, decode, warning)) {
             if (decoded->complete || !decoded->value.isEmpty())
                 (this->*setter)(decoded->value);
-            if (!decoded->complete)
-                rememberUnread(k);
         }
     };
     loadStored(customPresetsKey, decodeCustomPresets, &PresetManager::setCustomPresets);
     loadStored(dismissedSuggestionsKey, decodeDismissedSuggestions, &PresetManager::setDismissedSuggestions);
-}
-
-void PresetManager::rememberUnread(const QString& key)
-{
-    // Kept aside before the first save overwrites it, so a bad record never costs the others.
-    unread_.insert(key, defaults_.storedObject(key));
-    AppLogger::log(LogLevel::Warning, LogCategory::Settings,
-                   QStringLiteral("Some entries under \"%1\" could not be read").arg(key));
-}
-
-void PresetManager::storeOverwriting(const QString& key, const QVariant& value)
-{
-    const auto it = unread_.constFind(key);
-    if (it != unread_.cend()) {
-        keepUnreadableValue(defaults_, key, it.value());
-        unread_.erase(it);
-    }
-    defaults_.setObject(key, value);
 }
 
 void PresetManager::saveSettings()
@@ -198,8 +134,8 @@ void PresetManager::saveSettings()
     defaults_.setObject(QString::fromLatin1(selectedPresetKey), rawValue(selectedPreset_));
     defaults_.setObject(QString::fromLatin1(cloudProcessingKey), cloudProcessingEnabled_);
     defaults_.setObject(QString::fromLatin1(privacyConsentKey), hasShownPrivacyConsent_);
-    storeOverwriting(QString::fromLatin1(customPresetsKey), encodeCustomPresets(customPresets_));
-    storeOverwriting(QString::fromLatin1(dismissedSuggestionsKey), encodeDismissedSuggestions(dismissedSuggestions_));
+    unread_.overwrite(QString::fromLatin1(customPresetsKey), encodeElements(customPresets_));
+    unread_.overwrite(QString::fromLatin1(dismissedSuggestionsKey), encodeDismissedSuggestions(dismissedSuggestions_));
 }
 
 void PresetManager::selectPreset(TranscriptionPreset preset)

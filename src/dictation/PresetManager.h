@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UnreadableData.h"
 #include "dictation/CustomPreset.h"
 #include "dictation/TranscriptionPreset.h"
 
@@ -115,15 +116,11 @@ signals:
     void dismissedSuggestionsChanged();
 
 private:
-    void rememberUnread(const QString& key);
-    // Writes `value` under `key`, keeping first what loading could not read there.
-    void storeOverwriting(const QString& key, const QVariant& value);
-
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
     const platform::Clock& clock_;
-    // Stored values loading could not read in full, by key, until overwritten.
-    QVariantMap unread_;
+    // Stored values loading could not read in full, until overwritten.
+    UnreadStoredValues unread_;
 
     TranscriptionPreset selectedPreset_ = TranscriptionPreset::Raw;
     OptionalCustomPreset selectedCustomPreset_;

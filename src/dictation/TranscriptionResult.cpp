@@ -1,5 +1,6 @@
 #include "dictation/TranscriptionResult.h"
 
+#include "core/JsonArrays.h"
 #include "core/JsonDecoding.h"
 #include "core/OrderedJson.h"
 #include "core/ReferenceDate.h"
@@ -56,11 +57,8 @@ TranscriptionSegment TranscriptionSegment::fromJson(const QJsonObject& object)
 
 QByteArray TranscriptionMetadata::toJson() const
 {
-    QList<QByteArray> segmentTexts;
-    for (const TranscriptionSegment& segment : segments)
-        segmentTexts << segment.toJson();
     json::OrderedObject object;
-    object.addRaw("segments", json::arrayOfJson(segmentTexts));
+    object.addRaw("segments", encodeElements(segments));
     if (audioRecordingId)
         object.add("audioRecordingId", uuidString(*audioRecordingId));
     if (languageDetected)

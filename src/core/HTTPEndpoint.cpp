@@ -20,12 +20,6 @@ constexpr std::array<std::pair<HTTPMethod, const char*>, 7> kMethods{{
     {HTTPMethod::Options, "OPTIONS"},
 }};
 
-bool isHttpURL(const QUrl& url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.isRelative() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
 // Every character but the unreserved ones is encoded, so a name or value can
 // never add items of its own.
 QString encodedQuery(const QList<URLQueryItem>& items)
@@ -41,6 +35,12 @@ QString encodedQuery(const QList<URLQueryItem>& items)
 }
 
 }  // namespace
+
+bool isHttpURL(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
 
 QString rawValue(HTTPMethod method)
 {

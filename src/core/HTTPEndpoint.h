@@ -16,6 +16,9 @@ QString rawValue(HTTPMethod method);
 // Exact match of "GET", "POST", ... (upper case only).
 std::optional<HTTPMethod> httpMethodFromRawValue(const QString& raw);
 
+// A valid http or https URL with a host.
+bool isHttpURL(const QUrl& url);
+
 // One query item; a missing value gives "name" without "=".
 struct URLQueryItem {
     QString name;

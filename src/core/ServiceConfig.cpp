@@ -1,5 +1,6 @@
 #include "core/ServiceConfig.h"
 
+#include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
 #include "platform/Bundle.h"
 
@@ -24,13 +25,6 @@ std::optional<QString> bundleText(const platform::Bundle* bundle, const QString&
     return text;
 }
 
-bool isUsableBackendURL(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
-}
-
 }  // namespace
 
 ServiceConfig::ServiceConfig(const platform::Bundle* bundle) : bundle_(bundle) {}
@@ -46,7 +40,7 @@ QString ServiceConfig::supabaseURL() const
     const std::optional<QString> url = bundleText(bundle_, QStringLiteral("SUPABASE_URL"));
     if (!url)
         return kPlaceholderURL;
-    if (!isUsableBackendURL(*url)) {
+    if (!isHttpURL(QUrl(*url, QUrl::StrictMode))) {
         AppLogger::log(LogLevel::Warning, LogCategory::App, [&] {
             return QStringLiteral("SUPABASE_URL \"%1\" is not an http(s) URL with a host; using the placeholder").arg(*url);
         });

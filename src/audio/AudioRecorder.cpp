@@ -29,13 +29,10 @@ namespace ondral {
 
 namespace {
 
-// Rethrows what an ended future failed with; a cancelled one counts as a failed recording.
-template <typename T>
-void rethrowFailure(QFuture<T> future)
+// Stands in for a step cancelled without an error of its own.
+std::exception_ptr recordingFailed()
 {
-    future.waitForFinished();  // rethrows a stored exception
-    if (future.isCanceled())
-        throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
+    return std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::RecordingFailed));
 }
 
 template <typename T>
@@ -157,7 +154,7 @@ QFuture<void> AudioRecorder::startRecording()
     whenEnded(beginRecording(), this, [this, promise](QFuture<void> begun) {
         starting_.reset();
         try {
-            rethrowFailure(begun);
+            valueOf(begun, recordingFailed());
             promise->finish();
         } catch (...) {
             fail(*promise, std::current_exception());
@@ -172,8 +169,7 @@ QFuture<void> AudioRecorder::beginRecording()
     promise->start();
     whenEnded(deviceManager_.microphoneAccess().requestAccess(), this, [this, promise](QFuture<bool> access) {
         try {
-            rethrowFailure(access);
-            if (!access.result())
+            if (!valueOf(access, recordingFailed()))
                 throw AudioRecorderError(AudioRecorderError::Code::PermissionDenied);
             const QString path = makeRecordingPath();
             const platform::CaptureDeviceInfo device = selectCaptureDevice();
@@ -185,7 +181,7 @@ QFuture<void> AudioRecorder::beginRecording()
                                                   [session](const QByteArray& pcm) { session->deliver(pcm); });
             whenEnded(started, this, [this, promise, session, device](QFuture<void> running) {
                 try {
-                    rethrowFailure(running);
+                    valueOf(running, recordingFailed());
                     recordingBegan(session, device.name);
                     promise->finish();
                 } catch (...) {

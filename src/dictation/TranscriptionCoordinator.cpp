@@ -33,21 +33,6 @@ void log(LogLevel level, const QString& message)
     AppLogger::log(level, LogCategory::Transcription, message);
 }
 
-// The value of an ended future; throws what it failed with, or `ifCanceled`
-// when it was cancelled without an error (or has not ended at all).
-template <typename T>
-T valueOf(const QFuture<T>& ended, const std::exception_ptr& ifCanceled)
-{
-    QFuture<T> future = ended;
-    if (!future.isFinished())
-        std::rethrow_exception(ifCanceled);
-    future.waitForFinished();  // rethrows a stored error
-    if (future.isCanceled())
-        std::rethrow_exception(ifCanceled);
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
 // Cancels `future` unless it has finished: a finished one has nothing to
 // stop, and Qt 6.4 would walk its spent continuations.
 template <typename T>

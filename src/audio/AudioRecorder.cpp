@@ -42,16 +42,6 @@ void fail(QPromise<T>& promise, std::exception_ptr error)
     promise.finish();
 }
 
-template <typename T, typename E>
-QFuture<T> failed(const E& error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(error));
-    promise.finish();
-    return promise.future();
-}
-
 }  // namespace
 
 // One recording's file and its path from the capture thread to the encoder.
@@ -242,7 +232,8 @@ void AudioRecorder::recordingBegan(const std::shared_ptr<Session>& session, cons
 QFuture<AudioRecording> AudioRecorder::stopRecording()
 {
     if (!isRecording_ || ending_)
-        return failed<AudioRecording>(AudioRecorderError(AudioRecorderError::Code::NotRecording));
+        return QtFuture::makeExceptionalFuture<AudioRecording>(
+            std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::NotRecording)));
     // A recording ended by the limit keeps the length it had then.
     const double duration = endedAtLimit_.value_or(elapsedSeconds().value_or(0.0));
     auto promise = std::make_shared<QPromise<AudioRecording>>();

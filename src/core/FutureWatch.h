@@ -39,4 +39,24 @@ T valueOf(const QFuture<T>& ended, const std::exception_ptr& ifCanceled)
         return future.result();
 }
 
+// Cancels `future` unless it has finished: a finished one has nothing to
+// stop, and Qt 6.4 would walk its spent continuations.
+template <typename T>
+void cancelUnfinished(QFuture<T> future)
+{
+    if (!future.isFinished())
+        future.cancel();
+}
+
+// Cancelling `watched` cancels `target` too. A failed future reports itself
+// cancelled as well.
+template <typename W, typename T>
+void forwardCancellation(const QFuture<W>& watched, const QFuture<T>& target)
+{
+    auto* watcher = new QFutureWatcher<void>();
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [target] { cancelUnfinished(target); });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(QFuture<void>(watched));
+}
+
 }  // namespace ondral

@@ -344,19 +344,6 @@ bool HTTPClient::isWorthRepeating(std::exception_ptr error)
 
 namespace detail {
 
-void forwardCancellation(const QFuture<void>& watched, QFuture<void> target)
-{
-    auto* watcher = new QFutureWatcher<void>();
-    // A failed future reports itself cancelled too. A finished target has
-    // nothing to stop, and Qt 6.4 would walk its spent continuations: leave it.
-    QObject::connect(watcher, &QFutureWatcher<void>::canceled, watcher, [target]() mutable {
-        if (!target.isFinished())
-            target.cancel();
-    });
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(watched);
-}
-
 QJsonValue parseJsonBody(const QByteArray& body)
 {
     QJsonParseError error{};

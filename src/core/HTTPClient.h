@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FutureWatch.h"
 #include "core/HTTPEndpoint.h"
 
 #include <QByteArray>
@@ -54,8 +55,6 @@ concept JsonDecodable = requires(const QJsonValue& value) {
 };
 
 namespace detail {
-// Cancelling `watched` cancels `target` too.
-void forwardCancellation(const QFuture<void>& watched, QFuture<void> target);
 // The reply body as JSON; throws DecodingError when it is not JSON.
 QJsonValue parseJsonBody(const QByteArray& body);
 QJsonObject jsonObject(const QJsonValue& value);
@@ -78,7 +77,7 @@ QFuture<T> decoded(QFuture<QByteArray> raw, const char* failurePrefix)
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> result = promise->future();
     promise->start();
-    forwardCancellation(QFuture<void>(result), QFuture<void>(raw));
+    forwardCancellation(result, raw);
     raw.then(QtFuture::Launch::Sync,
              [promise, failurePrefix](const QByteArray& body) {
                  try {

@@ -1,5 +1,6 @@
 #include "dictation/NetworkClient.h"
 
+#include "core/FutureWatch.h"
 #include "core/HTTPClient.h"
 #include "core/HTTPError.h"
 #include "dictation/TranscriptionEngineError.h"
@@ -70,7 +71,7 @@ QFuture<NetworkClient::Response> NetworkClient::upload(const URLRequest& request
     QFuture<Response> result = promise->future();
     promise->start();
     QFuture<QByteArray> transfer = httpClient_->upload(LegacyEndpoint(request, retries), body);
-    detail::forwardCancellation(QFuture<void>(result), QFuture<void>(transfer));
+    forwardCancellation(result, transfer);
     transfer
         .then(QtFuture::Launch::Sync,
               [promise, url = request.url](const QByteArray& reply) {

@@ -3,6 +3,7 @@
 #include "audio/AudioPreprocessor.h"
 #include "audio/AudioRecording.h"
 #include "audio/AudioTranscoder.h"
+#include "core/FutureWatch.h"
 #include "core/HTTPClient.h"
 #include "core/HTTPError.h"
 #include "core/JsonDecoding.h"
@@ -186,7 +187,7 @@ QFuture<TranscriptionResult> SupabaseTranscriptionEngine::transcribe(const Audio
         }
     } else {
         prepared = transcoder_->transcode(recording);
-        detail::forwardCancellation(QFuture<void>(result), QFuture<void>(prepared));
+        forwardCancellation(result, prepared);
     }
 
     // The conversion ends on a worker thread: continue on the main thread.
@@ -243,7 +244,7 @@ void SupabaseTranscriptionEngine::upload(const std::shared_ptr<Job>& job)
                                           .arg(url.toString(QUrl::FullyEncoded), provider, model));
 
     QFuture<NetworkClient::Response> reply = network_->upload(request, body, kUploadRetries);
-    detail::forwardCancellation(QFuture<void>(job->promise.future()), QFuture<void>(reply));
+    forwardCancellation(job->promise.future(), reply);
     // The transfer ends on the main thread, where this continues.
     reply
         .then(QtFuture::Launch::Sync,

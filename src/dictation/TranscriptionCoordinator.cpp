@@ -33,15 +33,6 @@ void log(LogLevel level, const QString& message)
     AppLogger::log(level, LogCategory::Transcription, message);
 }
 
-// Cancels `future` unless it has finished: a finished one has nothing to
-// stop, and Qt 6.4 would walk its spent continuations.
-template <typename T>
-void cancelUnfinished(QFuture<T> future)
-{
-    if (!future.isFinished())
-        future.cancel();
-}
-
 QFuture<void> refused(TranscriptionError::Kind kind)
 {
     return QtFuture::makeExceptionalFuture(std::make_exception_ptr(TranscriptionError(kind)));

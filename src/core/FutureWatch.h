@@ -3,8 +3,10 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPromise>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 
 namespace ondral {
@@ -57,6 +59,38 @@ void forwardCancellation(const QFuture<W>& watched, const QFuture<T>& target)
     QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, [target] { cancelUnfinished(target); });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(QFuture<void>(watched));
+}
+
+// A future of `source`'s value made into an R by `onValue`: what `onValue`
+// throws fails it as it is, a failure of `source` fails it with
+// `mapError(error)`, and a cancelled source cancels it. Cancelling the
+// returned future cancels `source`. The relay runs where `source` finishes.
+template <typename R, typename S, typename OnValue, typename MapError>
+QFuture<R> relayed(QFuture<S> source, OnValue onValue, MapError mapError)
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> result = promise->future();
+    promise->start();
+    forwardCancellation(result, source);
+    source
+        .then(QtFuture::Launch::Sync,
+              [promise, onValue = std::move(onValue)](const S& value) {
+                  try {
+                      promise->addResult(onValue(value));
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                  }
+                  promise->finish();
+              })
+        .onFailed([promise, mapError = std::move(mapError)] {
+            promise->setException(mapError(std::current_exception()));
+            promise->finish();
+        })
+        .onCanceled([promise] {
+            promise->future().cancel();
+            promise->finish();
+        });
+    return result;
 }
 
 }  // namespace ondral

@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QPromise>
 
 #include <concepts>
 #include <exception>
@@ -74,28 +73,16 @@ T decodeJson(const QByteArray& body)
 template <JsonDecodable T>
 QFuture<T> decoded(QFuture<QByteArray> raw, const char* failurePrefix)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> result = promise->future();
-    promise->start();
-    forwardCancellation(result, raw);
-    raw.then(QtFuture::Launch::Sync,
-             [promise, failurePrefix](const QByteArray& body) {
-                 try {
-                     promise->addResult(decodeJson<T>(body));
-                 } catch (...) {
-                     promise->setException(decodingFailure(failurePrefix, std::current_exception()));
-                 }
-                 promise->finish();
-             })
-        .onFailed([promise] {
-            promise->setException(std::current_exception());
-            promise->finish();
-        })
-        .onCanceled([promise] {
-            promise->future().cancel();
-            promise->finish();
-        });
-    return result;
+    return relayed<T>(
+        std::move(raw),
+        [failurePrefix](const QByteArray& body) {
+            try {
+                return decodeJson<T>(body);
+            } catch (...) {
+                std::rethrow_exception(decodingFailure(failurePrefix, std::current_exception()));
+            }
+        },
+        [](std::exception_ptr error) { return error; });
 }
 }  // namespace detail
 

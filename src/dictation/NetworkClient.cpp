@@ -67,26 +67,9 @@ QFuture<NetworkClient::Response> NetworkClient::upload(const URLRequest& request
     if (request.url.isEmpty())
         return QtFuture::makeExceptionalFuture<Response>(std::make_exception_ptr(TranscriptionEngineError::invalidResponse()));
 
-    auto promise = std::make_shared<QPromise<Response>>();
-    QFuture<Response> result = promise->future();
-    promise->start();
-    QFuture<QByteArray> transfer = httpClient_->upload(LegacyEndpoint(request, retries), body);
-    forwardCancellation(result, transfer);
-    transfer
-        .then(QtFuture::Launch::Sync,
-              [promise, url = request.url](const QByteArray& reply) {
-                  promise->addResult(Response{reply, url, 200});
-                  promise->finish();
-              })
-        .onFailed([promise] {
-            promise->setException(engineError(std::current_exception()));
-            promise->finish();
-        })
-        .onCanceled([promise] {
-            promise->future().cancel();
-            promise->finish();
-        });
-    return result;
+    return relayed<Response>(
+        httpClient_->upload(LegacyEndpoint(request, retries), body),
+        [url = request.url](const QByteArray& reply) { return Response{reply, url, 200}; }, engineError);
 }
 
 }  // namespace ondral

@@ -131,14 +131,12 @@ SupabaseTranscriptionEngine::SupabaseTranscriptionEngine(TranscriptionProviderCo
       transcoder_(std::move(transcoder)),
       keychain_(keychain),
       deviceIdentifier_(deviceIdentifier),
-      clock_(clock),
-      alive_(std::make_shared<bool>(true))
+      clock_(clock)
 {
 }
 
 SupabaseTranscriptionEngine::~SupabaseTranscriptionEngine()
 {
-    *alive_ = false;
     for (const std::weak_ptr<Job>& weak : jobs_) {
         if (const std::shared_ptr<Job> job = weak.lock())
             job->cancel();
@@ -194,9 +192,9 @@ QFuture<TranscriptionResult> SupabaseTranscriptionEngine::transcribe(const Audio
     QObject* mainThread = QCoreApplication::instance();
     prepared
         .then(mainThread,
-              [this, alive = alive_, job, passthrough, size](const EncodedAudio& audio) {
+              [this, job, passthrough, size](const EncodedAudio& audio) {
                   job->audio = audio;
-                  if (!*alive || job->promise.isCanceled())
+                  if (job->promise.isCanceled())
                       return job->cancel();
                   logTranscription(LogLevel::Debug,
                                    QStringLiteral("Audio prepared for upload; passthrough=%1 size=%2MB")
@@ -248,8 +246,8 @@ void SupabaseTranscriptionEngine::upload(const std::shared_ptr<Job>& job)
     // The transfer ends on the main thread, where this continues.
     reply
         .then(QtFuture::Launch::Sync,
-              [this, alive = alive_, job](const NetworkClient::Response& response) {
-                  if (!*alive || job->promise.isCanceled())
+              [this, job](const NetworkClient::Response& response) {
+                  if (job->promise.isCanceled())
                       return job->cancel();
                   complete(job, response.body);
               })

@@ -98,9 +98,8 @@ private:
     const KeychainStore& keychain_;
     const EngineDeviceIdentifier& deviceIdentifier_;
     const platform::Clock& clock_;
-    // Cleared when the engine goes; continuations check it before they touch the engine.
-    std::shared_ptr<bool> alive_;
-    // Transcriptions under way; the engine's end cancels them.
+    // Transcriptions under way; the engine's end cancels them, so a
+    // continuation that finds its job cancelled must not touch the engine.
     std::vector<std::weak_ptr<Job>> jobs_;
 };
 

@@ -18,7 +18,6 @@
 #include "platform/Clock.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QPromise>
 
@@ -282,15 +281,12 @@ void SupabaseTranscriptionEngine::complete(const std::shared_ptr<Job>& job, cons
 
 SupabaseResponse SupabaseTranscriptionEngine::parseResponse(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (const QJsonObject object = document.object(); !object.isEmpty()) {
-        if (const QJsonValue error = object.value(QStringLiteral("error")); error.isString()) {
-            logTranscription(LogLevel::Error, QStringLiteral("Supabase returned error: ") + error.toString());
-            throw TranscriptionEngineError::apiError(0, error.toString());
-        }
-    }
+    QJsonObject reply;
     try {
-        return SupabaseResponse::fromJson(json::asObject(detail::parseJsonBody(body), QStringLiteral("reply")));
+        reply = json::asObject(detail::parseJsonBody(body), QStringLiteral("reply"));
+        // An object whose "error" member is a string is the backend's own error.
+        if (!reply.value(QStringLiteral("error")).isString())
+            return SupabaseResponse::fromJson(reply);
     } catch (const std::exception& e) {
         logTranscription(LogLevel::Error, QStringLiteral("Supabase.parseResponse failed; error=%1 bytes=%2")
                                               .arg(QString::fromUtf8(e.what()))
@@ -300,6 +296,9 @@ SupabaseResponse SupabaseTranscriptionEngine::parseResponse(const QByteArray& bo
         });
         throw TranscriptionEngineError::invalidResponse();
     }
+    const QString error = reply.value(QStringLiteral("error")).toString();
+    logTranscription(LogLevel::Error, QStringLiteral("Supabase returned error: ") + error);
+    throw TranscriptionEngineError::apiError(0, error);
 }
 
 }  // namespace ondral

@@ -14,25 +14,6 @@
 
 namespace ondral::test {
 
-bool succeeded(QFuture<void> future)
-{
-    if (!waitFor(future)) {
-        ADD_FAILURE() << "the operation did not finish";
-        return false;
-    }
-    try {
-        future.waitForFinished();
-        if (future.isCanceled()) {
-            ADD_FAILURE() << "the operation was cancelled";
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "failed: " << e.what();
-    }
-    return false;
-}
-
 QByteArray pcm(const std::vector<std::int16_t>& samples)
 {
     QByteArray bytes(static_cast<qsizetype>(samples.size() * 2), Qt::Uninitialized);

@@ -43,16 +43,6 @@ double rms(const std::vector<std::int16_t>& samples);
 // The names of the file's top-level MP4 boxes, in order.
 QStringList topLevelBoxes(const QString& path);
 
-// Runs the event loop until the future has ended.
-template <typename T>
-bool waitFor(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    return waitUntil([&] { return future.isFinished(); }, timeout);
-}
-
-// Waits for an operation without a result; true when it succeeded (else a test failure says why).
-bool succeeded(QFuture<void> future);
-
 // The code of the recorder error an operation failed with; nothing (and a test failure) otherwise.
 template <typename T>
 std::optional<AudioRecorderError::Code> recorderErrorOf(QFuture<T> future)

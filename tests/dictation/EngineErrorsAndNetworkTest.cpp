@@ -17,12 +17,6 @@ using Kind = TranscriptionEngineError::Kind;
 
 namespace {
 
-template <typename T>
-bool finishes(const QFuture<T>& future)
-{
-    return test::waitUntil([&] { return future.isFinished(); });
-}
-
 std::optional<TranscriptionEngineError> engineFailure(QFuture<NetworkClient::Response> future)
 {
     return test::failureAs<TranscriptionEngineError>(std::move(future));
@@ -115,10 +109,10 @@ TEST_F(NetworkClientTest, TheRequestGoesOutAsGivenWithTheBodyBesideIt)
 TEST_F(NetworkClientTest, EmptySuccessfulRepliesAreBodiesToo)
 {
     stub.enqueue(StubResponse::reply(204));
-    auto future = client.upload(request(stub.url("/functions/v1/transcribe")), "x", 2);
-    ASSERT_TRUE(finishes(future));
-    EXPECT_EQ(future.result().statusCode, 200);
-    EXPECT_TRUE(future.result().body.isEmpty());
+    const auto response = test::resultOf(client.upload(request(stub.url("/functions/v1/transcribe")), "x", 2));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 200);
+    EXPECT_TRUE(response->body.isEmpty());
 }
 
 TEST_F(NetworkClientTest, StatusesMapToEngineErrorsAfterTheClientsRepeats)
@@ -158,9 +152,9 @@ TEST_F(NetworkClientTest, ALaterSuccessEndsTheRepeats)
 {
     stub.enqueue(StubResponse::reply(502, "gateway"));
     stub.enqueue(StubResponse::json(200, R"({"text":"ok"})"));
-    auto future = client.upload(request(stub.url("/functions/v1/transcribe")), "x", 2);
-    ASSERT_TRUE(finishes(future));
-    EXPECT_EQ(future.result().body, R"({"text":"ok"})");
+    const auto response = test::resultOf(client.upload(request(stub.url("/functions/v1/transcribe")), "x", 2));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, R"({"text":"ok"})");
     EXPECT_EQ(stub.requestCount(), 2);
 }
 
@@ -198,7 +192,7 @@ TEST_F(NetworkClientTest, CancellingTheUploadAbortsTheTransfer)
     auto future = client.upload(request(stub.url("/functions/v1/transcribe")), "x", 2);
     ASSERT_TRUE(stub.waitForRequests(1));
     future.cancel();
-    ASSERT_TRUE(finishes(future));
+    ASSERT_TRUE(test::waitFor(future));
     EXPECT_TRUE(future.isCanceled());
     EXPECT_TRUE(test::waitUntil([&] { return !sink->messages("network").filter("HTTPClient.upload ✗").isEmpty(); }));
     EXPECT_EQ(stub.requestCount(), 1);

@@ -6,16 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ondral::test {
+
+// Runs the event loop until the future has ended.
+template <typename T>
+bool waitFor(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return waitUntil([&] { return future.isFinished(); }, timeout);
+}
 
 // Runs the event loop until the future is finished and returns its result;
 // nothing (and a test failure) when it failed, was cancelled or never finished.
 template <typename T>
 std::optional<T> resultOf(QFuture<T> future)
 {
-    if (!waitUntil([&] { return future.isFinished(); })) {
+    if (!waitFor(future)) {
         ADD_FAILURE() << "the operation did not finish";
         return std::nullopt;
     }
@@ -37,7 +45,7 @@ std::optional<T> resultOf(QFuture<T> future)
 template <typename E, typename T>
 std::optional<E> failureAs(QFuture<T> future)
 {
-    if (!waitUntil([&] { return future.isFinished(); })) {
+    if (!waitFor(future)) {
         ADD_FAILURE() << "the operation did not finish";
         return std::nullopt;
     }
@@ -50,6 +58,26 @@ std::optional<E> failureAs(QFuture<T> future)
         ADD_FAILURE() << "other error: " << e.what();
     }
     return std::nullopt;
+}
+
+// Waits for an operation without a result; true when it succeeded (else a test failure says why).
+inline bool succeeded(QFuture<void> future)
+{
+    if (!waitFor(future)) {
+        ADD_FAILURE() << "the operation did not finish";
+        return false;
+    }
+    try {
+        future.waitForFinished();
+        if (future.isCanceled()) {
+            ADD_FAILURE() << "the operation was cancelled";
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "failed: " << e.what();
+    }
+    return false;
 }
 
 }  // namespace ondral::test

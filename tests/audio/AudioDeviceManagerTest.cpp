@@ -5,9 +5,9 @@
 #include "platform/fake/FakeAudioDeviceProvider.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
-#include "platform/fake/RecordingLogSink.h"
 
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -24,9 +24,6 @@ const CaptureDeviceInfo kUsb{QStringLiteral("alsa_input.usb.mic"), QStringLitera
 
 class AudioDeviceManagerTest : public ::testing::Test {
 protected:
-    AudioDeviceManagerTest() { AppLogger::setSink(log); }
-    ~AudioDeviceManagerTest() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     std::unique_ptr<AudioDeviceManager> makeManager()
     {
         return std::make_unique<AudioDeviceManager>(provider, microphone, settings);
@@ -40,12 +37,12 @@ protected:
         return result;
     }
 
-    std::shared_ptr<platform::fake::RecordingLogSink> log = std::make_shared<platform::fake::RecordingLogSink>();
     platform::fake::FakeAudioDeviceProvider provider;
     platform::fake::FakeMicrophoneAccess microphone;
     platform::InMemoryUserDefaults defaults;
     platform::fake::FakeLoginItems loginItems;
     AppSettings settings{defaults, loginItems, QStringLiteral("test")};
+    test::LogCapture log;
 };
 
 TEST_F(AudioDeviceManagerTest, FirstLaunchListsDefaultsFirstAndSelectsSystemDefault)

@@ -3,7 +3,7 @@
 #include "audio/FileSystemError.h"
 #include "core/Logging.h"
 #include "platform/fake/FakeAudioExporter.h"
-#include "platform/fake/RecordingLogSink.h"
+#include "support/LogCapture.h"
 
 #include "AudioTestSupport.h"
 
@@ -43,9 +43,6 @@ AudioRecording recordingAt(const QString& path)
 // Each test gets a temporary folder of its own, so it sees every file it leaves there.
 class PreprocessingTest : public ::testing::Test {
 protected:
-    PreprocessingTest() { AppLogger::setSink(log); }
-    ~PreprocessingTest() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     void SetUp() override
     {
         savedTmpDir = qgetenv("TMPDIR");
@@ -75,9 +72,9 @@ protected:
         return future.result();
     }
 
-    std::shared_ptr<platform::fake::RecordingLogSink> log = std::make_shared<platform::fake::RecordingLogSink>();
     QTemporaryDir dir;
     platform::fake::FakeAudioExporter exporter;
+    test::LogCapture log;
 };
 
 TEST_F(PreprocessingTest, PassthroughSendsM4aAsItIsAndCopiesAnythingElse)

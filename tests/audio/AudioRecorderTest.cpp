@@ -11,7 +11,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/ManualScheduler.h"
-#include "platform/fake/RecordingLogSink.h"
+#include "support/LogCapture.h"
 
 #include "AudioTestSupport.h"
 
@@ -43,14 +43,12 @@ class AudioRecorderTest : public ::testing::Test {
 protected:
     AudioRecorderTest()
     {
-        AppLogger::setSink(log);
         provider.script({kMic, kUsb}, kMic);
         devices = std::make_unique<AudioDeviceManager>(provider, microphone, settings);
         recorder = std::make_unique<AudioRecorder>(
             *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, folder()});
         log->clear();
     }
-    ~AudioRecorderTest() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
 
     QString folder() const { return dir.filePath(QStringLiteral("data/Ondral/Recordings")); }
     QStringList recordingFiles() const { return QDir(folder()).entryList(QDir::Files); }
@@ -78,7 +76,6 @@ protected:
         return stopped;
     }
 
-    std::shared_ptr<platform::fake::RecordingLogSink> log = std::make_shared<platform::fake::RecordingLogSink>();
     QTemporaryDir dir;
     platform::fake::ManualClock clock;
     platform::fake::ManualScheduler scheduler{clock};
@@ -91,6 +88,7 @@ protected:
     platform::fake::FakeAudioFileWriterFactory writers;
     std::unique_ptr<AudioDeviceManager> devices;
     std::unique_ptr<AudioRecorder> recorder;
+    test::LogCapture log;
 };
 
 TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)

@@ -2,7 +2,7 @@
 #include "core/Logging.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/RecordingLogSink.h"
+#include "support/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -128,14 +128,11 @@ const std::vector<Expected>& expectedTable()
 
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLogger::setSink(logs); }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     std::unique_ptr<AppSettings> make() { return std::make_unique<AppSettings>(defaults, loginItems, kDomain); }
 
     InMemoryUserDefaults defaults{kDomain};
     FakeLoginItems loginItems;
-    std::shared_ptr<platform::fake::RecordingLogSink> logs = std::make_shared<platform::fake::RecordingLogSink>();
+    test::LogCapture logs;
 };
 
 TEST_F(AppSettingsTest, AFreshInstallationReadsEveryDefaultAndRegistersExactlyTheMarkedOnes)

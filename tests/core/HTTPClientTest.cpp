@@ -3,9 +3,9 @@
 #include "core/DecodingError.h"
 #include "core/JsonDecoding.h"
 #include "core/Logging.h"
-#include "platform/fake/RecordingLogSink.h"
 #include "support/EventLoop.h"
 #include "support/FutureResults.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <QElapsedTimer>
@@ -16,7 +16,6 @@
 using namespace ondral;
 using namespace std::chrono_literals;
 using platform::LogType;
-using platform::fake::RecordingLogSink;
 using test::LoopbackHttpStub;
 using test::StubResponse;
 using test::failureAs;
@@ -32,9 +31,6 @@ struct Greeting {
 
 class HTTPClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLogger::setSink(sink); }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     Endpoint endpoint(HTTPMethod method = HTTPMethod::Get, std::optional<int> retries = std::nullopt,
                       std::optional<QByteArray> body = std::nullopt, double timeout = 5.0) const
     {
@@ -45,9 +41,9 @@ protected:
     QStringList networkLines() const { return sink->messages("network"); }
     QStringList linesStartingWith(const QString& prefix) const { return networkLines().filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
 
-    std::shared_ptr<RecordingLogSink> sink = std::make_shared<RecordingLogSink>();
     LoopbackHttpStub stub;
     HTTPClient client;
+    test::LogCapture sink;
 };
 
 TEST_F(HTTPClientTest, ASuccessfulRequestReturnsTheBodyAndLogsTwoLines)

@@ -1,20 +1,16 @@
 #include "core/Logging.h"
-#include "platform/fake/RecordingLogSink.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 using namespace ondral;
 using platform::LogType;
-using platform::fake::RecordingLogSink;
 
 namespace {
 
 class LoggingTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLogger::setSink(sink); }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
-    std::shared_ptr<RecordingLogSink> sink = std::make_shared<RecordingLogSink>();
+    test::LogCapture sink;
 };
 
 TEST_F(LoggingTest, LevelsMapToTheSystemLogTypes)

@@ -2,9 +2,9 @@
 #include "core/Logging.h"
 #include "dictation/NetworkClient.h"
 #include "dictation/TranscriptionEngineError.h"
-#include "platform/fake/RecordingLogSink.h"
 #include "support/EventLoop.h"
 #include "support/FutureResults.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +67,6 @@ TEST(TranscriptionEngineErrorTest, DescriptionsAndMappingFromHTTPErrors)
 
 class NetworkClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLogger::setSink(sink); }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     URLRequest request(QUrl url) const
     {
         URLRequest r;
@@ -81,9 +78,9 @@ protected:
         return r;
     }
 
-    std::shared_ptr<platform::fake::RecordingLogSink> sink = std::make_shared<platform::fake::RecordingLogSink>();
     LoopbackHttpStub stub;
     NetworkClient client;
+    test::LogCapture sink;
 };
 
 TEST_F(NetworkClientTest, TheRequestGoesOutAsGivenWithTheBodyBesideIt)

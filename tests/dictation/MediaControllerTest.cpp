@@ -1,12 +1,12 @@
 #include "dictation/MediaController.h"
 
 #include "core/AppSettings.h"
-#include "dictation/LogCapture.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaPlayers.h"
 
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/Uuid.h"
-#include "dictation/LogCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -11,6 +10,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/RecordingUserNotificationCenter.h"
+#include "support/LogCapture.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -15,8 +15,8 @@
 #include "platform/fake/FakeHardwareIdentity.h"
 #include "platform/fake/InMemoryKeychain.h"
 #include "platform/fake/ManualClock.h"
-#include "platform/fake/RecordingLogSink.h"
 #include "support/FutureResults.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <QCryptographicHash>
@@ -62,11 +62,9 @@ class SupabaseTranscriptionEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppLogger::setSink(sink);
         ASSERT_TRUE(dir.isValid());
         config = TranscriptionProviderConfig::standard(stub.url().toString());
     }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
 
     std::unique_ptr<SupabaseTranscriptionEngine> makeEngine() const
     {
@@ -115,7 +113,6 @@ protected:
         return lines;
     }
 
-    std::shared_ptr<platform::fake::RecordingLogSink> sink = std::make_shared<platform::fake::RecordingLogSink>();
     QTemporaryDir dir;
     LoopbackHttpStub stub;
     platform::Bundle bundle{QVariantMap{{"SUPABASE_ANON_KEY", "anon-key"}}};
@@ -128,6 +125,7 @@ protected:
     platform::fake::ManualClock clock;
     mutable platform::fake::FakeAudioExporter exporter;
     TranscriptionProviderConfig config;
+    test::LogCapture sink;
 };
 
 TEST_F(SupabaseTranscriptionEngineTest, ARecordingIsPostedByteForByteAndItsReplyBecomesTheResult)

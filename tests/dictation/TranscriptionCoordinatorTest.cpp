@@ -19,8 +19,8 @@
 #include "platform/fake/ManualClock.h"
 
 #include "dictation/CoordinatorFakes.h"
-#include "dictation/LogCapture.h"
 #include "support/FutureResults.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 

@@ -10,8 +10,8 @@
 #include "platform/fake/FakeHardwareIdentity.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/RecordingLogSink.h"
 #include "support/FutureResults.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 
@@ -43,9 +43,6 @@ class VocabularyStepTest : public ::testing::Test {
 protected:
     VocabularyStepTest() { workspace.frontmost = kEditor; }
 
-    void SetUp() override { AppLogger::setSink(sink); }
-    void TearDown() override { AppLogger::setSink(std::make_shared<platform::QtLogSink>()); }
-
     QStringList warnings() const
     {
         QStringList lines;
@@ -67,7 +64,7 @@ protected:
     platform::fake::FakeWorkspace workspace;
     std::shared_ptr<HTTPClient> client = std::make_shared<HTTPClient>();
     VocabularyPostProcessor step{settings, true, client, config, deviceIdentifier, workspace};
-    std::shared_ptr<platform::fake::RecordingLogSink> sink = std::make_shared<platform::fake::RecordingLogSink>();
+    test::LogCapture sink;
 };
 
 TEST_F(VocabularyStepTest, LocalWholeWordReplacement)

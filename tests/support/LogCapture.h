@@ -7,7 +7,8 @@
 
 namespace ondral::test {
 
-// Records the application's log for as long as it lives.
+// Records the application's log for as long as it lives; `->` reaches the
+// recording sink.
 class LogCapture {
 public:
     LogCapture() { AppLogger::setSink(sink_); }
@@ -15,6 +16,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    platform::fake::RecordingLogSink* operator->() const { return sink_.get(); }
     QStringList transcriptionMessages() const { return sink_->messages(QStringLiteral("transcription")); }
 
 private:

@@ -114,7 +114,9 @@ void HotkeyManager::registerHotkey(const HotkeyRegistration& registration)
         eventMonitor_.registerHotkey(hotkey);
     } catch (const EventMonitorError& error) {
         registry_->unregister(identifier);
-        throw HotkeyError::systemError(error.errorDescription() + QStringLiteral(": Unknown error"), 0);
+        // Say what the refusal means: a key missing from the layout and a
+        // combination another program holds call for different remedies.
+        throw HotkeyError::systemError(error.errorDescription() + QStringLiteral(": ") + HotKeyService::statusDescription(error.status()), 0);
     } catch (...) {
         registry_->unregister(identifier);
         throw;

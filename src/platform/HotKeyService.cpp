@@ -23,6 +23,22 @@ HotKeyService::Status HotKeyService::counterpartStatus(std::uint16_t keyCode, st
     return keyCode == kFunctionKeyCode || (modifiers & Function) ? kNoCounterpart : kNoError;
 }
 
+QString HotKeyService::statusDescription(Status status)
+{
+    switch (status) {
+    case kNoDisplay:
+        return QStringLiteral("There is no X11 display to register global shortcuts with");
+    case kNoCounterpart:
+        return QStringLiteral("The fn key cannot be part of a global shortcut here");
+    case kKeyNotOnKeyboard:
+        return QStringLiteral("The key is not on the current keyboard layout");
+    case kCombinationTaken:
+        return QStringLiteral("Another program already uses this combination");
+    default:
+        return QStringLiteral("Unknown error");
+    }
+}
+
 void HotKeyService::deliver(const Event& event) const
 {
     // A copy, so that a handler may install or remove handlers.

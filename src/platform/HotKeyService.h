@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -74,6 +76,10 @@ public:
     // kNoCounterpart for the function key and the function modifier, which
     // no X11 key grab can express; kNoError otherwise.
     static Status counterpartStatus(std::uint16_t keyCode, std::uint32_t modifiers);
+    // What a refusal means, for people: "The key is not on the current
+    // keyboard layout", "Another program already uses this combination", ...;
+    // "Unknown error" for a status without a meaning of its own.
+    static QString statusDescription(Status status);
 
     // The process's service on the X11 display.
     static HotKeyService& system();

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Thrown.h"
+#include "support/Thrown.h"
 
 #include <set>
 #include <unordered_map>

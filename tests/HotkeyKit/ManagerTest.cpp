@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Thrown.h"
+#include "support/Thrown.h"
 
 using namespace HotkeyKit;
 using namespace std::chrono_literals;
@@ -306,12 +306,12 @@ TEST_F(HotkeyManagerTest, ASystemRefusalBecomesASystemErrorAndKeepsMonitoringOn)
     service.refusals[{kCmdK.key.rawValue(), HotKeyService::Command}] = HotKeyService::kCombinationTaken;
     const HotkeyError taken = thrown<HotkeyError>([&] { manager->registerHotkey("a", kCmdK, [] {}); });
     EXPECT_EQ(taken.kind(), HotkeyError::Kind::SystemError);
-    EXPECT_EQ(taken.errorDescription(), QStringLiteral("System error (0): Failed to register hotkey. Status: 10: Unknown error"));
+    EXPECT_EQ(taken.errorDescription(), QStringLiteral("System error (0): Failed to register hotkey. Status: 10: Another program already uses this combination"));
     EXPECT_EQ(manager->registry().count(), 0u);
     EXPECT_TRUE(manager->isMonitoring());
 
     const HotkeyError fn = thrown<HotkeyError>([&] { manager->registerHotkey("b", Hotkey(KeyCode::R, ModifierSet::command | ModifierSet::function), [] {}); });
-    EXPECT_EQ(fn.text(), QStringLiteral("Failed to register hotkey. Status: -2: Unknown error"));
+    EXPECT_EQ(fn.text(), QStringLiteral("Failed to register hotkey. Status: -2: The fn key cannot be part of a global shortcut here"));
 }
 
 TEST_F(HotkeyManagerTest, DebugSnapshot)

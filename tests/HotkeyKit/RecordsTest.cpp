@@ -8,7 +8,7 @@
 
 #include "platform/fake/ManualClock.h"
 
-#include "Thrown.h"
+#include "support/Thrown.h"
 
 #include <gtest/gtest.h>
 

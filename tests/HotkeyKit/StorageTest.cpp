@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Thrown.h"
+#include "support/Thrown.h"
 
 using namespace HotkeyKit;
 using ondral::platform::InMemoryUserDefaults;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Thrown.h"
+#include "support/Thrown.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -205,7 +205,7 @@ TEST_F(X11HotKeyServiceTest, ACombinationAnotherClientHoldsIsRefusedCleanly)
         manager.registerHotkey("app.ondral.toggle-recording",
                                HotkeyKit::Hotkey(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift), [] {});
     });
-    EXPECT_EQ(refusal.errorDescription(), QStringLiteral("System error (0): Failed to register hotkey. Status: 10: Unknown error"));
+    EXPECT_EQ(refusal.errorDescription(), QStringLiteral("System error (0): Failed to register hotkey. Status: 10: Another program already uses this combination"));
     EXPECT_EQ(manager.registry().count(), 0u);
 
     // The variants taken before the refusal were given back: once free, the combination registers.

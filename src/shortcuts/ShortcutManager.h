@@ -1,0 +1,162 @@
+#pragma once
+
+#include "shortcuts/ShortcutError.h"
+
+#include "HotkeyKit/ConsoleOutput.h"
+#include "HotkeyKit/HotkeyManager.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace ondral {
+
+class AppSettings;
+
+namespace platform {
+class Accessibility;
+class NotificationCenter;
+}  // namespace platform
+
+// What registering a recorded combination for one of the application's
+// shortcuts would meet, asked before the combination is stored.
+struct ShortcutCheck {
+    // Why the combination cannot be used (an invalid combination or a
+    // blocking conflict), in words for people; none when it can.
+    std::optional<QString> refusal;
+    // The conflicts that do not block it: warnings first, then informational.
+    std::vector<HotkeyKit::HotkeyConflict> conflicts;
+};
+
+// The application's global shortcuts: registers the toggle-recording,
+// push-to-talk and cycle-presets hot keys from the settings through the
+// hotkey library, and turns their presses into application notifications
+// ("startRecordingShortcut", "stopRecordingShortcut", "cyclePresets"); it
+// never drives the dictation itself. Keeps the application's reading of the
+// permission global hot keys need: on X11, a display that offers XTEST and
+// accepts key grabs. Reports its steps as lines on standard output.
+//
+// Confined to the main thread. Registration is synchronous and throws
+// ShortcutError; the delegate callbacks of the hotkey library do their work
+// in a later main-thread task.
+class ShortcutManager : public QObject, public HotkeyKit::HotkeyManagerDelegate {
+    Q_OBJECT
+    Q_PROPERTY(bool isRecordingShortcutActive READ isRecordingShortcutActive WRITE setRecordingShortcutActive NOTIFY
+                   isRecordingShortcutActiveChanged)
+    Q_PROPERTY(bool hasAccessibilityPermissions READ hasAccessibilityPermissions NOTIFY hasAccessibilityPermissionsChanged)
+    Q_PROPERTY(bool shortcutsRegistered READ shortcutsRegistered NOTIFY shortcutsRegisteredChanged)
+    Q_PROPERTY(bool isPushToTalkActive READ isPushToTalkActive NOTIFY isPushToTalkActiveChanged)
+public:
+    static inline const QString toggleRecordingIdentifier = QStringLiteral("app.ondral.toggle-recording");
+    static inline const QString pushToTalkIdentifier = QStringLiteral("app.ondral.push-to-talk");
+    static inline const QString cyclePresetsIdentifier = QStringLiteral("app.ondral.cycle-presets");
+
+    // The texts used when a setting is empty.
+    static inline const QString defaultRecordShortcut = QStringLiteral("⇧⌘R");
+    static inline const QString defaultPushToTalkShortcut = QStringLiteral("⌘Space");
+    static inline const QString defaultCyclePresetShortcut = QStringLiteral("⌥⌘P");
+
+    // The one manager of the process, over HotkeyManager::shared(),
+    // AppSettings::shared() and the default notification centre.
+    static ShortcutManager& shared();
+
+    // Makes itself the hotkey manager's delegate.
+    ShortcutManager(HotkeyKit::HotkeyManager& hotkeyManager, AppSettings& settings,
+                    const platform::Accessibility& accessibility, platform::NotificationCenter& notifications,
+                    HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput, QObject* parent = nullptr);
+    ~ShortcutManager() override;
+
+    bool isRecordingShortcutActive() const { return isRecordingShortcutActive_; }
+    // Also set by the compact overlay views to whether a recording runs.
+    void setRecordingShortcutActive(bool active);
+    bool hasAccessibilityPermissions() const { return hasAccessibilityPermissions_; }
+    bool shortcutsRegistered() const { return shortcutsRegistered_; }
+    const std::optional<ShortcutError>& lastError() const { return lastError_; }
+    bool isPushToTalkActive() const { return isPushToTalkActive_; }
+    HotkeyKit::HotkeyManager& hotkeyManager() const { return hotkeyManager_; }
+
+    // Start-up: registers the shortcuts when the permission is there (and
+    // throws what registerShortcuts throws); otherwise only says so.
+    void setupShortcuts();
+    // Checks the permission the way that may prompt the user (no prompt
+    // exists on X11) and stores it; when granted the shortcuts are registered
+    // in a later task, otherwise the permission's settings are opened.
+    bool requestAccessibilityPermissions();
+    // Replaces every registration of the hotkey library with the
+    // application's hot keys from the current settings. Throws
+    // missingAccessibilityPermissions (changing nothing) without the
+    // permission, and registrationFailed("Global Shortcuts", ...) when a hot
+    // key is refused; the ones registered before it stay. A stored
+    // toggle-recording text that cannot be used falls back to the default,
+    // so the recording stays reachable, and the call still fails.
+    void registerShortcuts();
+    void registerPushToTalk();
+    void registerCyclePresets();
+    // Registers the shortcuts once the permission has been granted; drops errors.
+    void recheckPermissions();
+    // Whether the permission is there and the last registration succeeded.
+    bool testShortcuts();
+    // The silent permission check: stores the reading and writes it out.
+    bool checkAccessibilityPermissions();
+
+    void stopRecordingFromShortcut();
+    void startRecordingFromShortcut();
+    void pushToTalkPressed();
+    void pushToTalkReleased();
+    void cyclePresetsFromShortcut();
+    // No settings page grants the permission on X11: logged, nothing opens.
+    void openAccessibilitySettings();
+
+    // The manager's own reader: modifier symbols and words run together
+    // ("⌘⇧R", "cmd shift r", "ctrl opt esc"), no "+" form.
+    static std::optional<HotkeyKit::Hotkey> parseShortcut(const QString& text);
+
+    // What registering `hotkey` for the shortcut `identifier` would meet:
+    // the library's validation and conflict check, where a registration of
+    // that same shortcut is no conflict.
+    ShortcutCheck checkShortcut(const HotkeyKit::Hotkey& hotkey, const QString& identifier) const;
+
+    // HotkeyManagerDelegate.
+    void didRegisterHotkey(HotkeyKit::HotkeyManager&, const HotkeyKit::HotkeyIdentifier&, const HotkeyKit::Hotkey&) override {}
+    void didUnregisterHotkey(HotkeyKit::HotkeyManager&, const HotkeyKit::HotkeyIdentifier&) override {}
+    void didFailToStartMonitoring(HotkeyKit::HotkeyManager& manager, const HotkeyKit::EventMonitorError& error) override;
+    void didDetectConflict(HotkeyKit::HotkeyManager& manager, const HotkeyKit::HotkeyConflict& conflict) override;
+    void didPressHotkey(HotkeyKit::HotkeyManager&, const HotkeyKit::HotkeyIdentifier&) override {}
+    void didReleaseHotkey(HotkeyKit::HotkeyManager&, const HotkeyKit::HotkeyIdentifier&) override {}
+
+signals:
+    void isRecordingShortcutActiveChanged(bool active);
+    void hasAccessibilityPermissionsChanged(bool granted);
+    void shortcutsRegisteredChanged(bool registered);
+    void lastErrorChanged();
+    void isPushToTalkActiveChanged(bool active);
+
+private:
+    void registerToggle();
+    // The hot key of a shortcut text (library parser first, then ours);
+    // registrationFailed(shortcutName, ...) when neither reads it.
+    static HotkeyKit::Hotkey hotkeyFor(const QString& text, const QString& shortcutName);
+    [[noreturn]] void failRegistration(const QString& line, const QString& reason);
+
+    void setHasAccessibilityPermissions(bool granted);
+    void setShortcutsRegistered(bool registered);
+    void setLastError(ShortcutError error);
+    void setPushToTalkActive(bool active);
+    void post(const char* name, const QVariantMap& userInfo = {});
+
+    HotkeyKit::HotkeyManager& hotkeyManager_;
+    AppSettings& settings_;
+    const platform::Accessibility& accessibility_;
+    platform::NotificationCenter& notifications_;
+    HotkeyKit::LineWriter writeLine_;
+
+    bool isRecordingShortcutActive_ = false;
+    bool hasAccessibilityPermissions_ = false;
+    bool shortcutsRegistered_ = false;
+    std::optional<ShortcutError> lastError_;
+    bool isPushToTalkActive_ = false;
+};
+
+}  // namespace ondral

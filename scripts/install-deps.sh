@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  qt6-base-dev qt6-multimedia-dev libqt6svg6
+  qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-svg-dev adwaita-icon-theme
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
   libgtest-dev libgmock-dev

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "overlay/DesignSystem.h"
+
+#include <QEasingCurve>
+#include <QPainterPath>
+
+class QPainter;
+
+// Painting helpers shared by the overlay's custom-painted views.
+namespace ondral::overlay {
+
+// Paints `shadow` under `shape` (in the painter's coordinates): the shape's
+// silhouette in the shadow's colour, blurred by its radius and moved by its
+// offset. Sharp at the painter's device pixel ratio.
+void paintShadow(QPainter& painter, const QPainterPath& shape, const DesignSystem::Shadow& shadow);
+
+// A rounded rectangle; `radius` is clamped to half the shorter side, so a
+// radius of half the height gives a capsule.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+QPainterPath capsule(const QRectF& rect);
+
+// Strokes the outline of the rounded rectangle (rect, radius) with a line of
+// `width` that lies wholly inside it, so the border never grows the shape.
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+
+// The timing curves of the views' animations.
+QEasingCurve easeOut();
+QEasingCurve easeInOut();
+
+}  // namespace ondral::overlay

@@ -3,7 +3,7 @@
 #include "overlay/DesignSystem.h"
 #include "overlay/FloatingPanel.h"
 #include "overlay/Painting.h"
-#include "overlay/Symbols.h"
+#include "platform/SymbolIcons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -74,7 +74,7 @@ QSizeF PresetChangeToast::cardSize() const
 {
     const QFontMetricsF metrics(nameFont());
     qreal width = kPaddingH * 2 + std::ceil(metrics.horizontalAdvance(elidedName()));
-    if (overlay::hasSymbol(content_.symbol))
+    if (platform::SymbolIcons::has(content_.symbol))
         width += kSymbolSize + kSpacing;
     if (content_.showsGrammarCheck)
         width += kNameSpacing + kCheckSize;
@@ -111,8 +111,8 @@ void PresetChangeToast::paintEvent(QPaintEvent*)
 
     qreal x = card.left() + kPaddingH;
     const qreal midY = card.center().y();
-    if (overlay::hasSymbol(content_.symbol)) {
-        overlay::paintSymbol(painter, QRectF(x, midY - kSymbolSize / 2, kSymbolSize, kSymbolSize), content_.symbol,
+    if (platform::SymbolIcons::has(content_.symbol)) {
+        platform::SymbolIcons::paint(painter, QRectF(x, midY - kSymbolSize / 2, kSymbolSize, kSymbolSize), content_.symbol,
                              DesignSystem::Colors::white());
         x += kSymbolSize + kSpacing;
     }
@@ -124,7 +124,7 @@ void PresetChangeToast::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, card.top(), nameWidth + 1, card.height()), Qt::AlignVCenter | Qt::AlignLeft, name);
     x += nameWidth;
     if (content_.showsGrammarCheck)
-        overlay::paintSymbol(painter, QRectF(x + kNameSpacing, midY - kCheckSize / 2, kCheckSize, kCheckSize),
+        platform::SymbolIcons::paint(painter, QRectF(x + kNameSpacing, midY - kCheckSize / 2, kCheckSize, kCheckSize),
                              QStringLiteral("checkmark.circle.fill"), DesignSystem::SystemColors::green());
 }
 

@@ -2,9 +2,9 @@
 
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
-#include "overlay/Symbols.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/SymbolIcons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -79,7 +79,7 @@ void RecordingTimeView::paintEvent(QPaintEvent*)
     const QSizeF content = QSizeF(sizeHint()) - QSizeF(kPaddingH * 2, kPaddingV * 2);
     qreal x = bounds.left() + (bounds.width() - content.width()) / 2;
     const qreal midY = bounds.center().y();
-    overlay::paintSymbol(painter, QRectF(x, midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), QStringLiteral("waveform"),
+    platform::SymbolIcons::paint(painter, QRectF(x, midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), QStringLiteral("waveform"),
                          QColor::fromRgbF(1, 1, 1, 0.6f));
     x += kGlyphSize + kSpacing;
     painter.setFont(timeFont());

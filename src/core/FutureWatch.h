@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace ondral {
@@ -61,12 +62,66 @@ void forwardCancellation(const QFuture<W>& watched, const QFuture<T>& target)
     watcher->setFuture(QFuture<void>(watched));
 }
 
-// A future of `source`'s value made into an R by `onValue`: what `onValue`
-// throws fails it as it is, a failure of `source` fails it with
-// `mapError(error)`, and a cancelled source cancels it. Cancelling the
-// returned future cancels `source`. The relay runs where `source` finishes.
-template <typename R, typename S, typename OnValue, typename MapError>
-QFuture<R> relayed(QFuture<S> source, OnValue onValue, MapError mapError)
+namespace detail {
+
+template <typename T>
+inline constexpr bool isFuture = false;
+template <typename T>
+inline constexpr bool isFuture<QFuture<T>> = true;
+
+template <typename R>
+void cancelAndFinish(QPromise<R>& promise)
+{
+    promise.future().cancel();
+    promise.finish();
+}
+
+// Finishes `promise` with what `make()` returns, or fails it with what it throws.
+template <typename R, typename Make>
+void fulfil(QPromise<R>& promise, Make&& make)
+{
+    try {
+        if constexpr (std::is_void_v<R>)
+            make();
+        else
+            promise.addResult(make());
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
+// Ends `promise` as `next` ends; cancelling the promise's future cancels `next`.
+template <typename R>
+void follow(const std::shared_ptr<QPromise<R>>& promise, QFuture<R> next)
+{
+    forwardCancellation(promise->future(), next);
+    next.then(QtFuture::Launch::Sync,
+              [promise](QFuture<R> ended) {
+                  fulfil(*promise, [&] {
+                      if constexpr (std::is_void_v<R>)
+                          ended.waitForFinished();  // rethrows a stored error
+                      else
+                          return ended.result();
+                  });
+              })
+        .onCanceled([promise] { cancelAndFinish(*promise); });
+}
+
+}  // namespace detail
+
+// A future of what `onEnded(source)` makes of `source` once it has ended with
+// a value or an error: the R it returns, or the end of the QFuture<R> it
+// returns; what it throws fails the future. A source cancelled without an
+// error cancels it. Cancelling the returned future cancels `source`, and then
+// the future `onEnded` returned; once it is cancelled, `onEnded` is not
+// called. `onEnded` runs where `source` finishes.
+//
+// The one way to wrap a future whose cancellation must reach the work behind
+// it: Qt 6.4 does not pass a cancel of a continuation (then, onFailed,
+// unwrap) on to the future before it.
+template <typename R, typename S, typename OnEnded>
+QFuture<R> relayed(QFuture<S> source, OnEnded onEnded)
 {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> result = promise->future();
@@ -74,23 +129,44 @@ QFuture<R> relayed(QFuture<S> source, OnValue onValue, MapError mapError)
     forwardCancellation(result, source);
     source
         .then(QtFuture::Launch::Sync,
-              [promise, onValue = std::move(onValue)](const S& value) {
-                  try {
-                      promise->addResult(onValue(value));
-                  } catch (...) {
-                      promise->setException(std::current_exception());
+              [promise, onEnded = std::move(onEnded)](const QFuture<S>& ended) mutable {
+                  if (promise->isCanceled())
+                      return detail::cancelAndFinish(*promise);
+                  if constexpr (detail::isFuture<std::invoke_result_t<OnEnded&, const QFuture<S>&>>) {
+                      QFuture<R> next;
+                      try {
+                          next = onEnded(ended);
+                      } catch (...) {
+                          promise->setException(std::current_exception());
+                          promise->finish();
+                          return;
+                      }
+                      detail::follow(promise, std::move(next));
+                  } else {
+                      detail::fulfil(*promise, [&] { return onEnded(ended); });
                   }
-                  promise->finish();
               })
-        .onFailed([promise, mapError = std::move(mapError)] {
-            promise->setException(mapError(std::current_exception()));
-            promise->finish();
-        })
-        .onCanceled([promise] {
-            promise->future().cancel();
-            promise->finish();
-        });
+        .onCanceled([promise] { detail::cancelAndFinish(*promise); });
     return result;
+}
+
+// A future of `source`'s value made into an R by `onValue`: what `onValue`
+// throws fails it as it is, a failure of `source` fails it with
+// `mapError(error)`, and a cancelled source cancels it. Cancelling the
+// returned future cancels `source`. The relay runs where `source` finishes.
+template <typename R, typename S, typename OnValue, typename MapError>
+QFuture<R> relayed(QFuture<S> source, OnValue onValue, MapError mapError)
+{
+    return relayed<R>(std::move(source),
+                      [onValue = std::move(onValue), mapError = std::move(mapError)](const QFuture<S>& ended) {
+                          std::optional<S> value;
+                          try {
+                              value.emplace(ended.result());
+                          } catch (...) {
+                              std::rethrow_exception(mapError(std::current_exception()));
+                          }
+                          return onValue(*value);
+                      });
 }
 
 }  // namespace ondral

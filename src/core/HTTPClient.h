@@ -24,7 +24,9 @@ public:
         // Seconds without progress before a transfer times out, for requests
         // that name no usable timeout of their own.
         double requestTimeout = 60.0;
-        // Seconds one whole transfer may take, however steadily data flows.
+        // Seconds one attempt of a transfer may take, however steadily data
+        // flows. The limit is per attempt: each repeat gets it afresh, so a
+        // request with its repeats may take (retries + 1) times as long.
         double resourceTimeout = 300.0;
         // Requests may share a connection without waiting for earlier replies.
         bool httpPipelining = true;

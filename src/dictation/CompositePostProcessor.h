@@ -11,7 +11,8 @@ namespace ondral {
 
 // Runs its steps one after the other on the main thread, each on the text
 // the previous one produced. The first failing step ends the chain with its
-// own error; the remaining steps do not run. Confined to the main thread.
+// own error; the remaining steps do not run. Cancelling the future cancels
+// the step under way. Confined to the main thread.
 class CompositePostProcessor : public QObject, public TextPostProcessor {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "dictation/PresetProcessor.h"
 
+#include "core/FutureWatch.h"
 #include "core/HTTPError.h"
 #include "core/ServiceConfig.h"
 #include "dictation/PresetProcessingError.h"
@@ -47,10 +48,13 @@ QFuture<ProcessedTranscription> PresetProcessor::process(const QString& text, Tr
 
     const platform::Clock* clock = &clock_;
     const auto started = clock->monotonic();
-    return sendProcessingRequest(text, preset, grammarCorrection).then([clock, started, text, preset](const QString& processed) {
-        const std::chrono::duration<double> elapsed = clock->monotonic() - started;
-        return ProcessedTranscription{text, processed, preset, std::nullopt, elapsed.count()};
-    });
+    return relayed<ProcessedTranscription>(
+        sendProcessingRequest(text, preset, grammarCorrection),
+        [clock, started, text, preset](const QString& processed) {
+            const std::chrono::duration<double> elapsed = clock->monotonic() - started;
+            return ProcessedTranscription{text, processed, preset, std::nullopt, elapsed.count()};
+        },
+        [](std::exception_ptr error) { return error; });
 }
 
 QFuture<QString> PresetProcessor::sendProcessingRequest(const QString& text, TranscriptionPreset preset, bool grammarCorrection)
@@ -61,14 +65,10 @@ QFuture<QString> PresetProcessor::sendProcessingRequest(const QString& text, Tra
                                        PresetProcessingOptions{kMaxLength, kTemperature}};
     const Endpoint endpoint(baseURL_, QStringLiteral("process-preset"), HTTPMethod::Post, std::nullopt, headers,
                             body.toJson(), kTimeoutSeconds, std::nullopt);
-    // The HTTP client finishes on the main thread, so the continuation runs there too.
-    return client_->request<PresetProcessingResponse>(endpoint).then([](QFuture<PresetProcessingResponse> reply) {
-        try {
-            return reply.result().processedText;
-        } catch (...) {
-            std::rethrow_exception(mapped(std::current_exception()));
-        }
-    });
+    // The HTTP client finishes on the main thread, so the relay runs there too.
+    return relayed<QString>(
+        client_->request<PresetProcessingResponse>(endpoint),
+        [](const PresetProcessingResponse& reply) { return reply.processedText; }, mapped);
 }
 
 }  // namespace ondral

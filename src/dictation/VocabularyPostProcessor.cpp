@@ -3,6 +3,7 @@
 #include "audio/TranscriptionText.h"
 #include "core/AppSettings.h"
 #include "core/DeviceIdentifier.h"
+#include "core/FutureWatch.h"
 #include "core/HTTPClient.h"
 #include "core/HTTPError.h"
 #include "core/JsonDecoding.h"
@@ -172,23 +173,19 @@ QFuture<QString> VocabularyPostProcessor::processWithBackend(const QString& text
                             HTTPHeaders{{QStringLiteral("x-device-id"), deviceId},
                                         {QStringLiteral("Content-Type"), QStringLiteral("application/json")}},
                             body, kTimeoutSeconds, std::nullopt);
-    return httpClient_->request<ProcessResponse>(endpoint)
-        .then(this, [this, text](QFuture<ProcessResponse> reply) {
-            try {
-                return QtFuture::makeReadyFuture(TranscriptionText(reply.result().text).content());
-            } catch (...) {
-                return fallBackToLocalRules(text, std::current_exception());
-            }
-        })
-        .unwrap();
-}
-
-QFuture<QString> VocabularyPostProcessor::fallBackToLocalRules(const QString& text, std::exception_ptr error) const
-{
-    AppLogger::log(LogLevel::Warning, LogCategory::Transcription, [&] {
-        return QStringLiteral("Backend vocabulary processing error: %1, using local fallback").arg(logDescription(error));
-    });
-    return localRulesFuture(text);
+    // Relayed without `this`: the step may be gone when the reply comes.
+    return relayed<QString>(httpClient_->request<ProcessResponse>(endpoint),
+                            [&settings = settings_, &workspace = workspace_, text](const QFuture<ProcessResponse>& reply) {
+                                try {
+                                    return TranscriptionText(reply.result().text).content();
+                                } catch (...) {
+                                    AppLogger::log(LogLevel::Warning, LogCategory::Transcription, [&] {
+                                        return QStringLiteral("Backend vocabulary processing error: %1, using local fallback")
+                                            .arg(logDescription(std::current_exception()));
+                                    });
+                                    return localRules(settings, workspace, text);
+                                }
+                            });
 }
 
 QFuture<QString> VocabularyPostProcessor::localRulesFuture(const QString& text) const
@@ -202,10 +199,16 @@ QFuture<QString> VocabularyPostProcessor::localRulesFuture(const QString& text) 
 
 QString VocabularyPostProcessor::applyLocalRules(const QString& text) const
 {
+    return localRules(settings_, workspace_, text);
+}
+
+QString VocabularyPostProcessor::localRules(const AppSettings& settings, const platform::Workspace& workspace,
+                                            const QString& text)
+{
     VocabularyRules rules;
-    if (const auto application = workspace_.frontmostApplicationIdentifier())
-        rules = settings_.vocabularyByBundleId().value(*application);
-    rules += settings_.vocabularyGlobal();
+    if (const auto application = workspace.frontmostApplicationIdentifier())
+        rules = settings.vocabularyByBundleId().value(*application);
+    rules += settings.vocabularyGlobal();
     if (rules.isEmpty())
         return text;
 

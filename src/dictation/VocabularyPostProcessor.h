@@ -58,7 +58,7 @@ public:
     static QString replaceWholeWord(const QString& text, const QString& term, const QString& replacement);
 
 private:
-    QFuture<QString> fallBackToLocalRules(const QString& text, std::exception_ptr error) const;
+    static QString localRules(const AppSettings& settings, const platform::Workspace& workspace, const QString& text);
     QFuture<QString> localRulesFuture(const QString& text) const;
 
     AppSettings& settings_;

@@ -1,4 +1,5 @@
 #include "dictation/CompositePostProcessor.h"
+#include "dictation/CoordinatorFakes.h"
 #include "support/FutureResults.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,30 @@ TEST(CompositePostProcessor, TheFirstFailureEndsTheChainWithItsError)
     EXPECT_STREQ(error->what(), "step failed");
     EXPECT_EQ(failing->calls, 1);
     EXPECT_EQ(second->calls, 0);
+}
+
+// Cancelling the chain reaches the step under way, whichever it is, and no
+// later step runs.
+TEST(CompositePostProcessor, ACancelReachesTheStepUnderWay)
+{
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second step" : "first step");
+        auto first = std::make_shared<test::FakePostProcessor>();
+        auto held = std::make_shared<test::FakePostProcessor>();
+        auto last = std::make_shared<LetterStep>(QStringLiteral("C"));
+        (second ? held : first)->hold = true;
+        CompositePostProcessor chain({first, held, last});
+
+        QFuture<QString> processed = chain.process(QStringLiteral("T"));
+        test::HeldAnswer<QString>& answer = (second ? held : first)->answer;
+        ASSERT_TRUE(answer.isHeld());
+        processed.cancel();
+        EXPECT_TRUE(test::waitUntil([&] { return answer.wasCanceled(); })) << "the step goes on";
+        (second ? held : first)->respond();
+        ASSERT_TRUE(test::waitFor(processed));
+        EXPECT_TRUE(processed.isCanceled());
+        EXPECT_EQ(last->calls, 0);
+    }
 }
 
 }  // namespace

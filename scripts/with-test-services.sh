@@ -47,4 +47,23 @@ for _ in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/display" ] && break; sleep 0.05; 
 export DISPLAY=":$(head -n1 "$XDG_RUNTIME_DIR/display")"
 xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
 
-dbus-run-session -- bash "$inner" "$@"
+# The D-Bus session has a configuration of its own: it starts no service on
+# demand, so the daemons installed on this machine (a notification server,
+# say) never join the tests' bus; what runs there, the tests started.
+cat > "$XDG_RUNTIME_DIR/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
+dbus-run-session --config-file="$XDG_RUNTIME_DIR/session.conf" -- bash "$inner" "$@"

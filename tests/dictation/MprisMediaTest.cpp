@@ -7,6 +7,7 @@
 #include "platform/linux/MprisMediaPlayers.h"
 
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -104,6 +105,28 @@ TEST_F(MprisMediaTest, PausesThePlayingPlayerAndResumesItLeavingTheOthersAlone)
     EXPECT_TRUE(stopped.calls.isEmpty());
     EXPECT_TRUE(paused.calls.isEmpty());
     EXPECT_EQ(paused.playbackStatus(), QStringLiteral("Paused"));
+}
+
+// The paused player quits and another takes its name, paused: the resume
+// leaves the newcomer alone.
+TEST_F(MprisMediaTest, APlayerThatTookAPausedPlayersNameIsNotResumed)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    platform::MprisMediaPlayers players(QDBusConnection::sessionBus());
+    MediaController media(players, settings);
+    auto first = std::make_unique<FakeMprisPlayer>(QStringLiteral("ondraltest.swapped"), QStringLiteral("Playing"));
+    ASSERT_TRUE(first->published());
+    media.pause();
+    ASSERT_TRUE(test::waitUntil([&] { return !media.isBusy(); }));
+    ASSERT_EQ(first->calls, QStringList{QStringLiteral("Pause")});
+
+    first.reset();
+    FakeMprisPlayer second(QStringLiteral("ondraltest.swapped"), QStringLiteral("Paused"));
+    ASSERT_TRUE(second.published());
+    media.resume();
+    ASSERT_TRUE(test::waitUntil([&] { return !media.isBusy(); }));
+    EXPECT_TRUE(second.calls.isEmpty());
+    EXPECT_EQ(second.playbackStatus(), QStringLiteral("Paused"));
 }
 
 TEST_F(MprisMediaTest, APlayerThatHangsIsGivenUpOn)

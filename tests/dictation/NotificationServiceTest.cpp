@@ -2,6 +2,7 @@
 #include "platform/linux/FreedesktopNotificationCenter.h"
 
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -81,11 +82,21 @@ TEST(FreedesktopNotifications, AddReturnsBeforeTheServerAnswers)
     EXPECT_NO_THROW(added.waitForFinished());
 }
 
+// What the test services' bus offers is what the tests put there: nothing
+// installed on the machine is started on demand.
+TEST(TestSessionBus, StartsNoServiceOnDemand)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->activatableServiceNames().value(),
+              QStringList{QStringLiteral("org.freedesktop.DBus")});
+}
+
 TEST(FreedesktopNotifications, FailsWhenNoServerRuns)
 {
     ONDRAL_REQUIRE_SESSION_BUS();
-    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
-        GTEST_SKIP() << "a notification server runs on this session bus";
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (bus->isServiceRegistered(kService) || bus->activatableServiceNames().value().contains(kService))
+        GTEST_SKIP() << "a notification server runs or can be started on this session bus";
     platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
 
     QFuture<void> added = center.add(kNotification);

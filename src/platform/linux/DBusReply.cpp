@@ -9,6 +9,10 @@ namespace ondral::platform {
 
 QFuture<QDBusMessage> dbusReply(const QDBusPendingCall& call)
 {
+    // A call that could not be sent (no bus, say) comes back finished with its
+    // error, and a watcher would wait for a signal that never comes.
+    if (call.isFinished())
+        return QtFuture::makeReadyFuture(call.reply());
     auto promise = std::make_shared<QPromise<QDBusMessage>>();
     QFuture<QDBusMessage> future = promise->future();
     promise->start();

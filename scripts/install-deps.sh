@@ -9,7 +9,7 @@ packages=(
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool x11-xkb-utils fonts-dejavu-core
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3

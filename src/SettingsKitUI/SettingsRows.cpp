@@ -1,0 +1,199 @@
+#include "SettingsKitUI/SettingsRows.h"
+
+#include "SettingsKitUI/Environment.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace SettingsKitUI {
+
+void styleLabel(QLabel& label, const QFont& font, const QColor& color)
+{
+    label.setFont(font);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+namespace {
+
+QLabel* wrappingLabel(const QString& text, QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);  // shown verbatim
+    return label;
+}
+
+// Gives the control the row's texts for assistive tools, unless it has its own.
+void nameForAccessibility(QWidget* content, const QString& title, const std::optional<QString>& description)
+{
+    if (!content)
+        return;
+    if (content->accessibleName().isEmpty())
+        content->setAccessibleName(title);
+    if (description && content->accessibleDescription().isEmpty())
+        content->setAccessibleDescription(*description);
+}
+
+}  // namespace
+
+// The group's card: the padded content on a rounded, bordered fill.
+class GroupCard final : public QWidget {
+public:
+    explicit GroupCard(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("card"));
+        layout_ = new QVBoxLayout(this);
+    }
+
+    void apply(const SettingsTheme& theme)
+    {
+        const int padding = qRound(theme.padding);
+        layout_->setContentsMargins(padding, padding, padding, padding);
+        update();
+    }
+
+    QVBoxLayout* layout() const { return layout_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const SettingsTheme theme = settingsTheme(*this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = 2 * theme.cornerRadius;
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.primaryBackground.resolve(palette()));
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        strokeInside(p, QRectF(rect()), radius, QPen(theme.borderColor.resolve(palette()), theme.borderWidth));
+    }
+
+private:
+    QVBoxLayout* layout_;
+};
+
+SettingsGroup::SettingsGroup(const QString& title, QWidget* content, QWidget* parent) : SettingsControl(parent)
+{
+    setObjectName(QStringLiteral("SettingsGroup"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setTextFormat(Qt::PlainText);
+    card_ = new GroupCard(this);
+    layout->addWidget(title_);
+    layout->addWidget(card_);
+    if (content)
+        setContent(content);
+    environmentChanged();
+}
+
+QString SettingsGroup::title() const
+{
+    return title_->text();
+}
+
+void SettingsGroup::setContent(QWidget* content)
+{
+    if (content == content_)
+        return;
+    delete content_;
+    content_ = content;
+    if (content_)
+        card_->layout()->addWidget(content_);
+}
+
+QRect SettingsGroup::cardGeometry() const
+{
+    return card_->geometry();
+}
+
+void SettingsGroup::environmentChanged()
+{
+    const SettingsTheme t = theme();
+    static_cast<QBoxLayout*>(layout())->setSpacing(qRound(t.spacing));
+    styleLabel(*title_, t.titleFont, color(t.secondaryText));
+    card_->apply(t);
+    SettingsControl::environmentChanged();
+}
+
+SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& description, QWidget* content,
+                         QWidget* parent)
+    : SettingsControl(parent), content_(content)
+{
+    setObjectName(QStringLiteral("SettingsRow"));
+    layout_ = new QHBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->setAlignment(Qt::AlignVCenter);
+    title_ = wrappingLabel(title, this, "title");
+    texts->addWidget(title_);
+    if (description) {
+        description_ = wrappingLabel(*description, this, "description");
+        texts->addWidget(description_);
+    }
+    // The texts take the width the control leaves, so a long description wraps.
+    layout_->addLayout(texts, 1);
+    if (content_)
+        layout_->addWidget(content_, 0, Qt::AlignVCenter);
+    nameForAccessibility(content_, title, description);
+    environmentChanged();
+}
+
+void SettingsRow::environmentChanged()
+{
+    const SettingsTheme t = theme();
+    layout_->setSpacing(qRound(t.spacing));
+    styleLabel(*title_, t.titleFont, color(t.primaryText));
+    if (description_)
+        styleLabel(*description_, t.bodyFont, color(t.secondaryText));
+    SettingsControl::environmentChanged();
+}
+
+VerticalSettingsRow::VerticalSettingsRow(const QString& title, const std::optional<QString>& description,
+                                         QWidget* content, QWidget* parent)
+    : SettingsControl(parent), content_(content)
+{
+    setObjectName(QStringLiteral("VerticalSettingsRow"));
+    layout_ = new QVBoxLayout(this);
+    if (!title.isEmpty()) {
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        title_ = wrappingLabel(title, this, "title");
+        texts->addWidget(title_);
+        if (description) {
+            description_ = wrappingLabel(*description, this, "description");
+            texts->addWidget(description_);
+        }
+        layout_->addLayout(texts);
+    }
+    if (content_)
+        layout_->addWidget(content_);
+    nameForAccessibility(content_, title, description);
+    environmentChanged();
+}
+
+void VerticalSettingsRow::environmentChanged()
+{
+    const SettingsTheme t = theme();
+    const int padding = qRound(t.padding);
+    layout_->setContentsMargins(padding, padding, padding, padding);
+    layout_->setSpacing(qRound(t.spacing));
+    if (title_)
+        styleLabel(*title_, t.titleFont, color(t.primaryText));
+    if (description_)
+        styleLabel(*description_, t.bodyFont, color(t.secondaryText));
+    SettingsControl::environmentChanged();
+}
+
+void VerticalSettingsRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), color(theme().primaryBackground));
+}
+
+}  // namespace SettingsKitUI

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "SettingsKitUI/Environment.h"
+#include "SettingsKitUI/Motion.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace SettingsKitUI::test {
+
+// Widget tests run with every animation jumping to its end, unless a test
+// turns them on to look at a timing contract.
+class WidgetTest : public ::testing::Test {
+protected:
+    WidgetTest() { setAnimationsEnabled(false); }
+    ~WidgetTest() override { setAnimationsEnabled(true); }
+};
+
+// A window of a fixed background that holds one control with a margin, under
+// a theme; what a page would put the control on.
+class Host : public QWidget {
+public:
+    Host(const QColor& background, std::optional<SettingsTheme> theme, int margin = 16) : background_(background)
+    {
+        setObjectName(QStringLiteral("host"));
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(margin, margin, margin, margin);
+        if (theme)
+            setSettingsTheme(*this, *theme);
+    }
+    template <typename W>
+    W* hold(W* widget, int width = 0)
+    {
+        layout_->addWidget(widget);
+        if (width > 0)
+            resize(width, heightForWidthOrHint(width));
+        return widget;
+    }
+    int heightForWidthOrHint(int width) const
+    {
+        const int h = layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(width) : sizeHint().height();
+        return std::max(h, minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), background_); }
+
+private:
+    QColor background_;
+    QVBoxLayout* layout_;
+};
+
+// The background metallic controls are meant for, and a light window's.
+inline QColor darkBackground() { return QColor(28, 30, 36); }
+inline QColor lightBackground() { return QColor(236, 236, 236); }
+
+// Lays a window out and paints it, without showing it on a screen.
+inline QImage paint(QWidget& widget)
+{
+    widget.ensurePolished();
+    QCoreApplication::processEvents();
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Two colours equal within a rounding step per channel.
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// `over` composited onto the opaque `under`.
+inline QColor over(const QColor& under, const QColor& over)
+{
+    const qreal a = over.alphaF();
+    return QColor::fromRgbF(static_cast<float>(over.redF() * a + under.redF() * (1 - a)),
+                            static_cast<float>(over.greenF() * a + under.greenF() * (1 - a)),
+                            static_cast<float>(over.blueF() * a + under.blueF() * (1 - a)));
+}
+
+}  // namespace SettingsKitUI::test

@@ -1,0 +1,110 @@
+#include "Fixtures.h"
+
+#include "SettingsKitUI/SettingsRows.h"
+
+#include <QLabel>
+
+using namespace SettingsKitUI;
+using namespace SettingsKitUI::test;
+
+namespace {
+
+// A stand-in control of a fixed size.
+QWidget* control(QSize size = {60, 20})
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("control"));
+    w->setFixedSize(size);
+    return w;
+}
+
+}  // namespace
+
+class Rows : public WidgetTest {};
+
+TEST_F(Rows, GroupCardUnderTheMetallicPreset)
+{
+    Host host(darkBackground(), std::nullopt, 0);
+    auto* group = host.hold(new SettingsGroup(QStringLiteral("Startup"), control({200, 40})), 400);
+    const QImage image = paint(host);
+
+    auto* title = group->findChild<QLabel*>(QStringLiteral("title"));
+    EXPECT_EQ(title->font().pixelSize(), 13);
+    EXPECT_EQ(title->font().weight(), QFont::Medium);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor::fromRgbF(1, 1, 1, 0.5f));
+    EXPECT_EQ(title->geometry().left(), 0);
+
+    const QRect card = group->cardGeometry();
+    EXPECT_EQ(card.top() - title->geometry().bottom() - 1, 16);  // theme spacing
+    EXPECT_EQ(card.width(), 400);                                // rows stretch it to the width offered
+    const QRect content = group->content()->geometry();
+    EXPECT_EQ(content.topLeft(), QPoint(12, 12));                // content inset by the padding
+    EXPECT_EQ(card.height(), 40 + 24);
+
+    const QPoint cardOrigin = group->mapTo(&host, card.topLeft());
+    const QColor fill = over(darkBackground(), QColor::fromRgbF(1, 1, 1, 0.05f));
+    const QColor border = over(fill, QColor::fromRgbF(1, 1, 1, 0.1f));
+    EXPECT_TRUE(near(image.pixelColor(cardOrigin + QPoint(30, 30)), fill));
+    EXPECT_TRUE(near(image.pixelColor(cardOrigin + QPoint(100, 0)), border));           // border inside the top edge
+    EXPECT_TRUE(near(image.pixelColor(cardOrigin + QPoint(100, 1)), fill));
+    EXPECT_TRUE(near(image.pixelColor(cardOrigin + QPoint(0, 0)), darkBackground()));  // rounded corner (12)
+    EXPECT_TRUE(near(image.pixelColor(cardOrigin + QPoint(2, 2)), darkBackground()));
+}
+
+TEST_F(Rows, DarkThemeRoundsTheCardByTwiceItsRadius)
+{
+    Host host(darkBackground(), SettingsTheme::dark(), 0);
+    auto* group = host.hold(new SettingsGroup(QStringLiteral("Audio"), control({200, 40})), 300);
+    const QImage image = paint(host);
+    const QPoint origin = group->mapTo(&host, group->cardGeometry().topLeft());
+    // A corner radius of 16 leaves (3, 3) outside the card; 12 would not.
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(3, 3)), darkBackground()));
+    EXPECT_FALSE(near(image.pixelColor(origin + QPoint(8, 8)), darkBackground()));
+}
+
+TEST_F(Rows, RowTextsAndControl)
+{
+    Host host(darkBackground(), std::nullopt, 0);
+    auto* plain = host.hold(new SettingsRow(QStringLiteral("Launch at login"), std::nullopt, control()));
+    const QString longText = QStringLiteral("A description long enough to need several lines in a narrow row, so it "
+                                            "wraps instead of pushing the control out of view.");
+    auto* described = host.hold(new SettingsRow(QStringLiteral("Sounds"), longText, control()));
+    host.resize(320, host.heightForWidthOrHint(320));
+    paint(host);
+
+    EXPECT_EQ(plain->descriptionLabel(), nullptr);
+    EXPECT_EQ(plain->content()->geometry().right(), plain->width() - 1);  // the control at the trailing edge
+    EXPECT_EQ(plain->content()->accessibleName(), QStringLiteral("Launch at login"));
+    // The title is centred against the control.
+    EXPECT_NEAR(plain->titleLabel()->geometry().center().y(), plain->content()->geometry().center().y(), 1);
+
+    QLabel* description = described->descriptionLabel();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->font().pixelSize(), 12);
+    EXPECT_GT(description->height(), 2 * description->fontMetrics().height());  // wrapped
+    EXPECT_EQ(described->content()->geometry().right(), described->width() - 1);
+    EXPECT_LE(description->geometry().right() + 16, described->content()->geometry().left());
+    EXPECT_EQ(described->titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(Rows, VerticalRowLeavesTheTextsOutWithoutATitle)
+{
+    Host host(darkBackground(), std::nullopt, 0);
+    auto* titled = host.hold(new VerticalSettingsRow(QStringLiteral("Language"), QStringLiteral("Spoken"), control()));
+    auto* bare = host.hold(new VerticalSettingsRow(QString(), QStringLiteral("Never shown"), control()));
+    host.resize(300, host.heightForWidthOrHint(300));
+    const QImage image = paint(host);
+
+    EXPECT_EQ(bare->titleLabel(), nullptr);
+    EXPECT_EQ(bare->descriptionLabel(), nullptr);
+    EXPECT_EQ(bare->findChildren<QLabel*>().size(), 0);
+    EXPECT_EQ(bare->content()->geometry().topLeft(), QPoint(12, 12));
+    EXPECT_EQ(bare->height(), 20 + 24);
+
+    ASSERT_NE(titled->descriptionLabel(), nullptr);
+    EXPECT_EQ(titled->titleLabel()->geometry().topLeft(), QPoint(12, 12));
+    EXPECT_EQ(titled->content()->geometry().top() - titled->descriptionLabel()->geometry().bottom() - 1, 16);
+    // A flat band of the primary background, no rounding.
+    const QPoint corner = titled->mapTo(&host, QPoint(0, 0));
+    EXPECT_TRUE(near(image.pixelColor(corner), over(darkBackground(), QColor::fromRgbF(1, 1, 1, 0.05f))));
+}

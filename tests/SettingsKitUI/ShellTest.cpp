@@ -1,0 +1,149 @@
+#include "Fixtures.h"
+
+#include "SettingsKitUI/SettingsView.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace SettingsKitUI;
+using namespace SettingsKitUI::test;
+using SettingsKit::AnySettingsSection;
+
+namespace {
+
+struct Section {
+    QString id_, title_, icon_;
+    QString id() const { return id_; }
+    QString title() const { return title_; }
+    QString icon() const { return icon_; }
+    friend bool operator==(const Section&, const Section&) = default;
+    friend size_t qHash(const Section& s, size_t seed = 0) { return qHashMulti(seed, s.id_, s.title_, s.icon_); }
+};
+
+struct Configuration : SettingsKit::SettingsConfiguration {
+    QList<Section> list;
+    explicit Configuration(QList<Section> l) : list(std::move(l)) {}
+    QList<AnySettingsSection> sections() const override { return {list.begin(), list.end()}; }
+};
+
+std::shared_ptr<Configuration> threeSections()
+{
+    return std::make_shared<Configuration>(QList<Section>{{"general", "General", "gear"},
+                                                          {"audio", "Audio", "mic"},
+                                                          {"about", "About", "info.circle"}});
+}
+
+// Builds a labelled page per section and records which sections it was asked for.
+struct Pages {
+    QStringList built;
+    SettingsContentBuilder builder()
+    {
+        return [this](const AnySettingsSection& section) {
+            built << section.id();
+            auto* page = new QLabel(section.title() + QStringLiteral(" page"));
+            page->setObjectName(section.id());
+            return page;
+        };
+    }
+};
+
+}  // namespace
+
+class Shell : public WidgetTest {};
+
+TEST_F(Shell, OpensOnTheFirstSectionAndSwapsOnAClick)
+{
+    Pages pages;
+    SettingsView view(threeSections(), pages.builder());
+    view.resize(800, 500);
+    paint(view);
+
+    EXPECT_EQ(view.selectedSectionID(), QStringLiteral("general"));
+    ASSERT_EQ(view.cells().size(), 3);
+    EXPECT_TRUE(view.cells()[0]->isSelected());
+    EXPECT_FALSE(view.cells()[2]->isSelected());
+    EXPECT_EQ(view.headerTitle(), QStringLiteral("General"));
+    EXPECT_EQ(view.headerSymbol(), QStringLiteral("gear"));
+    ASSERT_NE(view.currentPage(), nullptr);
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("general"));
+    EXPECT_EQ(pages.built, QStringList{"general"});  // only the selected page is built
+
+    QTest::mouseClick(view.cells()[2], Qt::LeftButton, {}, view.cells()[2]->rect().center());
+    EXPECT_EQ(view.selectedSectionID(), QStringLiteral("about"));
+    EXPECT_FALSE(view.cells()[0]->isSelected());
+    EXPECT_TRUE(view.cells()[2]->isSelected());
+    EXPECT_EQ(view.headerTitle(), QStringLiteral("About"));
+    EXPECT_EQ(view.headerSymbol(), QStringLiteral("info.circle"));
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("about"));
+
+    // The selected cell again changes nothing.
+    QTest::mouseClick(view.cells()[2], Qt::LeftButton, {}, view.cells()[2]->rect().center());
+    EXPECT_EQ(pages.built, (QStringList{"general", "about"}));
+
+    // From the keyboard: Return on a focused cell selects it.
+    QTest::keyClick(view.cells()[1], Qt::Key_Return);
+    EXPECT_EQ(view.selectedSectionID(), QStringLiteral("audio"));
+}
+
+TEST_F(Shell, SidebarAndPageGeometry)
+{
+    Pages pages;
+    SettingsView view(threeSections(), pages.builder());
+    view.resize(800, 500);
+    paint(view);
+    QWidget* sidebar = view.findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->width(), 225);
+    EXPECT_EQ(view.cells()[0]->geometry().top(), 50);
+    EXPECT_EQ(view.cells()[0]->geometry().left(), 16);
+    EXPECT_EQ(view.cells()[0]->width(), 225 - 32);
+    EXPECT_EQ(view.cells()[1]->geometry().top() - view.cells()[0]->geometry().bottom() - 1, 4);
+    // The page fills the column's width, inset by 24.
+    QWidget* page = view.currentPage();
+    const QRect inHolder = page->geometry();
+    EXPECT_EQ(inHolder.topLeft(), QPoint(24, 24));
+    EXPECT_EQ(inHolder.width(), page->parentWidget()->width() - 48);
+}
+
+TEST_F(Shell, EmptyStaleAndDuplicateSelections)
+{
+    Pages pages;
+    SettingsView empty(std::make_shared<Configuration>(QList<Section>{}), pages.builder());
+    EXPECT_EQ(empty.selectedSectionID(), QString());
+    EXPECT_TRUE(empty.cells().isEmpty());
+    EXPECT_EQ(empty.headerTitle(), QString());
+    EXPECT_EQ(empty.currentPage(), nullptr);
+
+    SettingsView view(threeSections(), pages.builder());
+    view.selectSection(QStringLiteral("gone"));
+    EXPECT_EQ(view.headerTitle(), QString());
+    EXPECT_EQ(view.currentPage(), nullptr);
+    for (SettingsCell* cell : view.cells())
+        EXPECT_FALSE(cell->isSelected());
+
+    SettingsView twins(std::make_shared<Configuration>(QList<Section>{{"same", "First", "gear"},
+                                                                       {"same", "Second", "mic"}}),
+                       pages.builder());
+    EXPECT_TRUE(twins.cells()[0]->isSelected());
+    EXPECT_TRUE(twins.cells()[1]->isSelected());
+    EXPECT_EQ(twins.headerTitle(), QStringLiteral("First"));
+    EXPECT_EQ(twins.currentPage()->objectName(), QStringLiteral("same"));
+}
+
+TEST_F(Shell, TallPagesScrollWhileTheSidebarStays)
+{
+    auto tall = [](const AnySettingsSection&) {
+        auto* page = new QWidget;
+        page->setMinimumHeight(2000);
+        return page;
+    };
+    SettingsView view(threeSections(), tall);
+    view.resize(800, 500);
+    paint(view);
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.height(), 500);
+}

@@ -120,27 +120,43 @@ void SettingsGroup::environmentChanged()
     SettingsControl::environmentChanged();
 }
 
-SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& description, QWidget* content,
-                         QWidget* parent)
-    : SettingsControl(parent), content_(content)
+SettingsRowBase::SettingsRowBase(QWidget* content, QWidget* parent) : SettingsControl(parent), content_(content) {}
+
+QBoxLayout* SettingsRowBase::makeTexts(const QString& title, const std::optional<QString>& description)
 {
-    setObjectName(QStringLiteral("SettingsRow"));
-    layout_ = new QHBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->setAlignment(Qt::AlignVCenter);
     title_ = wrappingLabel(title, this, "title");
     texts->addWidget(title_);
     if (description) {
         description_ = wrappingLabel(*description, this, "description");
         texts->addWidget(description_);
     }
+    nameForAccessibility(content_, title, description);
+    return texts;
+}
+
+void SettingsRowBase::styleTexts(const SettingsTheme& theme)
+{
+    if (title_)
+        styleLabel(*title_, theme.titleFont, color(theme.primaryText));
+    if (description_)
+        styleLabel(*description_, theme.bodyFont, color(theme.secondaryText));
+}
+
+SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& description, QWidget* content,
+                         QWidget* parent)
+    : SettingsRowBase(content, parent)
+{
+    setObjectName(QStringLiteral("SettingsRow"));
+    layout_ = new QHBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout* texts = makeTexts(title, description);
+    texts->setAlignment(Qt::AlignVCenter);
     // The texts take the width the control leaves, so a long description wraps.
     layout_->addLayout(texts, 1);
-    if (content_)
-        layout_->addWidget(content_, 0, Qt::AlignVCenter);
-    nameForAccessibility(content_, title, description);
+    if (content)
+        layout_->addWidget(content, 0, Qt::AlignVCenter);
     environmentChanged();
 }
 
@@ -148,32 +164,20 @@ void SettingsRow::environmentChanged()
 {
     const SettingsTheme t = theme();
     layout_->setSpacing(qRound(t.spacing));
-    styleLabel(*title_, t.titleFont, color(t.primaryText));
-    if (description_)
-        styleLabel(*description_, t.bodyFont, color(t.secondaryText));
+    styleTexts(t);
     SettingsControl::environmentChanged();
 }
 
 VerticalSettingsRow::VerticalSettingsRow(const QString& title, const std::optional<QString>& description,
                                          QWidget* content, QWidget* parent)
-    : SettingsControl(parent), content_(content)
+    : SettingsRowBase(content, parent)
 {
     setObjectName(QStringLiteral("VerticalSettingsRow"));
     layout_ = new QVBoxLayout(this);
-    if (!title.isEmpty()) {
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        title_ = wrappingLabel(title, this, "title");
-        texts->addWidget(title_);
-        if (description) {
-            description_ = wrappingLabel(*description, this, "description");
-            texts->addWidget(description_);
-        }
-        layout_->addLayout(texts);
-    }
-    if (content_)
-        layout_->addWidget(content_);
-    nameForAccessibility(content_, title, description);
+    if (!title.isEmpty())
+        layout_->addLayout(makeTexts(title, description));
+    if (content)
+        layout_->addWidget(content);
     environmentChanged();
 }
 
@@ -183,10 +187,7 @@ void VerticalSettingsRow::environmentChanged()
     const int padding = qRound(t.padding);
     layout_->setContentsMargins(padding, padding, padding, padding);
     layout_->setSpacing(qRound(t.spacing));
-    if (title_)
-        styleLabel(*title_, t.titleFont, color(t.primaryText));
-    if (description_)
-        styleLabel(*description_, t.bodyFont, color(t.secondaryText));
+    styleTexts(t);
     SettingsControl::environmentChanged();
 }
 

@@ -36,40 +36,52 @@ private:
     QWidget* content_ = nullptr;
 };
 
+// What the two rows share: a title and an optional description (the texts)
+// and the control they describe.
+class SettingsRowBase : public SettingsControl {
+    Q_OBJECT
+public:
+    QWidget* content() const { return content_; }
+    // Null when the row shows no title or no description.
+    QLabel* titleLabel() const { return title_; }
+    QLabel* descriptionLabel() const { return description_; }
+
+protected:
+    SettingsRowBase(QWidget* content, QWidget* parent);
+    // The texts, stacked 4 apart; the description wraps.
+    QBoxLayout* makeTexts(const QString& title, const std::optional<QString>& description);
+    // Title and description in the theme's fonts and colours.
+    void styleTexts(const SettingsTheme& theme);
+
+private:
+    QLabel* title_ = nullptr;
+    QLabel* description_ = nullptr;
+    QWidget* content_;
+};
+
 // One setting laid out across: title and optional description on the
 // leading side (the description wraps), the control on the trailing side.
-class SettingsRow : public SettingsControl {
+class SettingsRow : public SettingsRowBase {
     Q_OBJECT
 public:
     SettingsRow(const QString& title, const std::optional<QString>& description, QWidget* content,
                 QWidget* parent = nullptr);
-
-    QWidget* content() const { return content_; }
-    QLabel* titleLabel() const { return title_; }
-    QLabel* descriptionLabel() const { return description_; }
 
 protected:
     void environmentChanged() override;
 
 private:
     QBoxLayout* layout_;
-    QLabel* title_;
-    QLabel* description_ = nullptr;
-    QWidget* content_;
 };
 
 // One setting laid out down: title and optional description above the
 // control (both left out when the title is empty), inset by the theme's
 // padding on a flat band of the theme's primary background.
-class VerticalSettingsRow : public SettingsControl {
+class VerticalSettingsRow : public SettingsRowBase {
     Q_OBJECT
 public:
     VerticalSettingsRow(const QString& title, const std::optional<QString>& description, QWidget* content,
                         QWidget* parent = nullptr);
-
-    QWidget* content() const { return content_; }
-    QLabel* titleLabel() const { return title_; }
-    QLabel* descriptionLabel() const { return description_; }
 
 protected:
     void environmentChanged() override;
@@ -77,9 +89,6 @@ protected:
 
 private:
     QBoxLayout* layout_;
-    QLabel* title_ = nullptr;
-    QLabel* description_ = nullptr;
-    QWidget* content_;
 };
 
 // A label in a font and a colour.

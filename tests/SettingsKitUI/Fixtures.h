@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/Motion.h"
+#include "SettingsKit/SettingsSection.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -82,5 +83,21 @@ inline QColor over(const QColor& under, const QColor& over)
                             static_cast<float>(over.greenF() * a + under.greenF() * (1 - a)),
                             static_cast<float>(over.blueF() * a + under.blueF() * (1 - a)));
 }
+
+// A sidebar entry, and a configuration of a list of them.
+struct Section {
+    QString id_, title_, icon_;
+    QString id() const { return id_; }
+    QString title() const { return title_; }
+    QString icon() const { return icon_; }
+    friend bool operator==(const Section&, const Section&) = default;
+    friend size_t qHash(const Section& s, size_t seed = 0) { return qHashMulti(seed, s.id_, s.title_, s.icon_); }
+};
+
+struct Configuration : SettingsKit::SettingsConfiguration {
+    QList<Section> list;
+    explicit Configuration(QList<Section> l) : list(std::move(l)) {}
+    QList<SettingsKit::AnySettingsSection> sections() const override { return {list.begin(), list.end()}; }
+};
 
 }  // namespace SettingsKitUI::test

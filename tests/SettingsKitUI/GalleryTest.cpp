@@ -62,23 +62,15 @@ void render(Host& host, int width, const QString& galleryName)
     EXPECT_FALSE(image.isNull()) << galleryName.toStdString();
 }
 
-struct Section {
-    QString id_, title_, icon_;
-    QString id() const { return id_; }
-    QString title() const { return title_; }
-    QString icon() const { return icon_; }
-    friend bool operator==(const Section&, const Section&) = default;
-    friend size_t qHash(const Section& s, size_t seed = 0) { return qHashMulti(seed, s.id_); }
-};
-
-struct Sections : SettingsKit::SettingsConfiguration {
-    QList<SettingsKit::AnySettingsSection> sections() const override
-    {
-        return {Section{"general", "General", "gear"}, Section{"vocabulary", "Vocabulary", "textformat.alt"},
-                Section{"transcription", "Transcription", "waveform"}, Section{"audio", "Audio", "mic"},
-                Section{"shortcuts", "Shortcuts", "keyboard"}, Section{"about", "About", "info.circle"}};
-    }
-};
+std::shared_ptr<Configuration> applicationSections()
+{
+    return std::make_shared<Configuration>(QList<Section>{{"general", "General", "gear"},
+                                                          {"vocabulary", "Vocabulary", "textformat.alt"},
+                                                          {"transcription", "Transcription", "waveform"},
+                                                          {"audio", "Audio", "mic"},
+                                                          {"shortcuts", "Shortcuts", "keyboard"},
+                                                          {"about", "About", "info.circle"}});
+}
 
 }  // namespace
 
@@ -141,7 +133,7 @@ TEST_F(Gallery, Shell)
         };
         auto host = hostFor(look, 0);
         host->setFixedSize(800, 500);
-        auto* view = host->hold(new SettingsView(std::make_shared<Sections>(), builder));
+        auto* view = host->hold(new SettingsView(applicationSections(), builder));
         view->selectSection(QStringLiteral("transcription"));
         const QImage image = renderForGallery(*host, name(QStringLiteral("shell"), look));
         EXPECT_FALSE(image.isNull());

@@ -13,21 +13,6 @@ using SettingsKit::AnySettingsSection;
 
 namespace {
 
-struct Section {
-    QString id_, title_, icon_;
-    QString id() const { return id_; }
-    QString title() const { return title_; }
-    QString icon() const { return icon_; }
-    friend bool operator==(const Section&, const Section&) = default;
-    friend size_t qHash(const Section& s, size_t seed = 0) { return qHashMulti(seed, s.id_, s.title_, s.icon_); }
-};
-
-struct Configuration : SettingsKit::SettingsConfiguration {
-    QList<Section> list;
-    explicit Configuration(QList<Section> l) : list(std::move(l)) {}
-    QList<AnySettingsSection> sections() const override { return {list.begin(), list.end()}; }
-};
-
 std::shared_ptr<Configuration> threeSections()
 {
     return std::make_shared<Configuration>(QList<Section>{{"general", "General", "gear"},

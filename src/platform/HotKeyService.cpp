@@ -18,6 +18,14 @@ void HotKeyService::removeEventHandler(HandlerRef handler)
     std::erase_if(handlers_, [handler](const auto& entry) { return entry.first == handler; });
 }
 
+void HotKeyService::setSuspended(bool suspended)
+{
+    if (suspended_ == suspended)
+        return;
+    suspended_ = suspended;
+    applySuspension(suspended);
+}
+
 HotKeyService::Status HotKeyService::counterpartStatus(std::uint16_t keyCode, std::uint32_t modifiers)
 {
     return keyCode == kFunctionKeyCode || (modifiers & Function) ? kNoCounterpart : kNoError;

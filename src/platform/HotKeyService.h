@@ -73,6 +73,15 @@ public:
     // display (what stands for the permission to watch the keyboard).
     virtual bool isAvailable() = 0;
 
+    // While suspended the registered combinations are not taken from the
+    // keyboard: they reach the focused window like any other key press (a
+    // control that records a shortcut needs them), and a hot key held at that
+    // moment is released. Registrations stay, are made and checked as usual,
+    // and take effect again when the suspension ends. The process's service
+    // is suspended while a shortcut is recorded (ShortcutRecording).
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended_; }
+
     // kNoCounterpart for the function key and the function modifier, which
     // no X11 key grab can express; kNoError otherwise.
     static Status counterpartStatus(std::uint16_t keyCode, std::uint32_t modifiers);
@@ -87,12 +96,15 @@ public:
 protected:
     // Runs before a handler is installed; a status other than kNoError refuses it.
     virtual Status prepareEventHandling() { return kNoError; }
+    // Gives the combinations back to the keyboard, or takes them again.
+    virtual void applySuspension(bool suspended) = 0;
     // Offers the event to the installed handlers.
     void deliver(const Event& event) const;
 
 private:
     std::vector<std::pair<HandlerRef, EventHandler>> handlers_;
     HandlerRef nextHandler_ = 1;
+    bool suspended_ = false;
 };
 
 }  // namespace ondral::platform

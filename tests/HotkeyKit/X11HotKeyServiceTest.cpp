@@ -4,8 +4,11 @@
 
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11HotKeyService.h"
+#include "platform/linux/X11Keymap.h"
 
 #include "support/EventLoop.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@ using namespace std::chrono_literals;
 using ondral::platform::HotKeyService;
 using ondral::platform::X11Connection;
 using ondral::platform::X11HotKeyService;
+using ondral::platform::X11Keymap;
 
 namespace {
 
@@ -42,43 +46,48 @@ void spin(std::chrono::milliseconds duration)
 }
 
 // A second X client: presses keys through XTest and can hold grabs of its own.
+// Keys are pressed by X key code: a keysym is looked up on the current map,
+// which the tests change.
 class OtherClient {
 public:
     explicit OtherClient(std::unique_ptr<X11Connection> connection) : connection_(std::move(connection)) {}
     ~OtherClient()
     {
-        for (KeySym key : held_)
-            XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), False, CurrentTime);
+        for (unsigned int keycode : held_)
+            XTestFakeKeyEvent(display(), keycode, False, CurrentTime);
         XSync(display(), False);
     }
 
     Display* display() const { return connection_->display(); }
+    unsigned int keycode(KeySym key) const { return keycodeOfKeysym(key); }
 
-    void press(KeySym key)
-    {
-        XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), True, CurrentTime);
-        held_.push_back(key);
-        XSync(display(), False);
-    }
-    void release(KeySym key)
-    {
-        XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), False, CurrentTime);
-        std::erase(held_, key);
-        XSync(display(), False);
-    }
+    void press(KeySym key) { pressKeycode(keycodeOfKeysym(key)); }
+    void release(KeySym key) { releaseKeycode(keycodeOfKeysym(key)); }
     void tap(KeySym key)
     {
         press(key);
         release(key);
     }
+    void pressKeycode(unsigned int keycode)
+    {
+        XTestFakeKeyEvent(display(), keycode, True, CurrentTime);
+        held_.push_back(keycode);
+        XSync(display(), False);
+    }
+    void releaseKeycode(unsigned int keycode)
+    {
+        XTestFakeKeyEvent(display(), keycode, False, CurrentTime);
+        std::erase(held_, keycode);
+        XSync(display(), False);
+    }
     void grab(KeySym key, unsigned int mask)
     {
-        XGrabKey(display(), XKeysymToKeycode(display(), key), mask, DefaultRootWindow(display()), False, GrabModeAsync, GrabModeAsync);
+        XGrabKey(display(), keycodeOfKeysym(key), mask, DefaultRootWindow(display()), False, GrabModeAsync, GrabModeAsync);
         XSync(display(), False);
     }
     void ungrab(KeySym key, unsigned int mask)
     {
-        XUngrabKey(display(), XKeysymToKeycode(display(), key), mask, DefaultRootWindow(display()));
+        XUngrabKey(display(), keycodeOfKeysym(key), mask, DefaultRootWindow(display()));
         XSync(display(), False);
     }
     unsigned int lockedModifiers() const
@@ -87,20 +96,40 @@ public:
         XkbGetState(display(), XkbUseCoreKbd, &state);
         return state.locked_mods;
     }
+    void lockGroup(unsigned int group)
+    {
+        XkbLockGroup(display(), XkbUseCoreKbd, group);
+        XSync(display(), False);
+    }
     bool isInModifier(KeySym key, int modifierIndex) const
     {
         XModifierKeymap* map = XGetModifierMapping(display());
-        const ::KeyCode code = XKeysymToKeycode(display(), key);
+        const ::KeyCode code = keycodeOfKeysym(key);
         bool found = false;
         for (int i = 0; i < map->max_keypermod; ++i)
             found = found || map->modifiermap[modifierIndex * map->max_keypermod + i] == code;
         XFreeModifiermap(map);
         return found;
     }
+    // What `xmodmap -e 'add mod3 = Scroll_Lock'` does.
+    void addToModifier(KeySym key, int modifierIndex)
+    {
+        XModifierKeymap* map = XGetModifierMapping(display());
+        map = XInsertModifiermapEntry(map, keycodeOfKeysym(key), modifierIndex);
+        XSetModifierMapping(display(), map);
+        XFreeModifiermap(map);
+        XSync(display(), False);
+    }
 
 private:
+    // By the server's current map, not Xlib's copy of it.
+    ::KeyCode keycodeOfKeysym(KeySym key) const
+    {
+        return static_cast<::KeyCode>(X11Keymap::load(display())->keycodeOfKeysym(key));
+    }
+
     std::unique_ptr<X11Connection> connection_;
-    std::vector<KeySym> held_;
+    std::vector<unsigned int> held_;
 };
 
 class X11HotKeyServiceTest : public ::testing::Test {
@@ -124,11 +153,57 @@ protected:
 
     void TearDown() override
     {
-        if (other && (other->lockedModifiers() & Mod2Mask))
+        if (!other)
+            return;
+        if (other->lockedModifiers() & Mod2Mask)
             other->tap(XK_Num_Lock);
-        if (other && (other->lockedModifiers() & LockMask))
+        if (other->lockedModifiers() & LockMask)
             other->tap(XK_Caps_Lock);
+        if (other->lockedModifiers() & Mod3Mask)
+            other->tap(XK_Scroll_Lock);
+        if (layoutChanged) {
+            other->lockGroup(0);
+            setLayout({"us"});  // also the modifier map
+        }
     }
+
+    void setLayout(const QStringList& arguments)
+    {
+        layoutChanged = true;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0) << "setxkbmap " << arguments.join(' ').toStdString();
+    }
+
+    // Presses Shift, Super and the key with this X key code, and lets go again.
+    void tapShiftSuperAt(unsigned int keycode)
+    {
+        other->press(XK_Super_L);
+        other->press(XK_Shift_L);
+        other->pressKeycode(keycode);
+        other->releaseKeycode(keycode);
+        other->release(XK_Shift_L);
+        other->release(XK_Super_L);
+    }
+    // Whether the service reports a press of Shift, Super and this key. The
+    // service learns of a change of the keyboard map from an event of its
+    // own, so the key is pressed again until the press arrives.
+    bool firesAt(unsigned int keycode)
+    {
+        const std::size_t before = events.size();
+        return ondral::test::waitUntil([&] {
+            tapShiftSuperAt(keycode);
+            spin(30ms);
+            return events.size() > before;
+        }, 3s);
+    }
+    bool staysQuietAt(unsigned int keycode)
+    {
+        const std::size_t before = events.size();
+        tapShiftSuperAt(keycode);
+        spin(150ms);
+        return events.size() == before;
+    }
+    // The key that gives `keysym` in the active group of the server's map now.
+    unsigned int keycodeOf(KeySym keysym) const { return other->keycode(keysym); }
 
     void installRecorder(X11HotKeyService& service)
     {
@@ -153,6 +228,7 @@ protected:
 
     std::unique_ptr<OtherClient> other;
     std::vector<HotKeyService::Event> events;
+    bool layoutChanged = false;
 };
 
 TEST_F(X11HotKeyServiceTest, HoldingAComboGivesOnePressAndOneRelease)
@@ -255,6 +331,126 @@ TEST_F(X11HotKeyServiceTest, PushToTalkThroughTheManager)
     holdShiftSuperR(50ms);
     spin(100ms);
     EXPECT_EQ(calls.size(), 2) << "an unregistered combination reaches nobody";
+}
+
+TEST_F(X11HotKeyServiceTest, TheHotkeyFollowsALayoutChange)
+{
+    X11HotKeyService service;
+    installRecorder(service);
+    const unsigned int usR = keycodeOf(XK_r);
+    ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, 3).status, HotKeyService::kNoError);
+    ASSERT_TRUE(firesAt(usR));
+
+    setLayout({"us", "-variant", "dvorak"});
+    const unsigned int dvorakR = keycodeOf(XK_r);
+    ASSERT_NE(dvorakR, usR);
+    EXPECT_TRUE(firesAt(dvorakR)) << "the key labelled R fires the hot key";
+    EXPECT_TRUE(staysQuietAt(usR)) << "the key that was R before is P now";
+
+    setLayout({"us"});
+    EXPECT_TRUE(firesAt(usR));
+    EXPECT_TRUE(staysQuietAt(dvorakR));
+}
+
+TEST_F(X11HotKeyServiceTest, TheHotkeyFollowsTheActiveGroup)
+{
+    const struct {
+        QStringList layout;
+        std::uint16_t key;
+        KeySym keysym;
+    } cases[] = {
+        {{"-layout", "us,us", "-variant", ",dvorak"}, kR, XK_r},
+        {{"-layout", "de,us"}, 6, XK_z},
+        // The second group has no R: the key of the Latin group stays.
+        {{"-layout", "us,ru"}, kR, XK_r},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout.join(' ').toStdString());
+        other->lockGroup(0);
+        setLayout(c.layout);
+        X11HotKeyService service;
+        events.clear();
+        installRecorder(service);
+        const unsigned int inFirst = keycodeOf(c.keysym);
+        ASSERT_EQ(service.registerHotKey(c.key, kShiftCmd, 9).status, HotKeyService::kNoError);
+        ASSERT_TRUE(firesAt(inFirst));
+
+        other->lockGroup(1);
+        const unsigned int inSecond = keycodeOf(c.keysym);
+        EXPECT_TRUE(firesAt(inSecond));
+        if (inSecond != inFirst) {
+            EXPECT_TRUE(staysQuietAt(inFirst));
+        }
+
+        other->lockGroup(0);
+        EXPECT_TRUE(firesAt(inFirst));
+    }
+}
+
+TEST_F(X11HotKeyServiceTest, AnyLockModifierLeavesTheHotkeyWorking)
+{
+    X11HotKeyService service;
+    installRecorder(service);
+    ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, 5).status, HotKeyService::kNoError);
+
+    // Scroll Lock becomes a modifier after the registration, then is locked.
+    other->addToModifier(XK_Scroll_Lock, Mod3MapIndex);
+    other->tap(XK_Scroll_Lock);
+    ASSERT_TRUE(other->lockedModifiers() & Mod3Mask) << "Scroll Lock did not lock";
+    EXPECT_TRUE(firesAt(keycodeOf(XK_r)));
+
+    // With Num Lock and Caps Lock on as well.
+    other->tap(XK_Num_Lock);
+    other->tap(XK_Caps_Lock);
+    ASSERT_EQ(other->lockedModifiers() & (LockMask | Mod2Mask | Mod3Mask), static_cast<unsigned int>(LockMask | Mod2Mask | Mod3Mask));
+    EXPECT_TRUE(firesAt(keycodeOf(XK_r)));
+}
+
+TEST_F(X11HotKeyServiceTest, AKeyTheLayoutCannotTypeIsToldApartFromATakenCombination)
+{
+    setLayout({"ru"});
+    X11HotKeyService service;
+    HotkeyKit::HotkeyManager manager(service, ondral::platform::Scheduler::main(), ondral::platform::Clock::system(),
+                                     [](const QString&) {});
+    const auto missing = thrown<HotkeyKit::HotkeyError>([&] {
+        manager.registerHotkey("app.ondral.toggle-recording", HotkeyKit::Hotkey(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift),
+                               [] {});
+    });
+    EXPECT_EQ(missing.errorDescription(),
+              QStringLiteral("System error (0): Failed to register hotkey. Status: -3: The key is not on the current keyboard layout"));
+}
+
+TEST_F(X11HotKeyServiceTest, SuspendedHotkeysReachTheFocusedWindowAndComeBack)
+{
+    X11HotKeyService service;
+    installRecorder(service);
+    ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, 4).status, HotKeyService::kNoError);
+    const unsigned int r = keycodeOf(XK_r);
+
+    // Suspended while held: the hold ends with a release.
+    other->press(XK_Super_L);
+    other->press(XK_Shift_L);
+    other->pressKeycode(r);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() == 1; }, 3s));
+    service.setSuspended(true);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, HotKeyService::EventKind::Released);
+    other->releaseKeycode(r);
+    other->release(XK_Shift_L);
+    other->release(XK_Super_L);
+
+    EXPECT_TRUE(staysQuietAt(r));
+    // The combination is free for others meanwhile, and a registration still
+    // finds out when it is taken.
+    other->grab(XK_t, ShiftMask | Mod4Mask);
+    EXPECT_EQ(service.registerHotKey(17, kShiftCmd, 6).status, HotKeyService::kCombinationTaken);
+    other->ungrab(XK_t, ShiftMask | Mod4Mask);
+    EXPECT_EQ(service.registerHotKey(17, kShiftCmd, 6).status, HotKeyService::kNoError);
+    EXPECT_TRUE(staysQuietAt(keycodeOf(XK_t)));
+
+    service.setSuspended(false);
+    EXPECT_TRUE(firesAt(r));
+    EXPECT_TRUE(firesAt(keycodeOf(XK_t)));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ bool FakeHotKeyService::deliverFor(std::uint16_t keyCode, std::uint32_t modifier
 {
     const auto it = std::find_if(registrations_.begin(), registrations_.end(),
                                  [&](const Registration& r) { return r.keyCode == keyCode && r.modifiers == modifiers; });
-    if (it == registrations_.end())
+    if (it == registrations_.end() || isSuspended())
         return false;
     deliver({it->hotKeyId, kind});
     return true;

@@ -26,7 +26,8 @@ public:
     bool isAvailable() override { return true; }
 
     // Delivers a pressed or released event of the registered combination,
-    // synchronously; false when nothing holds the combination.
+    // synchronously; false when nothing holds the combination or the service
+    // is suspended.
     bool press(std::uint16_t keyCode, std::uint32_t modifiers);
     bool release(std::uint16_t keyCode, std::uint32_t modifiers);
     // Delivers an event with any id, known or not.
@@ -45,6 +46,7 @@ public:
 
 protected:
     Status prepareEventHandling() override;
+    void applySuspension(bool) override {}
 
 private:
     bool deliverFor(std::uint16_t keyCode, std::uint32_t modifiers, EventKind kind);

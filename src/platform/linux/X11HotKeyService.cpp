@@ -1,5 +1,6 @@
 #include "platform/linux/X11HotKeyService.h"
 
+#include "platform/ShortcutRecording.h"
 #include "platform/linux/X11Keymap.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #undef Status  // Xlib's macro; HotKeyService has a type of that name
 
 #include <algorithm>
+#include <bit>
 
 namespace ondral::platform {
 
@@ -36,30 +37,22 @@ unsigned int xMask(std::uint32_t modifiers)
     return mask;
 }
 
-// The modifier bit that Num Lock sets in this keyboard map (usually Mod2).
-unsigned int findNumLockMask(Display* display)
+// Every combination of the lock modifiers, none first.
+std::vector<unsigned int> lockVariants(unsigned int lockMask)
 {
-    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
-    XModifierKeymap* map = XGetModifierMapping(display);
-    unsigned int mask = 0;
-    for (int modifier = 0; map && numLock && modifier < 8; ++modifier) {
-        for (int i = 0; i < map->max_keypermod; ++i) {
-            if (map->modifiermap[modifier * map->max_keypermod + i] == numLock)
-                mask = 1u << modifier;
-        }
+    std::vector<unsigned int> bits;
+    for (unsigned int bit = 1; bit < 0x100; bit <<= 1) {
+        if ((lockMask & bit) && !(kRelevantMask & bit))
+            bits.push_back(bit);
     }
-    if (map)
-        XFreeModifiermap(map);
-    return mask;
-}
-
-// No lock, Caps Lock, and with a Num Lock bit also Num Lock alone and with Caps Lock.
-std::vector<unsigned int> lockVariants(unsigned int numLockMask)
-{
-    std::vector<unsigned int> variants{0, LockMask};
-    if (numLockMask != 0 && numLockMask != LockMask) {
-        variants.push_back(numLockMask);
-        variants.push_back(numLockMask | LockMask);
+    std::vector<unsigned int> variants;
+    for (unsigned int subset = 0; subset < (1u << bits.size()); ++subset) {
+        unsigned int variant = 0;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (subset & (1u << i))
+                variant |= bits[i];
+        }
+        variants.push_back(variant);
     }
     return variants;
 }
@@ -69,7 +62,12 @@ std::vector<unsigned int> lockVariants(unsigned int numLockMask)
 HotKeyService& HotKeyService::system()
 {
     // Lives until the process ends, like the grabs it holds for it.
-    static X11HotKeyService* service = new X11HotKeyService;
+    static X11HotKeyService* service = [] {
+        auto* created = new X11HotKeyService;
+        QObject::connect(&ShortcutRecording::shared(), &ShortcutRecording::activeChanged, created,
+                         [created](bool recording) { created->setSuspended(recording); });
+        return created;
+    }();
     return *service;
 }
 
@@ -82,7 +80,7 @@ X11HotKeyService::~X11HotKeyService()
 {
     if (!connection_)
         return;
-    for (const Grab& grab : grabs_)
+    for (Grab& grab : grabs_)
         ungrab(grab);
     XSync(connection_->display(), False);
 }
@@ -111,7 +109,19 @@ bool X11HotKeyService::ensureConnection()
     XkbSetDetectableAutoRepeat(display, True, &supported);
     if (!supported)
         qCWarning(lcHotKeys) << "The X server has no detectable auto-repeat: a held hot key may be reported as several presses";
-    lockVariants_ = lockVariants(findNumLockMask(display));
+
+    // Told of new keyboard maps and of every switch of the layout group.
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &xkbEventType_, &error, &major, &minor)) {
+        constexpr unsigned long mapChanges = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, mapChanges, mapChanges);
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+    } else {
+        xkbEventType_ = -1;
+        qCWarning(lcHotKeys) << "The X server has no keyboard extension: hot keys do not follow layout switches";
+    }
+    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(display);
+    lockVariants_ = lockVariants(keymap ? keymap->lockModifierMask() : LockMask);
 
     notifier_ = new QSocketNotifier(connection_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyService::readEvents);
@@ -123,41 +133,31 @@ HotKeyService::RegisterResult X11HotKeyService::registerHotKey(std::uint16_t key
 {
     if (const Status status = counterpartStatus(keyCode, modifiers); status != kNoError)
         return {status, std::nullopt};
-    const std::vector<unsigned long> keysyms = x11::keysymsOf(keyCode);
-    if (keysyms.empty())
+    if (x11::keysymsOf(keyCode).empty())
         return {kNoCounterpart, std::nullopt};
     if (!ensureConnection())
         return {kNoDisplay, std::nullopt};
 
-    Display* display = connection_->display();
-    int keycode = 0;
-    for (std::size_t i = 0; i < keysyms.size() && keycode == 0; ++i)
-        keycode = XKeysymToKeycode(display, keysyms[i]);
+    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(connection_->display());
+    const int keycode = keymap ? static_cast<int>(keymap->keycodeOf(keyCode)) : 0;
     if (keycode == 0)
         return {kKeyNotOnKeyboard, std::nullopt};
     const unsigned int mask = xMask(modifiers);
-    if (std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.keycode == keycode && g.mask == mask; }))
+    if (std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.keyCode == keyCode && g.mask == mask; }))
         return {kCombinationTaken, std::nullopt};
 
-    const Grab grab{nextRef_, hotKeyId, keycode, mask};
-    Status status = kNoError;
-    {
-        // Another client holding the combination answers BadAccess, after the fact.
-        X11ErrorTrap trap(display);
-        for (unsigned int variant : lockVariants_)
-            XGrabKey(display, keycode, mask | variant, connection_->rootWindow(), False, GrabModeAsync, GrabModeAsync);
-        status = trap.sync();
-        if (status != kNoError)
-            ungrab(grab);
-    }
-    scheduleRead();
-    if (status != kNoError) {
+    Grab grabbed{nextRef_, hotKeyId, keyCode, mask, keycode};
+    if (const Status status = grab(keycode, mask); status != kNoError) {
         qCWarning(lcHotKeys) << "X server refused the key grab of keycode" << keycode << "mask" << mask << "with error" << status;
         return {status, std::nullopt};
     }
+    // Suspended: the grab only showed that the combination is free; it is
+    // taken when the suspension ends.
+    if (isSuspended())
+        ungrab(grabbed);
     ++nextRef_;
-    grabs_.push_back(grab);
-    return {kNoError, grab.ref};
+    grabs_.push_back(grabbed);
+    return {kNoError, grabbed.ref};
 }
 
 HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
@@ -165,7 +165,7 @@ HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
     const auto it = std::find_if(grabs_.begin(), grabs_.end(), [hotKey](const Grab& g) { return g.ref == hotKey; });
     if (it == grabs_.end())
         return kNoError;
-    const Grab grab = *it;
+    Grab grab = *it;
     grabs_.erase(it);
     // A key still held reports no release for a registration that is gone.
     std::erase_if(held_, [&](const auto& entry) { return entry.second == grab.hotKeyId; });
@@ -179,10 +179,93 @@ HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
     return status;
 }
 
-void X11HotKeyService::ungrab(const Grab& grab)
+HotKeyService::Status X11HotKeyService::grab(int keycode, unsigned int mask)
 {
+    Display* display = connection_->display();
+    Status status = kNoError;
+    {
+        // Another client holding the combination answers BadAccess, after the fact.
+        X11ErrorTrap trap(display);
+        for (unsigned int variant : lockVariants_)
+            XGrabKey(display, keycode, mask | variant, connection_->rootWindow(), False, GrabModeAsync, GrabModeAsync);
+        status = trap.sync();
+        if (status != kNoError) {
+            for (unsigned int variant : lockVariants_)
+                XUngrabKey(display, keycode, mask | variant, connection_->rootWindow());
+        }
+    }
+    scheduleRead();
+    return status;
+}
+
+void X11HotKeyService::ungrab(Grab& grab)
+{
+    if (grab.keycode == 0)
+        return;
     for (unsigned int variant : lockVariants_)
         XUngrabKey(connection_->display(), grab.keycode, grab.mask | variant, connection_->rootWindow());
+    grab.keycode = 0;
+}
+
+void X11HotKeyService::applySuspension(bool suspended)
+{
+    if (!connection_)
+        return;
+    if (!suspended) {
+        regrabAll();
+        return;
+    }
+    releaseHeldKeys();
+    {
+        X11ErrorTrap trap(connection_->display());
+        for (Grab& grab : grabs_)
+            ungrab(grab);
+    }
+    scheduleRead();
+}
+
+void X11HotKeyService::releaseHeldKeys()
+{
+    // The release of a key let go while its combination is not grabbed goes to another client.
+    const auto held = std::exchange(held_, {});
+    for (const auto& [keycode, hotKeyId] : held)
+        deliver({hotKeyId, EventKind::Released});
+}
+
+void X11HotKeyService::scheduleRegrab()
+{
+    if (regrabScheduled_)
+        return;
+    // A switch of layouts brings several events at once: one regrab for all of them.
+    regrabScheduled_ = true;
+    QMetaObject::invokeMethod(this, &X11HotKeyService::regrabAll, Qt::QueuedConnection);
+}
+
+void X11HotKeyService::regrabAll()
+{
+    regrabScheduled_ = false;
+    if (!connection_ || isSuspended())
+        return;
+    Display* display = connection_->display();
+    {
+        X11ErrorTrap trap(display);
+        for (Grab& grab : grabs_)
+            ungrab(grab);
+    }
+    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(display);
+    if (keymap)
+        lockVariants_ = lockVariants(keymap->lockModifierMask());
+    for (Grab& grab : grabs_) {
+        const int keycode = keymap ? static_cast<int>(keymap->keycodeOf(grab.keyCode)) : 0;
+        const Status status = keycode == 0 ? kKeyNotOnKeyboard : this->grab(keycode, grab.mask);
+        if (status != kNoError) {
+            qCWarning(lcHotKeys).noquote() << "A global shortcut stops working after a keyboard change (key" << grab.keyCode
+                                           << "):" << statusDescription(status);
+            continue;
+        }
+        grab.keycode = keycode;
+    }
+    scheduleRead();
 }
 
 void X11HotKeyService::scheduleRead()
@@ -231,6 +314,23 @@ void X11HotKeyService::handleEvent(XEvent& event)
     }
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request != MappingPointer)
+            scheduleRegrab();
+        return;
+    default:
+        break;
+    }
+    if (xkbEventType_ < 0 || event.type != xkbEventType_)
+        return;
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    switch (xkb.any.xkb_type) {
+    case XkbStateNotify:
+        if (xkb.state.changed & XkbGroupStateMask)
+            scheduleRegrab();
+        return;
+    case XkbNewKeyboardNotify:
+    case XkbMapNotify:
+        scheduleRegrab();
         return;
     default:
         return;

@@ -15,13 +15,19 @@ union _XEvent;
 
 namespace ondral::platform {
 
+class X11Keymap;
+
 // Global hot keys on X11: a passive key grab on the root window for each
-// combination, also with Caps Lock and Num Lock on. The service reads its own
-// X connection on the main thread, so it works whatever Qt platform plugin
-// runs and its key events never pass through Qt.
+// combination, also with every combination of the lock modifiers on (Caps
+// Lock, Num Lock, Scroll Lock, wherever the map puts them). The service reads
+// its own X connection on the main thread, so it works whatever Qt platform
+// plugin runs and its key events never pass through Qt.
 //
-// Command is Super (Mod4), option Alt (Mod1), control Control, shift Shift;
-// keys are found by their keysym in the current keyboard map. The server is
+// Command is Super (Mod4), option Alt (Mod1), control Control, shift Shift.
+// A key is the one that gives its keysym in the active layout group (in the
+// first group that has it when the active one does not, so a Latin letter
+// keeps its key under a Cyrillic layout); every grab is taken again when the
+// keyboard map, the modifier map or the active group changes. The server is
 // asked for detectable auto-repeat, so a held key sends presses without
 // releases in between, and only the first press of a held key counts.
 class X11HotKeyService final : public QObject, public HotKeyService {
@@ -38,17 +44,26 @@ public:
 
 protected:
     Status prepareEventHandling() override;
+    void applySuspension(bool suspended) override;
 
 private:
     struct Grab {
         HotKeyRef ref;
         std::uint32_t hotKeyId;
-        int keycode;
-        unsigned int mask;
+        std::uint16_t keyCode;  // the key model's virtual key code
+        unsigned int mask;      // the modifiers that must be held
+        int keycode = 0;        // the X key code grabbed; 0 while not grabbed
     };
 
     bool ensureConnection();
-    void ungrab(const Grab& grab);
+    // Grabs the key with every lock variant; the X error of a refusal
+    // (BadAccess: another client holds one of them), after giving back what was taken.
+    Status grab(int keycode, unsigned int mask);
+    void ungrab(Grab& grab);
+    // Reads the keyboard map again and grabs every combination where it is now.
+    void regrabAll();
+    void scheduleRegrab();
+    void releaseHeldKeys();
     void readEvents();
     void scheduleRead();
     void handleEvent(_XEvent& event);
@@ -56,12 +71,14 @@ private:
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
     QSocketNotifier* notifier_ = nullptr;
-    // The lock modifiers each combination is grabbed with, from the keyboard
-    // map as it was when the connection opened.
+    int xkbEventType_ = -1;
+    // The lock modifiers each combination is grabbed with, from the
+    // modifier map as it was at the last (re)grab.
     std::vector<unsigned int> lockVariants_;
     std::vector<Grab> grabs_;
     std::map<int, std::uint32_t> held_;  // X key code -> hot-key id of a press not yet released
     HotKeyRef nextRef_ = 1;
+    bool regrabScheduled_ = false;
 };
 
 }  // namespace ondral::platform

@@ -110,8 +110,16 @@ unsigned long X11Keymap::keysym(unsigned int keycode, int group, int level) cons
 
 unsigned int X11Keymap::keycodeOf(std::uint16_t virtualKeyCode) const
 {
-    const std::vector<unsigned long> keysyms = x11::keysymsOf(virtualKeyCode);
-    const auto search = [&](unsigned long wanted, int group) -> unsigned int {
+    for (const unsigned long keysym : x11::keysymsOf(virtualKeyCode)) {
+        if (const unsigned int keycode = keycodeOfKeysym(keysym))
+            return keycode;
+    }
+    return 0;
+}
+
+unsigned int X11Keymap::keycodeOfKeysym(unsigned long wanted) const
+{
+    const auto search = [&](int group) -> unsigned int {
         for (int level = 0; level < 2; ++level) {
             for (unsigned int keycode = desc_->min_key_code; keycode <= desc_->max_key_code; ++keycode) {
                 if (keysym(keycode, group, level) == wanted)
@@ -120,15 +128,13 @@ unsigned int X11Keymap::keycodeOf(std::uint16_t virtualKeyCode) const
         }
         return 0;
     };
-    for (const unsigned long wanted : keysyms) {
-        if (const unsigned int keycode = search(wanted, activeGroup_))
+    if (const unsigned int keycode = search(activeGroup_))
+        return keycode;
+    for (int group = 0; group < XkbNumKbdGroups; ++group) {
+        if (group == activeGroup_)
+            continue;
+        if (const unsigned int keycode = search(group))
             return keycode;
-        for (int group = 0; group < XkbNumKbdGroups; ++group) {
-            if (group == activeGroup_)
-                continue;
-            if (const unsigned int keycode = search(wanted, group))
-                return keycode;
-        }
     }
     return 0;
 }

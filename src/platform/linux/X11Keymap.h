@@ -29,6 +29,8 @@ public:
     // (a Latin letter while a Cyrillic layout is active). 0 when the
     // keyboard has no such key.
     unsigned int keycodeOf(std::uint16_t virtualKeyCode) const;
+    // The same for one keysym, unshifted or shifted.
+    unsigned int keycodeOfKeysym(unsigned long keysym) const;
     // The virtual key code of an X key code: by its unshifted keysym in the
     // active group when that names a key of the model, otherwise in the first
     // group that does.

@@ -49,6 +49,18 @@ std::exception_ptr canceledTransfer()
     return std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::Cancelled));
 }
 
+void deleteEphemeralRecording(const AudioRecording& recording)
+{
+    try {
+        recording.deleteFile();
+    } catch (...) {
+        log(LogLevel::Warning,
+            QStringLiteral("Ephemeral recording not deleted: ") + logDescription(std::current_exception()));
+        return;
+    }
+    log(LogLevel::Debug, QStringLiteral("Ephemeral recording deleted"));
+}
+
 // The result with a new text and identifier; everything else comes from the
 // old result, the metadata derived from it as the engine derives it.
 TranscriptionResult withText(const TranscriptionResult& old, QUuid id, TranscriptionText text)
@@ -164,7 +176,20 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
 
 TranscriptionCoordinator::~TranscriptionCoordinator()
 {
+    // The tasks' own handlers never run once this is gone: what they would do
+    // on a cancel is done here.
     cancelTasks();
+    if (state_.isInProgress()) {
+        if (!isCancelPending())
+            recorder_->cancelRecording();
+        mediaController_.resume();
+    }
+    if (handedOver_)
+        deleteIfEphemeral(*handedOver_);
+    // A recording still being finished is handed over to nobody.
+    if (stopping_ && !stopping_->isFinished() && settings_.ephemeralAudioForCloud()) {
+        stopping_->then(recorder_.get(), [](const AudioRecording& recording) { deleteEphemeralRecording(recording); });
+    }
 }
 
 // Observable state
@@ -257,7 +282,7 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
 
 QFuture<void> TranscriptionCoordinator::stopRecording()
 {
-    if (state_.kind() != TranscriptionState::Kind::Recording)
+    if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
         return refused(TranscriptionError::Kind::NotRecording);
     auto task = std::make_shared<Task>("transcription");
     currentTranscriptionTask_ = task->future();
@@ -290,10 +315,13 @@ void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& tas
 void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
 {
     // Waited for even after a cancel: the recording it hands over is this task's to dispose of.
-    whenEnded(recorder_->stopRecording(), this, [this, task](const QFuture<AudioRecording>& stopped) {
+    stopping_ = recorder_->stopRecording();
+    whenEnded(*stopping_, this, [this, task](const QFuture<AudioRecording>& stopped) {
+        stopping_.reset();
         std::optional<AudioRecording> recording;
         try {
             recording = valueOf(stopped, recorderFailed());
+            handedOver_ = recording;
         } catch (...) {
             if (task->isCanceled())
                 return abandon(task);
@@ -407,16 +435,10 @@ void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const 
 
 void TranscriptionCoordinator::deleteIfEphemeral(const AudioRecording& recording)
 {
-    if (!settings_.ephemeralAudioForCloud())
-        return;
-    try {
-        recording.deleteFile();
-    } catch (...) {
-        log(LogLevel::Warning,
-            QStringLiteral("Ephemeral recording not deleted: ") + logDescription(std::current_exception()));
-        return;
-    }
-    log(LogLevel::Debug, QStringLiteral("Ephemeral recording deleted"));
+    if (handedOver_ && handedOver_->id() == recording.id())
+        handedOver_.reset();
+    if (settings_.ephemeralAudioForCloud())
+        deleteEphemeralRecording(recording);
 }
 
 // Cancel and reset
@@ -425,6 +447,7 @@ QFuture<void> TranscriptionCoordinator::cancel()
 {
     cancelTasks();
     const quint64 generation = ++generation_;
+    pendingCancel_ = generation;
     const QFuture<void> recorderCanceled = recorder_->cancelRecording();
     recorderCancel_ = recorderCanceled;
     auto promise = std::make_shared<QPromise<void>>();
@@ -432,6 +455,7 @@ QFuture<void> TranscriptionCoordinator::cancel()
     whenEnded(recorderCanceled, this, [this, promise, generation](const QFuture<void>&) {
         // A start or reset that came meanwhile owns state and media now.
         if (generation == generation_) {
+            pendingCancel_.reset();
             mediaController_.resume();
             setState(TranscriptionState::idle());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioRecording.h"
 #include "dictation/TranscriptionPreset.h"
 #include "dictation/TranscriptionState.h"
 
@@ -19,7 +20,6 @@ class Clock;
 namespace ondral {
 
 class AppSettings;
-class AudioRecording;
 class HTTPClientProtocol;
 class MediaController;
 class PasteClient;
@@ -39,6 +39,10 @@ class TranscriptionEngine;
 // cancelled task writes no state, publishes nothing, pastes nothing and
 // leaves media to whoever cancelled it. A start while a dictation is under
 // way is refused and leaves that dictation alone.
+//
+// Destroyed mid-dictation (the application quits), it abandons the dictation
+// as a cancel does: the recorder's capture is cancelled and paused media
+// resumed, and a recording already handed over is deleted when ephemeral.
 //
 // "ephemeralAudioForCloud" deletes the recording however a dictation ends
 // once the recorder has handed it over (completed, failed or cancelled).
@@ -78,7 +82,8 @@ public:
     // under way. Otherwise starts recording; finishes once the recorder runs,
     // or fails with the recorder's own error (the state shows it mapped).
     QFuture<void> startRecording();
-    // Refused with TranscriptionError::notRecording unless recording.
+    // Refused with TranscriptionError::notRecording unless recording, and
+    // while a cancel waits for the recorder (that cancel ends the dictation).
     // Otherwise finishes once the dictation has completed, or fails: with the
     // recorder's own error when the recording could not be finished, with
     // the mapped error when the engine failed.
@@ -119,7 +124,9 @@ private:
                   const TranscriptionResult& result);
     // The end of a task cut short by a cancel.
     void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
+    // The dictation is done with `recording`: deleted when audio is ephemeral.
     void deleteIfEphemeral(const AudioRecording& recording);
+    bool isCancelPending() const { return pendingCancel_ == generation_; }
 
     const std::shared_ptr<Recorder> recorder_;
     const std::shared_ptr<TranscriptionEngine> engine_;
@@ -139,6 +146,12 @@ private:
     // Counts accepted starts, cancels and resets: a cancel that finishes after
     // a newer one of them leaves state and media to that newer one.
     quint64 generation_ = 0;
+    // The generation of the last cancel; pending while it is still the current one.
+    std::optional<quint64> pendingCancel_;
+    // The recorder's stop under way, and the recording it handed over until
+    // the dictation is done with it.
+    std::optional<QFuture<AudioRecording>> stopping_;
+    std::optional<AudioRecording> handedOver_;
 };
 
 }  // namespace ondral

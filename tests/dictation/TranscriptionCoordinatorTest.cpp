@@ -24,6 +24,7 @@
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -528,6 +529,79 @@ TEST_F(CoordinatorTest, AStartDuringACancelWaitsForTheRecorderAndKeepsItsState)
     EXPECT_EQ(coordinator().state(), TranscriptionState::recording());
     EXPECT_EQ(players.calls.last(), QStringLiteral("Pause music"));
     EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+}
+
+TEST_F(CoordinatorTest, AStopWhileACancelIsPendingIsRefusedAndTheCancelEndsTheDictation)
+{
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    recorder->holdCancel = true;  // a silent device takes its time
+    QFuture<void> cancel = coordinator().cancel();
+    EXPECT_EQ(failureDescription(coordinator().stopRecording()), QStringLiteral("No active recording to stop"));
+    // The recording limit reached meanwhile asks for no stop either.
+    recorder->reachMaximumDuration();
+    settle();
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "cancel"}));
+
+    recorder->cancel.give();
+    EXPECT_TRUE(succeeded(cancel));
+    settle();
+    EXPECT_EQ(states, (QStringList{"recording", "idle"}));
+    EXPECT_EQ(logLines().count(QStringLiteral("Media resumed")), 1);
+    EXPECT_EQ(players.calls, (QStringList{"Pause music", "Play music"}));
+    // Afterwards a dictation runs as usual.
+    EXPECT_TRUE(succeeded(dictate()));
+}
+
+TEST_F(CoordinatorTest, DestroyingTheCoordinatorMidDictationLeavesNothingBehind)
+{
+    settings.setEphemeralAudioForCloud(true);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList recorderCalls;
+    };
+    const std::vector<Case> cases{
+        {"recording", [&] { ASSERT_TRUE(succeeded(coordinator().startRecording())); }, {"start", "cancel"}},
+        {"cancel pending",
+         [&] {
+             ASSERT_TRUE(succeeded(coordinator().startRecording()));
+             recorder->holdCancel = true;
+             coordinator().cancel();
+         },
+         {"start", "cancel"}},
+        {"stopping",
+         [&] {
+             recorder->holdStop = true;
+             dictate();
+             ASSERT_TRUE(test::waitUntil([&] { return recorder->stop.isHeld(); }));
+         },
+         {"start", "stop", "cancel"}},
+        {"transcribing",
+         [&] {
+             engine->hold = true;
+             dictate();
+             ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+         },
+         {"start", "stop", "cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->calls.clear();
+        players.calls.clear();
+        players.statuses.insert(QStringLiteral("music"), QStringLiteral("Playing"));
+        c.arrange();
+        ASSERT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music"}; }));
+        coordinator_.reset();  // the application quits
+        if (recorder->stop.isHeld())
+            recorder->finishStop();  // the recorder hands over what it was finishing
+        EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }))
+            << players.calls.join(", ").toStdString();
+        EXPECT_EQ(recorder->calls, c.recorderCalls);
+        settle();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "an ephemeral recording was left";
+        EXPECT_TRUE(paste->pasted.isEmpty());
+        recorder->holdCancel = recorder->holdStop = engine->hold = false;
+    }
 }
 
 TEST_F(CoordinatorTest, ResetAbandonsTheDictationUnderWay)

@@ -49,6 +49,7 @@ public:
 
     platform::AudioDeviceProvider& deviceProvider() const { return provider_; }
     platform::MicrophoneAccess& microphoneAccess() const { return microphone_; }
+    AppSettings& settings() const { return settings_; }
 
 signals:
     void availableDevicesChanged();

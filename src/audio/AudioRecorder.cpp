@@ -5,6 +5,7 @@
 #include "audio/AudioRecorderError.h"
 #include "audio/FileSystemError.h"
 #include "audio/RecordingFiles.h"
+#include "core/AppSettings.h"
 #include "core/FutureWatch.h"
 #include "core/Logging.h"
 #include "core/NumberText.h"
@@ -46,7 +47,8 @@ void fail(QPromise<T>& promise, std::exception_ptr error)
 
 // One recording's file and its path from the capture thread to the encoder.
 // The capture thread meters each buffer and appends it; the main thread
-// closes, finishes or cancels. The lock keeps the two apart.
+// closes, finishes or discards. The lock keeps the two apart, and each file
+// is finished or discarded once, whoever asks first.
 class AudioRecorder::Session {
 public:
     Session(QString path, std::unique_ptr<platform::AudioFileWriter> writer)
@@ -63,7 +65,7 @@ public:
         if (const std::optional<float> measured = ondral::audioLevel(pcm))
             level.store(*measured, std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
-        if (open_)
+        if (state_ == State::Open)
             writer_->append(pcm);
     }
 
@@ -71,28 +73,46 @@ public:
     void close()
     {
         std::lock_guard lock(mutex_);
-        open_ = false;
+        if (state_ == State::Open)
+            state_ = State::Closed;
     }
 
-    // Throws AudioWriterError.
+    // Completes the file; nothing to do when it was finished or discarded
+    // already. Throws AudioWriterError.
     void finish()
     {
         std::lock_guard lock(mutex_);
-        open_ = false;
+        if (state_ == State::Finished || state_ == State::Discarded)
+            return;
+        state_ = State::Finished;
         writer_->finish();
     }
 
-    void cancel()
+    // Abandons the file, finished or not, and removes it.
+    void discard()
     {
         std::lock_guard lock(mutex_);
-        open_ = false;
-        writer_->cancel();
+        if (state_ != State::Discarded) {
+            state_ = State::Discarded;
+            writer_->cancel();
+        }
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            AppLogger::log(LogLevel::Warning, LogCategory::Recording,
+                           [&] { return QStringLiteral("Could not remove ") + path; });
+        }
+    }
+
+    bool isDiscarded() const
+    {
+        std::lock_guard lock(mutex_);
+        return state_ == State::Discarded;
     }
 
 private:
-    std::mutex mutex_;
+    enum class State { Open, Closed, Finished, Discarded };
+    mutable std::mutex mutex_;
     std::unique_ptr<platform::AudioFileWriter> writer_;
-    bool open_ = true;
+    State state_ = State::Open;
 };
 
 AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, QObject* parent)
@@ -124,9 +144,24 @@ AudioRecorder::~AudioRecorder()
 {
     if (levelTimer_)
         levelTimer_->cancel();
-    if (session_) {
-        session_->close();
-        source_.stop();
+    if (!session_)
+        return;
+    // Destroyed mid-recording (the application quits): what was captured
+    // becomes a playable file, unless it was being cancelled or is not to be kept.
+    session_->close();
+    source_.stop();
+    if (session_->isDiscarded() || deviceManager_.settings().ephemeralAudioForCloud()) {
+        session_->discard();
+        return;
+    }
+    try {
+        session_->finish();
+        AppLogger::log(LogLevel::Info, LogCategory::Recording,
+                       [&] { return QStringLiteral("Recording finished at exit: ") + QFileInfo(session_->path).fileName(); });
+    } catch (const platform::AudioWriterError& error) {
+        AppLogger::log(LogLevel::Error, LogCategory::Recording,
+                       [&] { return QStringLiteral("Asset writer failed: ") + QString::fromUtf8(error.what()); });
+        session_->discard();
     }
 }
 
@@ -175,6 +210,7 @@ QFuture<void> AudioRecorder::beginRecording()
                     recordingBegan(session, device.name);
                     promise->finish();
                 } catch (...) {
+                    session->discard();  // a failed start leaves no file
                     fail(*promise, std::current_exception());
                 }
             });
@@ -190,8 +226,7 @@ QString AudioRecorder::makeRecordingPath() const
     const QString folder = recordingsFolder_.isEmpty() ? defaultRecordingsFolder() : recordingsFolder_;
     if (folder.isEmpty())
         throw AudioRecorderError(AudioRecorderError::Code::StorageUnavailable);
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw FileSystemError(QStringLiteral("Could not create the folder %1").arg(folder), folder);
+    makePrivateFolder(folder);
     return folder + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
 }
 
@@ -285,7 +320,7 @@ AudioRecording AudioRecorder::finishStop(const std::shared_ptr<Session>& session
     if (writerError) {
         AppLogger::log(LogLevel::Error, LogCategory::Recording,
                        [&] { return QStringLiteral("Asset writer failed: ") + *writerError; });
-        QFile::remove(path);
+        session->discard();
         returnToIdle(true);
         throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
     }
@@ -331,20 +366,13 @@ QFuture<void> AudioRecorder::cancelRecording()
 
 QFuture<void> AudioRecorder::endRecording()
 {
-    const std::shared_ptr<Session> session = session_;
-    if (session)
-        session->close();
+    // The file goes at once; buffers still on their way find it closed.
+    if (session_)
+        session_->discard();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    whenEnded(source_.stop(), this, [this, promise, session](QFuture<void>) {
+    whenEnded(source_.stop(), this, [this, promise](QFuture<void>) {
         stopLevelTimer();
-        if (session) {
-            session->cancel();
-            if (QFileInfo::exists(session->path) && !QFile::remove(session->path)) {
-                AppLogger::log(LogLevel::Warning, LogCategory::Recording,
-                               [&] { return QStringLiteral("Could not remove ") + session->path; });
-            }
-        }
         ending_.reset();
         returnToIdle(true);
         AppLogger::log(LogLevel::Info, LogCategory::Recording, QStringLiteral("Recording canceled"));

@@ -25,7 +25,7 @@ public:
 
 // Encodes PCM into one audio file while it arrives, so that finishing only
 // flushes the encoder and closes the file. The file comes into being with
-// the first append. Not thread-safe: one thread at a time.
+// the writer, readable by the user alone. Not thread-safe: one thread at a time.
 class AudioFileWriter {
 public:
     virtual ~AudioFileWriter() = default;
@@ -33,8 +33,8 @@ public:
     // Encodes signed 16-bit interleaved PCM (whole frames). Returns false when
     // the writer no longer accepts audio (failed, finished or cancelled).
     virtual bool append(const QByteArray& pcm) = 0;
-    // Flushes and closes the file. Throws AudioWriterError when nothing was
-    // written or the file could not be completed.
+    // Flushes and closes the file. Throws AudioWriterError when the file could
+    // not be completed, or when nothing was written (the file is removed then).
     virtual void finish() = 0;
     // Abandons the file; what was written stays on disk for the owner to remove.
     virtual void cancel() = 0;
@@ -43,7 +43,7 @@ public:
 class AudioFileWriterFactory {
 public:
     virtual ~AudioFileWriterFactory() = default;
-    // A writer for a new file at `path`; creates no file yet. Throws AudioWriterError.
+    // A writer for a new file at `path`, which it creates. Throws AudioWriterError.
     virtual std::unique_ptr<AudioFileWriter> create(const QString& path, const AudioEncoderSettings& settings) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,13 +29,14 @@ TEST_F(AacWriterTest, EncodesPcmAsItArrivesIntoAnAacM4aFile)
 {
     const QString path = dir.filePath(QStringLiteral("take.m4a"));
     const auto writer = factory.create(path, {16000, 1, 32000});
-    EXPECT_FALSE(QFile::exists(path));  // the file comes with the first audio
+    // The encoder is ready before the first audio, and the file is the user's alone.
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray signal = richSignal(16000, 3.0);
     // Buffers of uneven sizes, as a capture delivers them.
     for (qsizetype at = 0, step = 0; at < signal.size(); at += step) {
         step = std::min<qsizetype>(2 * (150 + (at / 2) % 700), signal.size() - at);
         ASSERT_TRUE(writer->append(signal.mid(at, step)));
-        EXPECT_TRUE(QFile::exists(path));
     }
     writer->finish();
     EXPECT_FALSE(writer->append(signal.left(64)));
@@ -63,11 +65,10 @@ TEST_F(AacWriterTest, FinishingWithoutAudioFailsAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(AacWriterTest, AFileThatCannotBeCreatedRefusesAudio)
+TEST_F(AacWriterTest, AFileThatCannotBeCreatedFailsAtOnce)
 {
-    const auto writer = factory.create(dir.filePath(QStringLiteral("missing/folder/x.m4a")), {16000, 1, 32000});
-    EXPECT_FALSE(writer->append(richSignal(16000, 0.1)));
-    EXPECT_THROW(writer->finish(), platform::AudioWriterError);
+    EXPECT_THROW(factory.create(dir.filePath(QStringLiteral("missing/folder/x.m4a")), {16000, 1, 32000}),
+                 platform::AudioWriterError);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/linux/FfmpegAudioFileWriter.h"
 #include "support/LogCapture.h"
 
 #include "AudioTestSupport.h"
@@ -130,6 +131,75 @@ TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
               (QStringList{"Asset writer configured: " + name, "Capture session configured with device: Built-in Microphone",
                            "Recording started: " + name, "Asset writer finalized successfully",
                            QStringLiteral("Recording stopped: duration=2.5s, size=80000bytes")}));
+}
+
+TEST_F(AudioRecorderTest, RecordingsAreTheUsersAlone)
+{
+    const auto othersMayAccess = [](const QString& path) {
+        return static_cast<bool>(QFileInfo(path).permissions()
+                                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                    | QFile::WriteOther | QFile::ExeOther));
+    };
+    start();
+    EXPECT_FALSE(othersMayAccess(folder()));
+    EXPECT_TRUE(QFileInfo(folder()).permissions() & QFile::ExeOwner);
+    ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+
+    // A folder made before, open to everyone, is narrowed.
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(othersMayAccess(folder()));
+    start();
+    EXPECT_FALSE(othersMayAccess(folder()));
+}
+
+TEST_F(AudioRecorderTest, DestroyedMidRecordingItFinishesTheFileOrRemovesWhatIsNotKept)
+{
+    struct Case {
+        const char* name;
+        bool ephemeral;
+        bool cancelFirst;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"kept audio", false, false, true},
+        {"ephemeral audio", true, false, false},
+        {"while cancelling", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setEphemeralAudioForCloud(c.ephemeral);
+        recorder = std::make_unique<AudioRecorder>(
+            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, folder()});
+        start();
+        record(1500ms);
+        if (c.cancelFirst)
+            recorder->cancelRecording();
+        recorder.reset();  // the application quits
+        EXPECT_FALSE(source.isRunning());
+        EXPECT_EQ(writers.last().finished, c.kept);
+        EXPECT_EQ(writers.last().cancelled, !c.kept);
+        EXPECT_EQ(QFile::exists(writers.last().path), c.kept);
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+    }
+}
+
+TEST_F(AudioRecorderTest, AFileFinishedAtExitIsPlayable)
+{
+    if (!ondral::test::haveFfprobe())
+        GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is needed to check the file";
+    platform::FfmpegAudioFileWriterFactory encoder;
+    recorder = std::make_unique<AudioRecorder>(*devices, 16000.0,
+                                               AudioRecorder::Services{source, encoder, clock, scheduler, folder()});
+    start();
+    record(1500ms);
+    recorder.reset();
+    const QStringList files = recordingFiles();
+    ASSERT_EQ(files.size(), 1);
+    const auto probed = ondral::test::probeAudio(QDir(folder()).filePath(files.first()));
+    ASSERT_TRUE(probed) << "not a readable M4A";
+    EXPECT_EQ(probed->codec, "aac");
+    EXPECT_NEAR(probed->duration, 1.5, 0.05);
 }
 
 TEST_F(AudioRecorderTest, NamesFilesInLocalTimeWithEightUuidCharacters)

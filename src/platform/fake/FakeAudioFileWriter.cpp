@@ -6,17 +6,18 @@ namespace ondral::platform::fake {
 
 class FakeAudioFileWriter final : public AudioFileWriter {
 public:
-    FakeAudioFileWriter(FakeAudioFileWriterFactory& factory, std::size_t index) : factory_(factory), index_(index) {}
+    // Creates the file at once, as the system's writer does.
+    FakeAudioFileWriter(FakeAudioFileWriterFactory& factory, std::size_t index)
+        : factory_(factory), index_(index), file_(record().path)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            throw AudioWriterError(file_.errorString().toStdString());
+    }
 
     bool append(const QByteArray& pcm) override
     {
         if (closed_)
             return false;
-        if (!file_.isOpen()) {
-            file_.setFileName(record().path);
-            if (!file_.open(QIODevice::WriteOnly))
-                return false;
-        }
         file_.write(pcm);
         record().bytesAppended += pcm.size();
         ++record().appends;
@@ -29,8 +30,10 @@ public:
         file_.close();
         if (factory_.finishFailure)
             throw AudioWriterError(factory_.finishFailure->toStdString());
-        if (record().appends == 0)
+        if (record().appends == 0) {
+            QFile::remove(record().path);
             throw AudioWriterError("No audio was recorded");
+        }
         if (factory_.finishedFileSize)
             QFile::resize(record().path, *factory_.finishedFileSize);
         record().finished = true;

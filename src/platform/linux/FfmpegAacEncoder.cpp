@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegAacEncoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -37,6 +38,7 @@ void checkFfmpeg(int result, const char* what)
 FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) : channels_(options.channels)
 {
     quietFfmpegLog();
+    bool created = false;
     try {
         const QByteArray file = QFile::encodeName(path);
         // "ipod" writes the M4A brand that audio players and upload endpoints expect of .m4a files.
@@ -60,6 +62,14 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
         for (const auto& [key, value] : options.metadata)
             av_dict_set(&format_->metadata, key.toUtf8().constData(), value.toUtf8().constData(), 0);
 
+        // What is recorded is the user's voice: the file is the user's alone
+        // from the start (FFmpeg would create it readable by everyone).
+        if (!QFileInfo::exists(path)) {
+            QFile output(path);
+            if (!output.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
+                throw AudioWriterError(QStringLiteral("Creating the audio file failed: %1").arg(output.errorString()).toStdString());
+            created = true;
+        }
         checkFfmpeg(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
         AVDictionary* muxerOptions = nullptr;
         if (options.fastStart)
@@ -77,6 +87,8 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
         packet_ = requireFfmpeg(av_packet_alloc(), "Allocating an audio packet");
     } catch (...) {
         release();
+        if (created)
+            QFile::remove(path);
         throw;
     }
 }

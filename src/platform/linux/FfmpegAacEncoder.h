@@ -30,7 +30,8 @@ public:
         QList<QPair<QString, QString>> metadata;  // container tags
     };
 
-    // Creates the file at `path` and writes the container header.
+    // Creates the file at `path`, readable and writable by the user alone,
+    // and writes the container header.
     FfmpegAacEncoder(const QString& path, const Options& options);
     ~FfmpegAacEncoder();
     FfmpegAacEncoder(const FfmpegAacEncoder&) = delete;

@@ -2,6 +2,8 @@
 
 #include "platform/linux/FfmpegAacEncoder.h"
 
+#include <QFile>
+
 #include <optional>
 
 extern "C" {
@@ -14,11 +16,10 @@ namespace {
 
 class FfmpegAudioFileWriter final : public AudioFileWriter {
 public:
-    FfmpegAudioFileWriter(QString path, const AudioEncoderSettings& settings) : path_(std::move(path))
+    // The encoder is ready before the first audio: appending only encodes.
+    FfmpegAudioFileWriter(QString path, const FfmpegAacEncoder::Options& options)
+        : path_(std::move(path)), channels_(options.channels), encoder_(std::in_place, path_, options)
     {
-        options_.sampleRate = settings.sampleRate;
-        options_.channels = settings.channels;
-        options_.bitRate = settings.bitRate;
     }
 
     bool append(const QByteArray& pcm) override
@@ -26,10 +27,9 @@ public:
         if (state_ != State::Open)
             return false;
         try {
-            if (!encoder_)
-                encoder_.emplace(path_, options_);  // the file comes into being with the first audio
-            const int frames = static_cast<int>(pcm.size() / (2 * options_.channels));
+            const int frames = static_cast<int>(pcm.size() / (2 * channels_));
             encoder_->writeInterleavedInt16(reinterpret_cast<const std::int16_t*>(pcm.constData()), frames);
+            framesWritten_ += frames;
             return true;
         } catch (const AudioWriterError& error) {
             state_ = State::Failed;
@@ -45,8 +45,12 @@ public:
         if (state_ != State::Open)
             throw AudioWriterError("The audio file was already closed");
         state_ = State::Closed;
-        if (!encoder_)
+        if (framesWritten_ == 0) {
+            // A file without audio is no recording.
+            encoder_.reset();
+            QFile::remove(path_);
             throw AudioWriterError("No audio was recorded");
+        }
         encoder_->finish();
     }
 
@@ -59,8 +63,9 @@ public:
 private:
     enum class State { Open, Failed, Closed };
     QString path_;
-    FfmpegAacEncoder::Options options_;
+    int channels_;
     std::optional<FfmpegAacEncoder> encoder_;
+    qint64 framesWritten_ = 0;
     State state_ = State::Open;
     QString error_;
 };
@@ -74,7 +79,11 @@ std::unique_ptr<AudioFileWriter> FfmpegAudioFileWriterFactory::create(const QStr
         throw AudioWriterError("This system's FFmpeg has no AAC encoder");
     if (settings.sampleRate <= 0 || settings.channels <= 0 || settings.bitRate <= 0)
         throw AudioWriterError("Invalid encoder settings");
-    return std::make_unique<FfmpegAudioFileWriter>(path, settings);
+    FfmpegAacEncoder::Options options;
+    options.sampleRate = settings.sampleRate;
+    options.channels = settings.channels;
+    options.bitRate = settings.bitRate;
+    return std::make_unique<FfmpegAudioFileWriter>(path, options);
 }
 
 }  // namespace ondral::platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace ondral {
+
+// The application's button look: a small rounded translucent white button that
+// brightens and shrinks a little while pressed, in two strengths.
+struct CustomButtonStyle {
+    enum class Style { Primary, Secondary };
+
+    static constexpr qreal kPressedScale = 0.95;
+    static constexpr int kPressDurationMs = 100;
+    static constexpr int kPaddingH = 12;
+    static constexpr int kPaddingV = 8;
+    static constexpr qreal kRadius = 8;
+    static constexpr qreal kBorderWidth = 0.5;
+
+    Style style = Style::Primary;
+
+    QColor fill(bool pressed) const;
+    // The fill and scale `pressedProgress` (0 at rest, 1 pressed) of the way into a press.
+    QColor fillAt(qreal pressedProgress) const;
+    static qreal scaleAt(qreal pressedProgress);
+
+    friend bool operator==(const CustomButtonStyle&, const CustomButtonStyle&) = default;
+};
+
+// A push button drawn in CustomButtonStyle. Its label defaults to the 12-pixel
+// medium system font in white at 0.9; a font or label colour set on the button
+// is kept. Space, Enter and Return press it.
+class StyledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit StyledButton(const QString& text, CustomButtonStyle style = {}, QWidget* parent = nullptr);
+
+    CustomButtonStyle buttonStyle() const { return style_; }
+    void setButtonStyle(CustomButtonStyle style);
+    // The label's colour; nothing means the style's default.
+    void setLabelColor(std::optional<QColor> color);
+
+    // How far into a press the look is (0 at rest, 1 pressed), eased over 0.1 s.
+    qreal pressedProgress() const { return progress_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void animatePress(bool down);
+
+    CustomButtonStyle style_;
+    std::optional<QColor> labelColor_;
+    qreal progress_ = 0;
+    QVariantAnimation* press_ = nullptr;
+};
+
+}  // namespace ondral

@@ -1,0 +1,57 @@
+#include "overlay/CustomButtonStyle.h"
+#include "overlay/DesignSystem.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using Style = CustomButtonStyle::Style;
+
+namespace {
+
+TEST(CustomButtonStyleTest, FillByStyleAndPress)
+{
+    const CustomButtonStyle primary{Style::Primary}, secondary{Style::Secondary};
+    EXPECT_EQ(primary.fill(false), DesignSystem::Colors::white10());
+    EXPECT_EQ(primary.fill(true), DesignSystem::Colors::white15a());
+    EXPECT_NEAR(secondary.fill(false).alphaF(), 0.05, 0.002);
+    EXPECT_EQ(secondary.fill(true), primary.fill(false));  // a pressed secondary looks like a resting primary
+    EXPECT_NEAR(primary.fillAt(0.5).alphaF(), 0.125, 0.002);
+    EXPECT_DOUBLE_EQ(CustomButtonStyle::scaleAt(0), 1.0);
+    EXPECT_DOUBLE_EQ(CustomButtonStyle::scaleAt(1), 0.95);
+}
+
+TEST(StyledButtonTest, PressEasesInAndOutAndKeysActivate)
+{
+    StyledButton button(QStringLiteral("Open Settings"));
+    EXPECT_EQ(button.font().pixelSize(), 12);
+    EXPECT_EQ(button.font().weight(), QFont::Medium);
+    const QSize hint = button.sizeHint();
+    EXPECT_GT(hint.width(), 24);
+
+    button.setDown(true);
+    emit button.pressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.pressedProgress() == 1.0; }, 1000));
+    emit button.released();
+    button.setDown(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.pressedProgress() == 0.0; }, 1000));
+
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&button, key);
+        QTest::qWait(150);  // animateClick's press time
+    }
+    EXPECT_EQ(clicked.count(), 3);
+
+    // A font of the caller's own is kept.
+    QFont bold = button.font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    button.setFont(bold);
+    EXPECT_EQ(button.font().pixelSize(), 16);
+    EXPECT_GT(button.sizeHint().height(), hint.height());
+}
+
+}  // namespace

@@ -1,13 +1,18 @@
 // Renders the overlay's views as the user sees them; with ONDRAL_SCREENSHOT_DIR
 // set, each picture is written there as a PNG.
+#include "overlay/CustomButtonStyle.h"
 #include "overlay/LiveRecordingWaveform.h"
 #include "overlay/PresetChangeToast.h"
 #include "overlay/RecordingTimeView.h"
+#include "overlay/ToastContainer.h"
 #include "overlay/TranscriptionBackgroundView.h"
+#include "overlay/VisualEffectView.h"
 #include "overlay/WaveformMath.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/fake/ManualScheduler.h"
 #include "support/Gallery.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,69 @@ TEST_F(OverlayGallery, PresetToasts)
         const QPoint insideCard(qRound(toast.cardRect().left()) + 6, qRound(toast.cardRect().center().y()));
         EXPECT_GT(image.pixelColor(insideCard).alpha(), 200) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverlayGallery, Toasts)
+{
+    ToastManager manager;
+    QWidget window;
+    window.setObjectName(QStringLiteral("settingsStandIn"));
+    window.setStyleSheet(QStringLiteral("#settingsStandIn { background: rgb(30, 32, 38); }"));
+    window.resize(560, 420);
+    window.show();
+    ToastModifier::apply(window, manager);
+    Toast success, error, warning, info;
+    success.message = QStringLiteral("Vocabulary saved");
+    success.type = Toast::ToastType::Success;
+    error.message = QStringLiteral("The keyboard shortcut could not be registered because another application "
+                                   "already uses it. Choose another one in the settings.");
+    error.type = Toast::ToastType::Error;
+    warning.message = QStringLiteral("Microphone is muted");
+    warning.type = Toast::ToastType::Warning;
+    warning.action = Toast::ToastAction{QStringLiteral("Unmute"), [] {}};
+    info.message = QStringLiteral("A new version is available");
+    info.type = Toast::ToastType::Info;
+    manager.setToasts({success, error, warning, info});
+    QTest::qWait(300);  // entry animations
+    if (QWidget* focused = window.focusWidget())
+        focused->clearFocus();
+    test::renderForGallery(window, QStringLiteral("overlay-toasts"));
+}
+
+TEST_F(OverlayGallery, ButtonsAndMaterials)
+{
+    QWidget panel;
+    panel.resize(360, 120);
+    auto* background = new TranscriptionBackgroundView(&panel);
+    background->setGeometry(panel.rect());
+    auto* primary = new StyledButton(QStringLiteral("Open Settings"), {CustomButtonStyle::Style::Primary}, &panel);
+    auto* secondary = new StyledButton(QStringLiteral("Later"), {CustomButtonStyle::Style::Secondary}, &panel);
+    auto* pressed = new StyledButton(QStringLiteral("Pressed"), {CustomButtonStyle::Style::Primary}, &panel);
+    int x = 16;
+    for (StyledButton* button : {primary, secondary, pressed}) {
+        button->setGeometry(QRect(QPoint(x, 16), button->sizeHint()));
+        x = button->geometry().right() + 13;
+    }
+    panel.show();
+    primary->setFocus();  // the focus ring
+    pressed->setDown(true);
+    emit pressed->pressed();
+    QTest::qWait(150);
+    auto* hover = new VisualEffectView(VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::WithinWindow, &panel);
+    hover->setLayerOpacity(0.6);
+    hover->setGeometry(16, 64, 328, 40);
+    hover->show();
+    auto* time = new RecordingTimeView(clock.now().addSecs(-187), clock, scheduler, &panel);
+    time->move(250, 74);
+    time->show();
+    const QImage image = test::renderForGallery(panel, QStringLiteral("overlay-buttons"));
+    EXPECT_EQ(time->clock().text(), "3:07");
+    EXPECT_GT(image.pixelColor(pressed->geometry().topLeft() + QPoint(8, 10)).lightness(),
+              image.pixelColor(secondary->geometry().topLeft() + QPoint(8, 10)).lightness());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-xkb-utils fonts-dejavu-core
+  openbox  # a window manager on the overlay test's own X server: panels must not take the focus
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3

@@ -39,8 +39,11 @@ FloatingPanel::FloatingPanel(const Options& options, const PanelServices& servic
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
     if (!options.castsShadow)
         flags |= Qt::NoDropShadowWindowHint;
+    // A window manager wraps the windows it manages in frames of its own,
+    // which would take the clicks a click-through panel lets pass; such a
+    // panel stays unmanaged (it then shows on every desktop by itself).
     if (options.transparentForInput)
-        flags |= Qt::WindowTransparentForInput;
+        flags |= Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint;
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -68,6 +68,7 @@ TEST_F(PanelFixture, OverlayPanelTakesNoFocusAndSitsSixtyFourAboveTheBottom)
                                       Qt::WindowStaysOnTopHint, Qt::NoDropShadowWindowHint})
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     EXPECT_FALSE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(flags.testFlag(Qt::BypassWindowManagerHint));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_DeleteOnClose));
@@ -119,6 +120,7 @@ TEST_F(PanelFixture, ToastPanelLetsClicksThroughAndSitsAboveTheOverlay)
     ToastWindow toast(services);
     EXPECT_EQ(toast.size(), QSize(200, 60));
     EXPECT_TRUE(toast.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(toast.windowFlags().testFlag(Qt::BypassWindowManagerHint));  // no frame to catch the clicks
     EXPECT_TRUE(toast.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_FALSE(toast.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
     // 36 higher: bottom edges at 64 and 100 above the screen's bottom.

@@ -51,8 +51,14 @@ protected:
         layout->addWidget(field);
         focused.setGeometry(40, 40, 300, 80);
         focused.show();
-        focused.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&focused, 5000));
+        // Asked again while a window manager that has only just started (on a
+        // busy machine) may still miss the first request.
+        bool active = false;
+        for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+            focused.activateWindow();
+            active = QTest::qWaitForWindowActive(&focused, 1000);
+        }
+        ASSERT_TRUE(active);
         field->setFocus();
         pointerTo(QPoint(640, 512));
     }

@@ -1,6 +1,7 @@
 #include "SettingsKitUI/Environment.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace SettingsKitUI {
@@ -30,11 +31,17 @@ EnvironmentScope* scopeOf(const QWidget& widget)
 
 void announceChange(QWidget& scope)
 {
-    QEvent event(environmentChangeEvent());
-    QCoreApplication::sendEvent(&scope, &event);
-    for (QWidget* below : scope.findChildren<QWidget*>()) {
-        QEvent copy(environmentChangeEvent());
-        QCoreApplication::sendEvent(below, &copy);
+    // A widget may rebuild its children when told, so each is held weakly:
+    // one deleted on the way is passed over (its replacement was built
+    // with the new values).
+    QList<QPointer<QWidget>> widgets{&scope};
+    for (QWidget* below : scope.findChildren<QWidget*>())
+        widgets << below;
+    for (const QPointer<QWidget>& widget : widgets) {
+        if (!widget)
+            continue;
+        QEvent event(environmentChangeEvent());
+        QCoreApplication::sendEvent(widget, &event);
     }
 }
 

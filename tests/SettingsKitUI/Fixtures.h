@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsKitUI/Binding.h"
+#include "SettingsKitUI/Choice.h"
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKit/SettingsSection.h"
@@ -13,6 +15,26 @@
 #include <gtest/gtest.h>
 
 namespace SettingsKitUI::test {
+
+// A small option type for the choice controls.
+enum class Quality { fast, balanced, accurate, custom };
+
+// A bound value that records every write made through its binding.
+template <typename T>
+struct Recorded {
+    explicit Recorded(T initial) : state(initial) {}
+    State<T> state;
+    QList<T> writes;
+    Binding<T> binding()
+    {
+        return Binding<T>([this] { return state.value(); },
+                          [this](const T& v) {
+                              writes << v;
+                              state.setValue(v);
+                          })
+            .observedBy(&state, &StateSignals::changed);
+    }
+};
 
 // Widget tests run with every animation jumping to its end, unless a test
 // turns them on to look at a timing contract.
@@ -101,3 +123,24 @@ struct Configuration : SettingsKit::SettingsConfiguration {
 };
 
 }  // namespace SettingsKitUI::test
+
+template <>
+struct SettingsKitUI::ChoiceTraits<SettingsKitUI::test::Quality> {
+    using Quality = SettingsKitUI::test::Quality;
+    static QList<Quality> allCases() { return {Quality::fast, Quality::balanced, Quality::accurate, Quality::custom}; }
+    static QString description(Quality q)
+    {
+        switch (q) {
+        case Quality::fast:
+            return QStringLiteral("Fast");
+        case Quality::balanced:
+            return QStringLiteral("Balanced");
+        case Quality::accurate:
+            return QStringLiteral("Accurate");
+        case Quality::custom:
+            return QStringLiteral("Custom");
+        }
+        return {};
+    }
+    static QString rawValue(Quality q) { return description(q).toLower(); }
+};

@@ -9,20 +9,7 @@ using namespace SettingsKitUI::test;
 
 namespace {
 
-// A bound Boolean that counts the writes made through its binding.
-struct CountedBool {
-    State<bool> state;
-    int writes = 0;
-    Binding<bool> binding()
-    {
-        return Binding<bool>([this] { return state.value(); },
-                             [this](const bool& v) {
-                                 ++writes;
-                                 state.setValue(v);
-                             })
-            .observedBy(&state, &StateSignals::changed);
-    }
-};
+using CountedBool = Recorded<bool>;
 
 }  // namespace
 
@@ -30,7 +17,7 @@ class Toggle : public WidgetTest {};
 
 TEST_F(Toggle, GeometryIsFixedWithATwoPointGapAroundTheKnob)
 {
-    CountedBool value;
+    CountedBool value(false);
     Host host(darkBackground(), std::nullopt);
     auto* row = host.hold(new SettingsToggle(QStringLiteral("Sound"), std::nullopt, value.binding()), 500);
     paint(host);
@@ -52,31 +39,31 @@ TEST_F(Toggle, GeometryIsFixedWithATwoPointGapAroundTheKnob)
 
 TEST_F(Toggle, ClicksFlipTheBoundValueWithOneWriteEach)
 {
-    CountedBool value;
+    CountedBool value(false);
     ToggleSwitch toggle(value.binding());
     toggle.resize(toggle.sizeHint());
     QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
     EXPECT_TRUE(value.state.value());
-    EXPECT_EQ(value.writes, 1);
+    EXPECT_EQ(value.writes.size(), 1);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_EQ(toggle.knobPosition(), 1);
 
     QTest::keyClick(&toggle, Qt::Key_Space);
     EXPECT_FALSE(value.state.value());
-    EXPECT_EQ(value.writes, 2);
+    EXPECT_EQ(value.writes.size(), 2);
 
     // A press flips whatever the binding holds at that moment.
     value.state.setValue(true);
     EXPECT_EQ(toggle.knobPosition(), 1);
     QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
     EXPECT_FALSE(value.state.value());
-    EXPECT_EQ(value.writes, 3);
+    EXPECT_EQ(value.writes.size(), 3);
 }
 
 TEST_F(Toggle, PressSlidesOnTheThemesSpringAndOutsideChangesJump)
 {
     setAnimationsEnabled(true);
-    CountedBool value;
+    CountedBool value(false);
     Host host(darkBackground(), SettingsTheme::dark());
     auto* toggle = host.hold(new ToggleSwitch(value.binding()));
     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
@@ -93,10 +80,10 @@ TEST_F(Toggle, PressSlidesOnTheThemesSpringAndOutsideChangesJump)
 
 TEST_F(Toggle, TrackAndKnobColours)
 {
-    CountedBool value;
+    CountedBool value(false);
     Host host(darkBackground(), std::nullopt, 4);
     auto* themed = host.hold(new ToggleSwitch(value.binding()));
-    CountedBool other;
+    CountedBool other(false);
     auto* metallic = host.hold(new ToggleSwitch(other.binding()));
     metallic->setToggleStyle(MetallicToggleStyle{QColor(255, 0, 255)});
     host.adjustSize();

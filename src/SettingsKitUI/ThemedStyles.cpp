@@ -1,0 +1,227 @@
+#include "SettingsKitUI/ThemedStyles.h"
+
+#include "SettingsKitUI/Environment.h"
+#include "SettingsKitUI/Motion.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
+
+namespace SettingsKitUI {
+
+namespace {
+
+struct ButtonColours {
+    QColor rest, pressed, border;
+};
+
+ButtonColours buttonColours(ThemedButton::Style style, const SettingsTheme& theme, const QPalette& palette)
+{
+    const QColor accent = theme.accentColor.resolve(palette);
+    const QColor primary = theme.primaryBackground.resolve(palette);
+    const QColor border = theme.borderColor.resolve(palette);
+    switch (style) {
+    case ThemedButton::Style::primary:
+        return {accent, withOpacity(accent, 0.8), withOpacity(accent, 0.3)};
+    case ThemedButton::Style::secondary:
+        return {primary, withOpacity(primary, 0.8), border};
+    case ThemedButton::Style::preset:
+        return {theme.secondaryBackground.resolve(palette), withOpacity(primary, 0.8), border};
+    }
+    return {};
+}
+
+// Re-applies a theme-dependent look to a plain Qt widget whenever the
+// environment it stands in may have changed.
+class ThemeFollower final : public QObject {
+public:
+    using Apply = std::function<void(QWidget&, const SettingsTheme&)>;
+    ThemeFollower(QWidget& widget, Apply apply) : QObject(&widget), apply_(std::move(apply))
+    {
+        widget.installEventFilter(this);
+        apply_(widget, settingsTheme(widget));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (affectsEnvironment(*event) && !applying_) {
+            applying_ = true;  // the palette change made here comes back as an event
+            auto& widget = static_cast<QWidget&>(*watched);
+            apply_(widget, settingsTheme(widget));
+            applying_ = false;
+        }
+        return false;
+    }
+
+private:
+    Apply apply_;
+    bool applying_ = false;
+};
+
+void setColour(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    bool changed = false;
+    for (QPalette::ColorRole role : roles) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (palette.color(group, role) != colour) {
+                palette.setColor(group, role, colour);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        widget.setPalette(palette);
+}
+
+}  // namespace
+
+ThemedButton::ThemedButton(Style style, QWidget* parent)
+    : QAbstractButton(parent), style_(style), press_(new AnimatedValue(0, this))
+{
+    setObjectName(QStringLiteral("ThemedButton"));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(press_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+    const auto animatePress = [this](bool down) {
+        press_->moveTo(down ? 1 : 0, Motion::easeInOut(settingsTheme(*this).animationDuration));
+    };
+    connect(this, &QAbstractButton::pressed, this, [animatePress] { animatePress(true); });
+    connect(this, &QAbstractButton::released, this, [animatePress] { animatePress(false); });
+}
+
+void ThemedButton::setLabel(const QSize& size, LabelPainter painter)
+{
+    labelSize_ = size;
+    label_ = std::move(painter);
+    updateGeometry();
+    update();
+}
+
+qreal ThemedButton::scale() const
+{
+    return 1 - 0.05 * press_->value();
+}
+
+QSize ThemedButton::sizeHint() const
+{
+    if (label_)
+        return labelSize_;
+    return fontMetrics().size(Qt::TextSingleLine, text());
+}
+
+void ThemedButton::paintEvent(QPaintEvent*)
+{
+    const SettingsTheme theme = settingsTheme(*this);
+    const ButtonColours colours = buttonColours(style_, theme, palette());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    p.translate(bounds.center());
+    p.scale(scale(), scale());
+    p.translate(-bounds.center());
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(mix(colours.rest, colours.pressed, press_->value()));
+    p.drawRoundedRect(bounds, theme.cornerRadius, theme.cornerRadius);
+    if (label_) {
+        const QRectF labelRect(QPointF(bounds.center().x() - labelSize_.width() / 2.0,
+                                       bounds.center().y() - labelSize_.height() / 2.0),
+                               QSizeF(labelSize_));
+        label_(p, labelRect, theme);
+    } else {
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(bounds, Qt::AlignCenter, text());
+    }
+    strokeInside(p, bounds, theme.cornerRadius, QPen(colours.border, theme.borderWidth));
+    if (focusRing_.shows(*this))
+        paintFocusRing(p, bounds, theme.cornerRadius, theme.accentColor.resolve(palette()));
+}
+
+bool ThemedButton::event(QEvent* event)
+{
+    const bool handled = QAbstractButton::event(event);
+    if (affectsEnvironment(*event))
+        update();
+    return handled;
+}
+
+void ThemedButton::focusInEvent(QFocusEvent* event)
+{
+    focusRing_.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void ThemedButton::focusOutEvent(QFocusEvent* event)
+{
+    focusRing_.focusOut();
+    QAbstractButton::focusOutEvent(event);
+}
+
+ThemedTextField::ThemedTextField(QWidget* parent) : SettingsControl(parent), field_(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("ThemedTextField"));
+    field_->setObjectName(QStringLiteral("field"));
+    field_->setFrame(false);
+    field_->setAutoFillBackground(false);
+    field_->setFont(systemFont(13));
+    setFocusProxy(field_);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(field_);
+    environmentChanged();
+}
+
+void ThemedTextField::setPaddingScale(qreal horizontal, qreal vertical)
+{
+    horizontalScale_ = horizontal;
+    verticalScale_ = vertical;
+    environmentChanged();
+}
+
+void ThemedTextField::environmentChanged()
+{
+    const SettingsTheme t = theme();
+    const int h = qRound(t.padding * horizontalScale_);
+    const int v = qRound(t.padding * verticalScale_);
+    layout()->setContentsMargins(h, v, h, v);
+    setColour(*field_, {QPalette::Text}, color(t.primaryText));
+    setColour(*field_, {QPalette::Base, QPalette::Window}, Qt::transparent);
+    SettingsControl::environmentChanged();
+}
+
+void ThemedTextField::paintEvent(QPaintEvent*)
+{
+    const SettingsTheme t = theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(t.primaryBackground));
+    p.drawRoundedRect(bounds, t.cornerRadius, t.cornerRadius);
+    strokeInside(p, bounds, t.cornerRadius, QPen(color(t.borderColor), t.borderWidth));
+}
+
+void applyThemedPickerStyle(QComboBox& comboBox)
+{
+    comboBox.setEditable(false);  // a menu, not a field
+    new ThemeFollower(comboBox, [](QWidget& widget, const SettingsTheme& theme) {
+        const QColor text = theme.secondaryText.resolve(widget.parentWidget() ? widget.parentWidget()->palette()
+                                                                                : widget.palette());
+        setColour(widget, {QPalette::ButtonText, QPalette::Text, QPalette::WindowText}, text);
+    });
+}
+
+void applyThemedSliderStyle(QSlider& slider)
+{
+    new ThemeFollower(slider, [](QWidget& widget, const SettingsTheme& theme) {
+        const QColor accent = theme.accentColor.resolve(widget.parentWidget() ? widget.parentWidget()->palette()
+                                                                                : widget.palette());
+        setColour(widget, {QPalette::Highlight}, accent);
+    });
+}
+
+}  // namespace SettingsKitUI

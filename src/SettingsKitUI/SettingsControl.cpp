@@ -103,6 +103,26 @@ void SettingsControl::focusOutEvent(QFocusEvent* event)
     update();
 }
 
+bool PaintedButton::event(QEvent* event)
+{
+    const bool handled = QAbstractButton::event(event);
+    if (affectsEnvironment(*event))
+        update();
+    return handled;
+}
+
+void PaintedButton::focusInEvent(QFocusEvent* event)
+{
+    focusRing_.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void PaintedButton::focusOutEvent(QFocusEvent* event)
+{
+    focusRing_.focusOut();
+    QAbstractButton::focusOutEvent(event);
+}
+
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen)
 {
     const qreal half = pen.widthF() / 2;

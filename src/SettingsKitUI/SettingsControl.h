@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/SettingsTheme.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QWidget>
 
@@ -50,6 +51,24 @@ protected:
     // Whether focus came from the keyboard, so a focus ring shows.
     bool showsFocusRing() const { return focusRing_.shows(*this); }
 
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    FocusRing focusRing_;
+};
+
+// The base of the library's painted buttons (keyboard, click and accessible
+// button behaviour from Qt): it repaints when the environment may have
+// changed and tracks keyboard focus for the focus ring.
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    bool showsFocusRing() const { return focusRing_.shows(*this); }
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -3,7 +3,6 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/Motion.h"
 
-#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -29,7 +28,7 @@ struct ToggleLook {
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(Binding<bool> isOn, QWidget* parent)
-    : QAbstractButton(parent), isOn_(std::move(isOn)), knob_(new AnimatedValue(0, this))
+    : PaintedButton(parent), isOn_(std::move(isOn)), knob_(new AnimatedValue(0, this))
 {
     setObjectName(QStringLiteral("ToggleSwitch"));
     setCheckable(true);
@@ -127,28 +126,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
     // The track's radius exceeds half its height; the border follows the same shape.
     strokeInside(p, track, kTrackRadius, QPen(look.border, look.borderWidth));
-    if (focusRing_.shows(*this))
+    if (showsFocusRing())
         paintFocusRing(p, track, track.height() / 2, settingsTheme(*this).accentColor.resolve(palette()));
-}
-
-bool ToggleSwitch::event(QEvent* event)
-{
-    const bool handled = QAbstractButton::event(event);
-    if (affectsEnvironment(*event))
-        update();
-    return handled;
-}
-
-void ToggleSwitch::focusInEvent(QFocusEvent* event)
-{
-    focusRing_.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void ToggleSwitch::focusOutEvent(QFocusEvent* event)
-{
-    focusRing_.focusOut();
-    QAbstractButton::focusOutEvent(event);
 }
 
 SettingsToggle::SettingsToggle(const QString& title, const std::optional<QString>& description, Binding<bool> isOn,

@@ -4,7 +4,6 @@
 #include "SettingsKitUI/SettingsControl.h"
 #include "SettingsKitUI/SettingsRows.h"
 
-#include <QAbstractButton>
 
 #include <optional>
 #include <variant>
@@ -31,7 +30,7 @@ using ToggleStyle = std::variant<ThemedToggleStyle, MetallicToggleStyle>;
 // A 44 x 24 track with a 20-point knob, bound to a Boolean someone else
 // owns. A click (or Space) flips the bound value and slides the knob on a
 // spring; a change made elsewhere moves the knob at once.
-class ToggleSwitch : public QAbstractButton {
+class ToggleSwitch : public PaintedButton {
     Q_OBJECT
 public:
     explicit ToggleSwitch(Binding<bool> isOn, QWidget* parent = nullptr);
@@ -53,9 +52,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override;
-    bool event(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
@@ -63,7 +59,6 @@ private:
     Binding<bool> isOn_;
     ToggleStyle style_;
     AnimatedValue* knob_;
-    FocusRing focusRing_;
 };
 
 // The on/off row of a settings page: a SettingsRow with the title, the

@@ -5,7 +5,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
@@ -81,7 +80,7 @@ void setColour(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles
 }  // namespace
 
 ThemedButton::ThemedButton(Style style, QWidget* parent)
-    : QAbstractButton(parent), style_(style), press_(new AnimatedValue(0, this))
+    : PaintedButton(parent), style_(style), press_(new AnimatedValue(0, this))
 {
     setObjectName(QStringLiteral("ThemedButton"));
     setFocusPolicy(Qt::StrongFocus);
@@ -138,28 +137,8 @@ void ThemedButton::paintEvent(QPaintEvent*)
         p.drawText(bounds, Qt::AlignCenter, text());
     }
     strokeInside(p, bounds, theme.cornerRadius, QPen(colours.border, theme.borderWidth));
-    if (focusRing_.shows(*this))
+    if (showsFocusRing())
         paintFocusRing(p, bounds, theme.cornerRadius, theme.accentColor.resolve(palette()));
-}
-
-bool ThemedButton::event(QEvent* event)
-{
-    const bool handled = QAbstractButton::event(event);
-    if (affectsEnvironment(*event))
-        update();
-    return handled;
-}
-
-void ThemedButton::focusInEvent(QFocusEvent* event)
-{
-    focusRing_.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void ThemedButton::focusOutEvent(QFocusEvent* event)
-{
-    focusRing_.focusOut();
-    QAbstractButton::focusOutEvent(event);
 }
 
 ThemedTextField::ThemedTextField(QWidget* parent) : SettingsControl(parent), field_(new QLineEdit(this))

@@ -2,7 +2,6 @@
 
 #include "SettingsKitUI/SettingsControl.h"
 
-#include <QAbstractButton>
 
 #include <functional>
 
@@ -18,7 +17,7 @@ class AnimatedValue;
 // its edge around the caller's label, shrinking to 0.95 while pressed. It
 // adds no padding, font or text colour of its own: the label decides its
 // size and look (by default the button's text in its font and palette).
-class ThemedButton : public QAbstractButton {
+class ThemedButton : public PaintedButton {
     Q_OBJECT
 public:
     enum class Style { primary, secondary, preset };
@@ -37,16 +36,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Style style_;
     QSize labelSize_;
     LabelPainter label_;
     AnimatedValue* press_;
-    FocusRing focusRing_;
 };
 
 // A line edit in the theme: plain, in the primary text colour, inset by the

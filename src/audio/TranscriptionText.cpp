@@ -29,21 +29,54 @@ TranscriptionTextError TranscriptionTextError::empty()
     return {Code::Empty, QStringLiteral("Transcription text cannot be empty")};
 }
 
-qint64 graphemeCount(const QString& text)
+namespace {
+
+// Calls `boundary(offset)` with the UTF-16 offset of the end of each
+// user-perceived character in turn until it returns false; false when no
+// break iterator could be made.
+template <typename Boundary>
+bool forEachGraphemeEnd(const QString& text, Boundary boundary)
 {
     // ICU rather than QTextBoundaryFinder, which splits some emoji sequences.
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks)
-        return text.size();
+        return false;
     const icu::UnicodeString unicode(false, reinterpret_cast<const char16_t*>(text.utf16()),
                                      static_cast<int32_t>(text.size()));
     breaks->setText(unicode);
-    qint64 count = 0;
     breaks->first();
-    while (breaks->next() != icu::BreakIterator::DONE)
-        ++count;
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE && boundary(end); end = breaks->next()) {
+    }
+    return true;
+}
+
+}  // namespace
+
+qint64 graphemeCount(const QString& text)
+{
+    qint64 count = 0;
+    if (!forEachGraphemeEnd(text, [&](int32_t) {
+            ++count;
+            return true;
+        }))
+        return text.size();
     return count;
+}
+
+QString leadingGraphemes(const QString& text, qint64 count)
+{
+    qint64 taken = 0;
+    qsizetype end = count > 0 ? -1 : 0;
+    const bool counted = forEachGraphemeEnd(text, [&](int32_t offset) {
+        if (++taken < count)
+            return true;
+        end = offset;
+        return false;
+    });
+    if (!counted)
+        return text.left(count);
+    return end < 0 ? text : text.left(end);
 }
 
 TranscriptionText::TranscriptionText(const QString& text)

@@ -56,5 +56,7 @@ size_t qHash(const TranscriptionText& text, size_t seed = 0);
 
 // The number of user-perceived characters (extended grapheme clusters).
 qint64 graphemeCount(const QString& text);
+// The text's first `count` user-perceived characters (all of it when it has no more).
+QString leadingGraphemes(const QString& text, qint64 count);
 
 }  // namespace ondral

@@ -13,6 +13,9 @@ inline constexpr auto interfaceStyleChanged = "interfaceStyleChanged";
 inline constexpr auto openOnboardingWindow = "openOnboardingWindow";
 inline constexpr auto menuBarVisibilityChanged = "menuBarVisibilityChanged";
 inline constexpr auto openSettingsWindow = "openSettingsWindow";
+inline constexpr auto toggleTranscriptionWindow = "toggleTranscriptionWindow";
+// Asks for an immediate re-check of the Accessibility trust.
+inline constexpr auto requestPermissionCheck = "requestPermissionCheck";
 // User info: "message" (text).
 inline constexpr auto showErrorToast = "showErrorToast";
 // User info: "type" (the missing permission).

@@ -49,6 +49,14 @@ QString ServiceConfig::supabaseURL() const
     return *url;
 }
 
+std::optional<QString> ServiceConfig::malformedSupabaseURL() const
+{
+    const std::optional<QString> url = bundleText(bundle_, QStringLiteral("SUPABASE_URL"));
+    if (!url || isHttpURL(QUrl(*url, QUrl::StrictMode)))
+        return std::nullopt;
+    return url;
+}
+
 QString ServiceConfig::supabaseAnonKey() const
 {
     return bundleText(bundle_, QStringLiteral("SUPABASE_ANON_KEY")).value_or(kPlaceholderAnonKey);

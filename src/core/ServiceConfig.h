@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ondral::platform {
 class Bundle;
 }
@@ -28,6 +30,11 @@ public:
 
     QString supabaseURL() const;
     QString supabaseAnonKey() const;
+
+    // The "SUPABASE_URL" entry when it is filled in but is not an http(s) URL
+    // with a host: a misconfigured build, for which supabaseURL() gives the
+    // placeholder.
+    std::optional<QString> malformedSupabaseURL() const;
 
 private:
     const platform::Bundle* bundle_;

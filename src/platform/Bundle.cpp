@@ -1,9 +1,19 @@
 #include "platform/Bundle.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 namespace ondral::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBundle, "app.ondral.platform.bundle")
+
+}  // namespace
 
 // Generated at configure time (BundleInfo.cpp in the build tree).
 extern const char* const kBundleInfoJson;
@@ -12,8 +22,43 @@ Bundle::Bundle(QVariantMap info) : info_(std::move(info)) {}
 
 const Bundle& Bundle::main()
 {
-    static const Bundle bundle(parseBundleInfo(QByteArray(kBundleInfoJson)));
+    static const Bundle bundle = [] {
+        if (const std::optional<QString> folder = mainFolder())
+            return fromFolder(*folder);
+        return Bundle(parseBundleInfo(QByteArray(kBundleInfoJson)));
+    }();
     return bundle;
+}
+
+std::optional<QString> Bundle::applicationFolder(const QString& executablePath)
+{
+    const QString executable = QFileInfo(executablePath).canonicalFilePath();
+    if (executable.isEmpty())
+        return std::nullopt;
+    QDir folder = QFileInfo(executable).dir();
+    if (!folder.cdUp() || !QFileInfo(folder.filePath(kInfoFileName)).isFile())
+        return std::nullopt;
+    return folder.absolutePath();
+}
+
+std::optional<QString> Bundle::mainFolder()
+{
+    // The kernel's link names the running executable, resolved, even before
+    // (or without) a Qt application object.
+    return applicationFolder(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+}
+
+Bundle Bundle::fromFolder(const QString& folder)
+{
+    QFile file(QDir(folder).filePath(kInfoFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcBundle) << "Cannot read" << file.fileName() << ":" << file.errorString();
+        return Bundle({});
+    }
+    QVariantMap info = parseBundleInfo(file.readAll());
+    if (info.isEmpty())
+        qCWarning(lcBundle) << file.fileName() << "holds no JSON object";
+    return Bundle(std::move(info));
 }
 
 QVariant Bundle::infoValue(const QString& key) const

@@ -2,7 +2,9 @@
 
 #include <QFuture>
 #include <QString>
+#include <QVariantMap>
 
+#include <functional>
 #include <stdexcept>
 
 namespace ondral::platform {
@@ -12,6 +14,7 @@ struct UserNotification {
     QString identifier;  // new for every notification, so none replaces another
     QString title;
     QString body;
+    QVariantMap userInfo = {};  // kept here and handed back with the user's response
 
     friend bool operator==(const UserNotification&, const UserNotification&) = default;
 };
@@ -24,6 +27,9 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Called on the main thread with the notification the user opened (clicked).
+    using ResponseHandler = std::function<void(const UserNotification&)>;
+
     virtual ~UserNotificationCenter() = default;
 
     // Hands the notification to the desktop and returns at once; a notification
@@ -31,6 +37,10 @@ public:
     // server has taken it, or fails with Error when it refused it or could not
     // be reached (the failure is logged here already).
     virtual QFuture<void> add(const UserNotification& notification) = 0;
+
+    // Who answers the user's responses to the notifications added from now on;
+    // without a handler a notification offers no response.
+    virtual void setResponseHandler(ResponseHandler handler) = 0;
 
     // Freedesktop notifications on the session bus.
     static UserNotificationCenter& current();

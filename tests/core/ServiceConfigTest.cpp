@@ -38,24 +38,33 @@ TEST(ServiceConfigTest, TheAnonymousKeyFallsBackOnlyWhenNotFilledIn)
 
 TEST(ServiceConfigTest, TheBackendUrlIsTakenUnchangedOnlyWhenItIsAnHttpUrl)
 {
+    // The URL used, and whether the entry counts as malformed (filled in,
+    // but no http(s) URL with a host), which the application refuses to start with.
     const QString placeholder = ServiceConfig::kPlaceholderURL;
-    const std::vector<std::pair<QVariant, QString>> table{
-        {QVariant(), placeholder},
-        {QVariant(7), placeholder},
-        {QString(""), placeholder},
-        {QString("$(SUPABASE_URL)"), placeholder},
-        {QString("$(SUPABASE_URL"), placeholder},
-        {QString("   "), placeholder},
-        {QString("not a url"), placeholder},
-        {QString("ftp://files.example.com"), placeholder},
-        {QString("https://"), placeholder},
-        {QString("https://project.example.com"), "https://project.example.com"},
-        {QString("http://127.0.0.1:54321"), "http://127.0.0.1:54321"},
+    struct Case {
+        QVariant value;
+        QString expected;
+        bool malformed;
     };
-    for (const auto& [value, expected] : table) {
+    const std::vector<Case> table{
+        {QVariant(), placeholder, false},
+        {QVariant(7), placeholder, false},
+        {QString(""), placeholder, false},
+        {QString("$(SUPABASE_URL)"), placeholder, false},
+        {QString("$(SUPABASE_URL"), placeholder, true},
+        {QString("   "), placeholder, true},
+        {QString("not a url"), placeholder, true},
+        {QString("ftp://files.example.com"), placeholder, true},
+        {QString("https://"), placeholder, true},
+        {QString("https://project.example.com"), "https://project.example.com", false},
+        {QString("http://127.0.0.1:54321"), "http://127.0.0.1:54321", false},
+    };
+    for (const auto& [value, expected, malformed] : table) {
         SCOPED_TRACE(value.toString().toStdString());
         const Bundle bundle = bundleWith(kURL, value);
-        EXPECT_EQ(ServiceConfig(&bundle).supabaseURL(), expected);
+        const ServiceConfig config(&bundle);
+        EXPECT_EQ(config.supabaseURL(), expected);
+        EXPECT_EQ(config.malformedSupabaseURL(), malformed ? std::optional(value.toString()) : std::nullopt);
     }
 }
 

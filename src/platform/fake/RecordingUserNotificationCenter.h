@@ -10,6 +10,7 @@
 namespace ondral::platform::fake {
 
 // Keeps every notification added; fails them with `failure` when set.
+// respond() plays the user opening one of them.
 class RecordingUserNotificationCenter final : public UserNotificationCenter {
 public:
     QFuture<void> add(const UserNotification& notification) override
@@ -20,8 +21,20 @@ public:
         return QtFuture::makeReadyFuture();
     }
 
+    void setResponseHandler(ResponseHandler handler) override { responseHandler = std::move(handler); }
+
+    // Hands `notification` to the response handler, as a click would; false without a handler.
+    bool respond(const UserNotification& notification) const
+    {
+        if (!responseHandler)
+            return false;
+        responseHandler(notification);
+        return true;
+    }
+
     std::vector<UserNotification> added;
     std::optional<QString> failure;
+    ResponseHandler responseHandler;
 };
 
 }  // namespace ondral::platform::fake

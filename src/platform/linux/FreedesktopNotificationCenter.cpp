@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace ondral::platform {
 
@@ -14,6 +17,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "app.ondral.platform.notifications")
 
 constexpr int kCallTimeoutMs = 5000;
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
 
 }  // namespace
 
@@ -30,20 +37,64 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection con
 
 QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notification)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QString appName = applicationName_.isEmpty() ? QCoreApplication::applicationName() : applicationName_;
-    call << appName << quint32(0) << QString() << notification.title << notification.body << QStringList()
+    const QStringList actions =
+        responseHandler_ ? QStringList{kDefaultAction, QStringLiteral("Open")} : QStringList();
+    call << appName << quint32(0) << QString() << notification.title << notification.body << actions
          << QVariantMap() << qint32(-1);
-    const QString identifier = notification.identifier;
-    return dbusReply(connection_.asyncCall(call, kCallTimeoutMs)).then([identifier](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-            qCWarning(lcNotifications) << "Notification" << identifier << "not shown:" << why;
-            throw UserNotificationCenter::Error(why.toStdString());
-        }
-    });
+    const bool answerable = !actions.isEmpty();
+    QPointer<FreedesktopNotificationCenter> self(this);
+    return dbusReply(connection_.asyncCall(call, kCallTimeoutMs))
+        .then([self, notification, answerable](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+                qCWarning(lcNotifications) << "Notification" << notification.identifier << "not shown:" << why;
+                throw UserNotificationCenter::Error(why.toStdString());
+            }
+            const QList<QVariant> arguments = reply.arguments();
+            if (self && answerable && !arguments.isEmpty())
+                self->remember(arguments.first().toUInt(), notification);
+        });
+}
+
+void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler)
+{
+    responseHandler_ = std::move(handler);
+    if (listening_ || !responseHandler_)
+        return;
+    // Only the signals of the name's owner, the notification server, are taken.
+    listening_ = connection_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                     SLOT(actionInvoked(uint, QString))) &&
+                 connection_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                                     SLOT(notificationClosed(uint, uint)));
+    if (!listening_)
+        qCWarning(lcNotifications) << "Cannot listen to the notification server's responses:"
+                                   << connection_.lastError().message();
+}
+
+void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification)
+{
+    shown_.emplace_back(id, notification);
+    if (shown_.size() > kRememberedNotifications)
+        shown_.pop_front();
+}
+
+void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& actionKey)
+{
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.first == id; });
+    if (found == shown_.end() || actionKey != kDefaultAction)
+        return;
+    const UserNotification notification = found->second;
+    shown_.erase(found);
+    qCDebug(lcNotifications) << "Notification" << notification.identifier << "opened";
+    if (responseHandler_)
+        responseHandler_(notification);
+}
+
+void FreedesktopNotificationCenter::notificationClosed(uint id, uint /*reason*/)
+{
+    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace ondral::platform

@@ -1,0 +1,59 @@
+#include "app/AppModel.h"
+
+#include "audio/Recorder.h"
+#include "core/HTTPEndpoint.h"
+#include "core/ServiceConfig.h"
+#include "dictation/CompositePostProcessor.h"
+#include "dictation/MediaController.h"
+#include "dictation/PasteClient.h"
+#include "dictation/TranscriptionEngine.h"
+#include "dictation/TranscriptionProviderConfig.h"
+
+#include <QUrl>
+
+namespace ondral {
+
+AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent)
+{
+    // The order is the one every dependent service expects to be built in.
+    updateManager_ = factory.updateManager();
+    settings_ = &factory.settings();
+    audioDeviceManager_ = &factory.audioDeviceManager();
+    std::shared_ptr<Recorder> recorder = factory.makeRecorder(*audioDeviceManager_, kSampleRate);
+    std::shared_ptr<TranscriptionEngine> engine = makeTranscriptionEngine(factory);
+    std::shared_ptr<PasteClient> paste = factory.makePasteClient(*settings_);
+    auto postProcessor = std::make_shared<CompositePostProcessor>(
+        std::vector<std::shared_ptr<TextPostProcessor>>{factory.makeVocabularyStep(*settings_)});
+    presetManager_ = &factory.presetManager();
+    mediaController_ = factory.makeMediaController(*settings_);
+    transcription_ = std::make_unique<TranscriptionCoordinator>(
+        std::move(recorder), std::move(engine), std::move(postProcessor), std::move(paste), *settings_,
+        *mediaController_, *presetManager_, factory.presetServices());
+}
+
+AppModel::~AppModel() = default;
+
+std::shared_ptr<TranscriptionEngine> AppModel::makeTranscriptionEngine(AppServiceFactory& factory)
+{
+    const ServiceConfig& config = factory.serviceConfig();
+    // A misconfigured build stops here, before it could send anything anywhere.
+    const QString base = config.malformedSupabaseURL().value_or(config.supabaseURL());
+    const QString endpoint = base + TranscriptionProviderConfig::kTranscribePath;
+    if (config.malformedSupabaseURL() || !isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
+        throw ConfigurationError(QStringLiteral("Invalid backend URL configuration: ") + endpoint);
+    return factory.makeEngine(TranscriptionProviderConfig::standard(base));
+}
+
+void AppModel::setInitialized(bool value)
+{
+    if (std::exchange(isInitialized_, value) != value)
+        emit isInitializedChanged();
+}
+
+void AppModel::setFirstLaunch(bool value)
+{
+    if (std::exchange(isFirstLaunch_, value) != value)
+        emit isFirstLaunchChanged();
+}
+
+}  // namespace ondral

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dictation/TranscriptionCoordinator.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+namespace ondral {
+
+class AppSettings;
+class AudioDeviceManager;
+class MediaController;
+class PasteClient;
+class PresetManager;
+class Recorder;
+class ServiceConfig;
+class TextPostProcessor;
+class TranscriptionEngine;
+class UpdateService;
+struct TranscriptionProviderConfig;
+
+// Where the model's services come from: the process-wide ones and new
+// pipeline parts. The application's factory makes the real ones; a test's
+// hands out fakes and records the order in which they were asked for.
+class AppServiceFactory {
+public:
+    virtual ~AppServiceFactory() = default;
+
+    virtual UpdateService* updateManager() = 0;  // null until an update manager exists
+    virtual AppSettings& settings() = 0;
+    virtual AudioDeviceManager& audioDeviceManager() = 0;
+    virtual std::shared_ptr<Recorder> makeRecorder(AudioDeviceManager& devices, double sampleRate) = 0;
+    virtual const ServiceConfig& serviceConfig() = 0;
+    virtual std::shared_ptr<TranscriptionEngine> makeEngine(const TranscriptionProviderConfig& config) = 0;
+    virtual std::shared_ptr<PasteClient> makePasteClient(AppSettings& settings) = 0;
+    // The vocabulary step, asking the backend first.
+    virtual std::shared_ptr<TextPostProcessor> makeVocabularyStep(AppSettings& settings) = 0;
+    virtual PresetManager& presetManager() = 0;
+    virtual std::unique_ptr<MediaController> makeMediaController(AppSettings& settings) = 0;
+    virtual TranscriptionCoordinator::PresetServices presetServices() = 0;
+};
+
+// The backend configuration cannot form the transcription endpoint.
+class ConfigurationError : public std::exception {
+public:
+    explicit ConfigurationError(QString message) : message_(std::move(message)), bytes_(message_.toUtf8()) {}
+    const char* what() const noexcept override { return bytes_.constData(); }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+    QByteArray bytes_;
+};
+
+// The application's composition root: one per process, built in main()
+// before the event loop, holding the dictation pipeline and the shared
+// services for the life of the process. Every controller and view gets the
+// services it uses from it. Main thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isInitialized READ isInitialized WRITE setInitialized NOTIFY isInitializedChanged)
+    Q_PROPERTY(bool isFirstLaunch READ isFirstLaunch WRITE setFirstLaunch NOTIFY isFirstLaunchChanged)
+
+public:
+    static constexpr double kSampleRate = 16000.0;
+
+    // Builds the services in a fixed order. Throws ConfigurationError when the
+    // configured backend URL cannot form the transcription endpoint.
+    explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    UpdateService* updateManager() const { return updateManager_; }
+    AppSettings& settings() const { return *settings_; }
+    TranscriptionCoordinator& transcription() const { return *transcription_; }
+    PresetManager& presetManager() const { return *presetManager_; }
+    AudioDeviceManager& audioDeviceManager() const { return *audioDeviceManager_; }
+
+    bool isInitialized() const { return isInitialized_; }
+    bool isFirstLaunch() const { return isFirstLaunch_; }
+    void setInitialized(bool value);
+    void setFirstLaunch(bool value);
+
+signals:
+    void isInitializedChanged();
+    void isFirstLaunchChanged();
+
+private:
+    static std::shared_ptr<TranscriptionEngine> makeTranscriptionEngine(AppServiceFactory& factory);
+
+    bool isInitialized_ = false;
+    bool isFirstLaunch_ = false;
+    UpdateService* updateManager_ = nullptr;
+    AppSettings* settings_ = nullptr;
+    AudioDeviceManager* audioDeviceManager_ = nullptr;
+    PresetManager* presetManager_ = nullptr;
+    std::unique_ptr<MediaController> mediaController_;
+    // Holds the pipeline's parts; built last, released first.
+    std::unique_ptr<TranscriptionCoordinator> transcription_;
+};
+
+}  // namespace ondral

@@ -1,0 +1,170 @@
+#include "app/MenuModel.h"
+
+#include "audio/TranscriptionText.h"
+
+namespace ondral {
+
+namespace {
+
+constexpr qint64 kPreviewLength = 60;
+
+bool isUnderWay(TranscriptionState::Kind state)
+{
+    return state == TranscriptionState::Kind::Recording || state == TranscriptionState::Kind::Processing ||
+           state == TranscriptionState::Kind::Transcribing;
+}
+
+MenuItem separator()
+{
+    return {.kind = MenuItem::Kind::Separator};
+}
+
+MenuItem action(const QString& title, MenuAction what, const QString& shortcut = {})
+{
+    return {.title = title, .shortcut = shortcut, .action = what};
+}
+
+MenuItem presetMenu(const MenuState& state)
+{
+    MenuItem menu{.kind = MenuItem::Kind::Submenu,
+                  .title = QStringLiteral("Preset: ") +
+                           currentPresetName(state.selectedPreset, state.selectedCustomPreset)};
+    for (const TranscriptionPreset preset : allTranscriptionPresets()) {
+        menu.items << MenuItem{.title = displayName(preset),
+                               .symbol = icon(preset),
+                               .checkable = true,
+                               .checked = !state.selectedCustomPreset && preset == state.selectedPreset,
+                               .action = MenuAction::SelectPreset,
+                               .argument = rawValue(preset)};
+    }
+    if (!state.customPresets.isEmpty())
+        menu.items << separator();
+    for (const CustomPreset& preset : state.customPresets) {
+        menu.items << MenuItem{.title = preset.name,
+                               .symbol = preset.icon,
+                               .checkable = true,
+                               .checked = state.selectedCustomPreset && state.selectedCustomPreset->id == preset.id,
+                               .action = MenuAction::SelectCustomPreset,
+                               .argument = preset.id.toString(QUuid::WithoutBraces)};
+    }
+    return menu;
+}
+
+MenuItem audioMenu(const MenuState& state)
+{
+    MenuItem menu{.kind = MenuItem::Kind::Submenu,
+                  .title = QStringLiteral("Audio Input: ") + state.selectedDevice.name};
+    for (const AudioDevice& device : state.devices) {
+        menu.items << MenuItem{.title = device.name,
+                               .checkable = true,
+                               .checked = device.id == state.selectedDevice.id,
+                               .action = MenuAction::SelectAudioDevice,
+                               .argument = device.id};
+    }
+    return menu;
+}
+
+}  // namespace
+
+QList<MenuItem> buildMenu(const MenuState& state)
+{
+    QList<MenuItem> rows;
+    if (!state.lastTranscription.isEmpty()) {
+        rows << MenuItem{.kind = MenuItem::Kind::Caption, .title = QStringLiteral("Last Transcription")};
+        rows << MenuItem{.title = transcriptionPreview(state.lastTranscription),
+                         .symbol = QStringLiteral("doc.on.doc"),
+                         .toolTip = QStringLiteral("Copy to clipboard"),
+                         .action = MenuAction::CopyLastTranscription};
+        rows << separator();
+    }
+    if (isUnderWay(state.state)) {
+        rows << MenuItem{.kind = MenuItem::Kind::Status,
+                         .title = stateText(state.state),
+                         .tint = MenuItem::Tint::Secondary,
+                         .dot = stateColor(state.state)};
+    } else {
+        rows << action(QStringLiteral("Start Recording"), MenuAction::StartRecording, QStringLiteral("Shift+Ctrl+R"));
+    }
+    rows << separator() << presetMenu(state) << separator() << audioMenu(state) << separator();
+    if (!state.hasAccessibilityPermissions)
+        rows << action(QStringLiteral("Grant Accessibility Permissions..."), MenuAction::GrantAccessibility)
+             << separator();
+    rows << MenuItem{.title = QStringLiteral("Launch at Login"),
+                     .checkable = true,
+                     .checked = state.launchAtLogin,
+                     .action = MenuAction::ToggleLaunchAtLogin};
+    if (state.canOpenPreferences)
+        rows << action(QStringLiteral("Preferences..."), MenuAction::OpenPreferences, QStringLiteral("Ctrl+,"));
+    if (state.updateAvailable) {
+        if (*state.updateAvailable) {
+            MenuItem install = action(QStringLiteral("Install Update..."), MenuAction::InstallUpdate);
+            install.tint = MenuItem::Tint::Accent;
+            rows << install;
+        } else {
+            rows << action(QStringLiteral("Check for Updates..."), MenuAction::CheckForUpdates);
+        }
+    }
+    if (state.hasAccessibilityPermissions) {
+        MenuItem test = action(QStringLiteral("Test Global Shortcuts"), MenuAction::TestShortcuts);
+        test.tint = MenuItem::Tint::Secondary;
+        rows << test;
+    }
+    rows << separator() << action(QStringLiteral("About Ondral"), MenuAction::About)
+         << action(QStringLiteral("Quit Ondral"), MenuAction::Quit, QStringLiteral("Ctrl+Q"));
+    return rows;
+}
+
+QString transcriptionPreview(const QString& text)
+{
+    const QString preview = leadingGraphemes(text, kPreviewLength);
+    return preview.size() < text.size() ? preview + QStringLiteral("...") : text;
+}
+
+QString stateText(TranscriptionState::Kind state)
+{
+    switch (state) {
+    case TranscriptionState::Kind::Recording:
+        return QStringLiteral("Recording...");
+    case TranscriptionState::Kind::Processing:
+        return QStringLiteral("Processing...");
+    case TranscriptionState::Kind::Transcribing:
+        return QStringLiteral("Transcribing...");
+    case TranscriptionState::Kind::Idle:
+    case TranscriptionState::Kind::Completed:
+    case TranscriptionState::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("Idle");
+}
+
+QColor stateColor(TranscriptionState::Kind state)
+{
+    switch (state) {
+    case TranscriptionState::Kind::Recording:
+        return QColor(0xFF, 0x3B, 0x30);  // red
+    case TranscriptionState::Kind::Processing:
+    case TranscriptionState::Kind::Transcribing:
+        return QColor(0xFF, 0x95, 0x00);  // orange
+    case TranscriptionState::Kind::Idle:
+    case TranscriptionState::Kind::Completed:
+    case TranscriptionState::Kind::Failed:
+        break;
+    }
+    return QColor(0x8E, 0x8E, 0x93);  // gray
+}
+
+QString menuBarIcon(TranscriptionState::Kind state, bool updateAvailable)
+{
+    if (state == TranscriptionState::Kind::Recording)
+        return QStringLiteral("mic.fill.badge.circle");
+    if (updateAvailable)
+        return QStringLiteral("mic.badge.plus");
+    return QStringLiteral("mic.fill");
+}
+
+QString currentPresetName(TranscriptionPreset selected, const OptionalCustomPreset& custom)
+{
+    return custom ? custom->name : displayName(selected);
+}
+
+}  // namespace ondral

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace ondral {
+
+// The settings window's frame: 800 by 650 on opening, within 700 by 500 and
+// 900 by 800, centred on its screen. Applied when such a window is shown and
+// when asked; in between the user moves and resizes it freely.
+class SettingsWindowStyle : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{800, 650};
+    static constexpr QSize kMinimumSize{700, 500};
+    static constexpr QSize kMaximumSize{900, 800};
+
+    // Restyles every qualifying window each time it is shown.
+    explicit SettingsWindowStyle(QObject* parent = nullptr);
+
+    // Whether a window with this title and class is a settings window: the
+    // title, in any case, names settings or preferences, or the class name
+    // holds "Settings" exactly so.
+    static bool qualifies(const QString& title, const QString& className);
+    static bool qualifies(const QWidget& window);
+    static void apply(QWidget& window);
+    // Restyles every qualifying top-level window.
+    static void applyToAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace ondral

@@ -1,0 +1,214 @@
+#include "app/ShellController.h"
+
+#include "app/AppModel.h"
+#include "app/SettingsWindowStyle.h"
+#include "app/ShellWindows.h"
+#include "core/AppNotifications.h"
+#include "core/AppSettings.h"
+#include "core/HTTPEndpoint.h"
+#include "core/Logging.h"
+#include "core/Uuid.h"
+#include "dictation/PresetManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/SharedApplication.h"
+#include "platform/URLOpener.h"
+#include "core/FutureWatch.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace ondral {
+
+namespace {
+
+const QString kSectionKey = QStringLiteral("section");
+
+void logDropped(const char* what, const QFuture<void>& ended)
+{
+    try {
+        valueOf(ended, std::make_exception_ptr(std::runtime_error("cancelled")));
+    } catch (const std::exception& error) {
+        AppLogger::log(LogLevel::Info, LogCategory::App,
+                       QStringLiteral("%1 did not happen: %2").arg(QLatin1String(what), QString::fromUtf8(error.what())));
+    }
+}
+
+}  // namespace
+
+ShellController::ShellController(AppModel& model, Services services, Windows windows, QObject* parent)
+    : QObject(parent), model_(model), services_(services), windows_(windows)
+{
+}
+
+void ShellController::launch()
+{
+    if (std::exchange(launched_, true))
+        return;
+    QPointer<ShellController> self(this);
+    services_.userNotifications.setResponseHandler([self](const platform::UserNotification& notification) {
+        if (self)
+            self->respond(notification);
+    });
+
+    namespace names = notifications;
+    observe(names::openSettingsWindow, [this](const QVariantMap& info) { openSettings(info.value(kSectionKey).toString()); });
+    observe(names::toggleTranscriptionWindow, [this](const QVariantMap&) {
+        later([this] {
+            if (windows_.transcription && windows_.transcription->isOpen())
+                hideTranscriptionWindow();
+            else
+                showTranscriptionWindow();
+        });
+    });
+    observe(names::openTranscriptionWindow, [this](const QVariantMap&) { later([this] { showTranscriptionWindow(); }); });
+    observe(names::hideTranscriptionWindow, [this](const QVariantMap&) { later([this] { hideTranscriptionWindow(); }); });
+    observe(names::interfaceStyleChanged, [this](const QVariantMap&) { later([this] { handleInterfaceStyleChange(); }); });
+    observe(names::startRecordingShortcut, [this](const QVariantMap&) {
+        later([this] {
+            whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
+                logDropped("Starting a dictation", started);
+                showTranscriptionWindow();
+            });
+        });
+    });
+    observe(names::stopRecordingShortcut, [this](const QVariantMap&) {
+        later([this] {
+            whenEnded(model_.transcription().stopRecording(), this,
+                      [](const QFuture<void>& stopped) { logDropped("Finishing a dictation", stopped); });
+        });
+    });
+    observe(names::presetChanged, [this](const QVariantMap&) { later([this] { showPresetChangeToast(); }); });
+    observe(names::cyclePresets, [this](const QVariantMap&) { later([this] { model_.presetManager().cyclePreset(); }); });
+
+    // What start-up and the shortcuts ask to show the user.
+    observe(names::showErrorToast, [this](const QVariantMap& info) {
+        notifyUser(kErrorTitle, info.value(QStringLiteral("message")).toString());
+    });
+    observe(names::showPermissionAlert, [this](const QVariantMap& info) {
+        const auto [title, body] = permissionAlertText(info.value(QStringLiteral("type")).toString());
+        notifyUser(title, body);
+    });
+
+    updateActivationPolicy();
+    if (compactAlwaysVisible())
+        showTranscriptionWindow();
+    services_.scheduler.after(kSettingsRestyleDelay, [self] {
+        if (self)
+            SettingsWindowStyle::applyToAll();
+    });
+}
+
+void ShellController::observe(const char* name, std::function<void(const QVariantMap&)> handler)
+{
+    services_.notifications.observe(QString::fromLatin1(name), this,
+                                    [handler = std::move(handler)](const platform::Notification& notification) {
+                                        handler(notification.userInfo);
+                                    });
+}
+
+void ShellController::later(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+bool ShellController::compactAlwaysVisible() const
+{
+    const AppSettings& settings = model_.settings();
+    return interfaceStyleFromStored(settings.interfaceStyle()) == InterfaceStyle::Compact &&
+           settings.alwaysVisibleInCompact();
+}
+
+void ShellController::showTranscriptionWindow()
+{
+    if (!windows_.transcription)
+        return;
+    windows_.transcription->close();
+    windows_.transcription->open(interfaceStyleFromStored(model_.settings().interfaceStyle()));
+}
+
+void ShellController::hideTranscriptionWindow()
+{
+    if (!windows_.transcription || compactAlwaysVisible())
+        return;
+    windows_.transcription->close();
+}
+
+void ShellController::handleInterfaceStyleChange()
+{
+    if (!windows_.transcription || !windows_.transcription->isOpen())
+        return;
+    windows_.transcription->close();
+    if (model_.transcription().state().kind() == TranscriptionState::Kind::Recording || compactAlwaysVisible())
+        showTranscriptionWindow();
+}
+
+void ShellController::updateActivationPolicy()
+{
+    services_.application.setActivationPolicy(model_.settings().showInMenuBar() ? platform::ActivationPolicy::Regular
+                                                                              : platform::ActivationPolicy::Prohibited);
+}
+
+void ShellController::showPresetChangeToast()
+{
+    if (!windows_.presetToast)
+        return;
+    const PresetManager& presets = model_.presetManager();
+    windows_.presetToast->show(presets.selectedPreset(), presets.selectedCustomPreset(),
+                               model_.settings().grammarCorrectionEnabled());
+}
+
+void ShellController::openSettings(const QString& section)
+{
+    if (windows_.settings)
+        windows_.settings->show(section);
+    QPointer<ShellController> self(this);
+    services_.scheduler.after(kSettingsRestyleDelay, [self] {
+        if (self)
+            SettingsWindowStyle::applyToAll();
+    });
+}
+
+void ShellController::respond(const platform::UserNotification& notification)
+{
+    if (notification.identifier.startsWith(QStringLiteral("update-available"))) {
+        // Opens the settings window at its updates page, where the update is offered.
+        services_.notifications.post(QString::fromLatin1(notifications::openSettingsWindow),
+                                     {{kSectionKey, QStringLiteral("updates")}});
+        return;
+    }
+    if (notification.identifier == QStringLiteral("update-error")) {
+        const QVariant value = notification.userInfo.value(QStringLiteral("url"));
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        // Only a web page: the address comes from outside (the update feed).
+        if (value.typeId() == QMetaType::QString && isHttpURL(url))
+            services_.urls.open(url);
+        else
+            AppLogger::log(LogLevel::Info, LogCategory::App,
+                           QStringLiteral("Not opening the update error's address: %1").arg(value.toString()));
+    }
+}
+
+std::pair<QString, QString> ShellController::permissionAlertText(const QString& type)
+{
+    const QString microphoneHint = QStringLiteral("No microphone was found: connect one, or check the sound settings.");
+    const QString accessibilityHint =
+        QStringLiteral("Global shortcuts and pasting need an X11 session with the XTEST extension.");
+    if (type == QStringLiteral("microphone"))
+        return {QStringLiteral("Microphone Access Required"),
+                QStringLiteral("Ondral needs microphone access to record and transcribe your voice. ") + microphoneHint};
+    if (type == QStringLiteral("accessibility"))
+        return {QStringLiteral("Accessibility Permission Required"),
+                QStringLiteral("Ondral needs accessibility permissions to register global keyboard shortcuts. ") +
+                    accessibilityHint};
+    return {QStringLiteral("Permissions Required"),
+            QStringLiteral("Ondral needs permissions to function properly. ") + microphoneHint + QLatin1Char(' ') +
+                accessibilityHint};
+}
+
+void ShellController::notifyUser(const QString& title, const QString& body)
+{
+    services_.userNotifications.add({newUuidString(), title, body});
+}
+
+}  // namespace ondral

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/UserNotificationCenter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace ondral::platform {
+class NotificationCenter;
+class Scheduler;
+class SharedApplication;
+class URLOpener;
+}  // namespace ondral::platform
+
+namespace ondral {
+
+class AppModel;
+class PresetToastHost;
+class SettingsWindowPresenter;
+class TranscriptionWindowHost;
+
+// The application's delegate: turns the application notifications into
+// actions (a dictation started or stopped, the floating transcription window
+// shown or hidden, the preset toast), applies the activation policy, keeps
+// the settings window's frame, answers the user's responses to desktop
+// notifications, and shows the error and permission requests of start-up
+// and the shortcuts as desktop notifications. Main thread only.
+class ShellController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        platform::NotificationCenter& notifications;
+        platform::Scheduler& scheduler;
+        platform::SharedApplication& application;
+        platform::UserNotificationCenter& userNotifications;
+        platform::URLOpener& urls;
+    };
+    // The windows of subsystems built elsewhere; null while they do not exist.
+    struct Windows {
+        TranscriptionWindowHost* transcription = nullptr;
+        PresetToastHost* presetToast = nullptr;
+        SettingsWindowPresenter* settings = nullptr;
+    };
+
+    static constexpr std::chrono::milliseconds kSettingsRestyleDelay{100};
+
+    // Desktop-notification texts of the requests shown.
+    static inline const QString kErrorTitle = QStringLiteral("Ondral");
+
+    ShellController(AppModel& model, Services services, Windows windows, QObject* parent = nullptr);
+
+    // The launch work, once: observers, activation policy, the always-visible
+    // compact window, the settings window's frame a moment later.
+    void launch();
+
+    void showTranscriptionWindow();
+    void hideTranscriptionWindow();
+    void handleInterfaceStyleChange();
+    void updateActivationPolicy();
+    void showPresetChangeToast();
+    // Opens the settings window (at `section`, when given) and restyles it.
+    void openSettings(const QString& section = {});
+
+    // The user opened one of the application's desktop notifications.
+    void respond(const platform::UserNotification& notification);
+
+    // A desktop notification's title and body for a "showPermissionAlert" type
+    // ("microphone", "accessibility", "both").
+    static std::pair<QString, QString> permissionAlertText(const QString& type);
+
+private:
+    // Runs `work` on a later turn of the event loop, unless this is gone by then.
+    void later(std::function<void()> work);
+    void observe(const char* name, std::function<void(const QVariantMap&)> handler);
+    void notifyUser(const QString& title, const QString& body);
+    bool compactAlwaysVisible() const;
+
+    AppModel& model_;
+    Services services_;
+    Windows windows_;
+    bool launched_ = false;
+};
+
+}  // namespace ondral

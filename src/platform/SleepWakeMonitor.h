@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+namespace ondral::platform {
+
+// Tells when the computer has woken from sleep. Main thread only.
+class SleepWakeMonitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void didWake();
+};
+
+}  // namespace ondral::platform

@@ -16,6 +16,7 @@ namespace ondral {
 AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent)
 {
     // The order is the one every dependent service expects to be built in.
+    shortcutManager_ = &factory.shortcutManager();
     updateManager_ = factory.updateManager();
     settings_ = &factory.settings();
     audioDeviceManager_ = &factory.audioDeviceManager();
@@ -37,9 +38,10 @@ std::shared_ptr<TranscriptionEngine> AppModel::makeTranscriptionEngine(AppServic
 {
     const ServiceConfig& config = factory.serviceConfig();
     // A misconfigured build stops here, before it could send anything anywhere.
-    const QString base = config.malformedSupabaseURL().value_or(config.supabaseURL());
+    const std::optional<QString> malformed = config.malformedSupabaseURL();
+    const QString base = malformed ? *malformed : config.supabaseURL();
     const QString endpoint = base + TranscriptionProviderConfig::kTranscribePath;
-    if (config.malformedSupabaseURL() || !isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
+    if (malformed || !isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
         throw ConfigurationError(QStringLiteral("Invalid backend URL configuration: ") + endpoint);
     return factory.makeEngine(TranscriptionProviderConfig::standard(base));
 }

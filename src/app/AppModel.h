@@ -16,6 +16,7 @@ class MediaController;
 class PasteClient;
 class PresetManager;
 class Recorder;
+class ShortcutManager;
 class ServiceConfig;
 class TextPostProcessor;
 class TranscriptionEngine;
@@ -29,6 +30,7 @@ class AppServiceFactory {
 public:
     virtual ~AppServiceFactory() = default;
 
+    virtual ShortcutManager& shortcutManager() = 0;
     virtual UpdateService* updateManager() = 0;  // null until an update manager exists
     virtual AppSettings& settings() = 0;
     virtual AudioDeviceManager& audioDeviceManager() = 0;
@@ -72,6 +74,7 @@ public:
     explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
     ~AppModel() override;
 
+    ShortcutManager& shortcutManager() const { return *shortcutManager_; }
     UpdateService* updateManager() const { return updateManager_; }
     AppSettings& settings() const { return *settings_; }
     TranscriptionCoordinator& transcription() const { return *transcription_; }
@@ -92,6 +95,7 @@ private:
 
     bool isInitialized_ = false;
     bool isFirstLaunch_ = false;
+    ShortcutManager* shortcutManager_ = nullptr;
     UpdateService* updateManager_ = nullptr;
     AppSettings* settings_ = nullptr;
     AudioDeviceManager* audioDeviceManager_ = nullptr;

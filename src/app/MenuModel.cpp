@@ -14,6 +14,12 @@ bool isUnderWay(TranscriptionState::Kind state)
            state == TranscriptionState::Kind::Transcribing;
 }
 
+MenuItems& operator<<(MenuItems& items, MenuItem item)
+{
+    items.push_back(std::move(item));
+    return items;
+}
+
 MenuItem separator()
 {
     return {.kind = MenuItem::Kind::Separator};
@@ -66,9 +72,9 @@ MenuItem audioMenu(const MenuState& state)
 
 }  // namespace
 
-QList<MenuItem> buildMenu(const MenuState& state)
+MenuItems buildMenu(const MenuState& state)
 {
-    QList<MenuItem> rows;
+    MenuItems rows;
     if (!state.lastTranscription.isEmpty()) {
         rows << MenuItem{.kind = MenuItem::Kind::Caption, .title = QStringLiteral("Last Transcription")};
         rows << MenuItem{.title = transcriptionPreview(state.lastTranscription),
@@ -83,7 +89,7 @@ QList<MenuItem> buildMenu(const MenuState& state)
                          .tint = MenuItem::Tint::Secondary,
                          .dot = stateColor(state.state)};
     } else {
-        rows << action(QStringLiteral("Start Recording"), MenuAction::StartRecording, QStringLiteral("Shift+Ctrl+R"));
+        rows << action(QStringLiteral("Start Recording"), MenuAction::StartRecording, QStringLiteral("Shift+Meta+R"));
     }
     rows << separator() << presetMenu(state) << separator() << audioMenu(state) << separator();
     if (!state.hasAccessibilityPermissions)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ondral {
 
@@ -45,7 +46,9 @@ struct MenuItem {
     Kind kind = Kind::Action;
     QString title = {};
     QString symbol = {};    // the icon's symbol name; empty for none
-    QString shortcut = {};  // the key equivalent in portable text ("Shift+Ctrl+R"); shown only
+    // The key equivalent in portable text, shown only. Command is Ctrl within
+    // the application and Meta (Super) for the global recording shortcut.
+    QString shortcut = {};
     QString toolTip = {};
     bool checkable = false;
     bool checked = false;
@@ -53,7 +56,7 @@ struct MenuItem {
     QColor dot = {};  // Status rows
     MenuAction action = MenuAction::None;
     QString argument = {};
-    QList<MenuItem> items = {};
+    std::vector<MenuItem> items = {};
 
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
@@ -75,8 +78,10 @@ struct MenuState {
     bool canOpenPreferences = false;
 };
 
+using MenuItems = std::vector<MenuItem>;
+
 // The tray menu's rows, top to bottom.
-QList<MenuItem> buildMenu(const MenuState& state);
+MenuItems buildMenu(const MenuState& state);
 
 // The last transcription as the menu previews it: its first 60 user-perceived
 // characters followed by "...", or the whole text when it has no more.

@@ -24,17 +24,20 @@ namespace {
 
 const QString kSectionKey = QStringLiteral("section");
 
-void logDropped(const char* what, const QFuture<void>& ended)
+}  // namespace
+
+bool ShellController::succeeded(const QFuture<void>& ended, const QString& what)
 {
     try {
         valueOf(ended, std::make_exception_ptr(std::runtime_error("cancelled")));
+        return true;
     } catch (const std::exception& error) {
+        // The coordinator's own state shows the user what went wrong.
         AppLogger::log(LogLevel::Info, LogCategory::App,
-                       QStringLiteral("%1 did not happen: %2").arg(QLatin1String(what), QString::fromUtf8(error.what())));
+                       QStringLiteral("%1 failed: %2").arg(what, QString::fromUtf8(error.what())));
+        return false;
     }
 }
-
-}  // namespace
 
 ShellController::ShellController(AppModel& model, Services services, Windows windows, QObject* parent)
     : QObject(parent), model_(model), services_(services), windows_(windows)
@@ -67,7 +70,7 @@ void ShellController::launch()
     observe(names::startRecordingShortcut, [this](const QVariantMap&) {
         later([this] {
             whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
-                logDropped("Starting a dictation", started);
+                succeeded(started, QStringLiteral("Starting a dictation"));
                 showTranscriptionWindow();
             });
         });
@@ -75,7 +78,7 @@ void ShellController::launch()
     observe(names::stopRecordingShortcut, [this](const QVariantMap&) {
         later([this] {
             whenEnded(model_.transcription().stopRecording(), this,
-                      [](const QFuture<void>& stopped) { logDropped("Finishing a dictation", stopped); });
+                      [](const QFuture<void>& stopped) { succeeded(stopped, QStringLiteral("Finishing a dictation")); });
         });
     });
     observe(names::presetChanged, [this](const QVariantMap&) { later([this] { showPresetChangeToast(); }); });

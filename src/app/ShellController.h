@@ -2,6 +2,7 @@
 
 #include "platform/UserNotificationCenter.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -65,6 +66,10 @@ public:
 
     // The user opened one of the application's desktop notifications.
     void respond(const platform::UserNotification& notification);
+
+    // Whether a dictation's start or stop ended without an error; logs why
+    // not (the coordinator's state is what shows it to the user).
+    static bool succeeded(const QFuture<void>& ended, const QString& what);
 
     // A desktop notification's title and body for a "showPermissionAlert" type
     // ("microphone", "accessibility", "both").

@@ -12,8 +12,14 @@
 #include "dictation/PresetManager.h"
 #include "dictation/SupabaseTranscriptionEngine.h"
 #include "dictation/VocabularyPostProcessor.h"
+#include "shortcuts/ShortcutManager.h"
 
 namespace ondral {
+
+ShortcutManager& SystemServices::shortcutManager()
+{
+    return ShortcutManager::shared();
+}
 
 UpdateService* SystemServices::updateManager()
 {

@@ -9,6 +9,7 @@ namespace ondral {
 // platform (capture and encoding, the backend, the clipboard, MPRIS).
 class SystemServices final : public AppServiceFactory {
 public:
+    ShortcutManager& shortcutManager() override;
     UpdateService* updateManager() override;
     AppSettings& settings() override;
     AudioDeviceManager& audioDeviceManager() override;

@@ -1,23 +1,124 @@
+#include "app/AppInitializer.h"
+#include "app/AppModel.h"
+#include "app/ApplicationInstance.h"
+#include "app/DesktopApplication.h"
+#include "app/MenuController.h"
+#include "app/SettingsWindowStyle.h"
+#include "app/ShellController.h"
+#include "app/StartupController.h"
+#include "app/SystemServices.h"
+#include "app/TrayView.h"
+#include "audio/AudioDeviceManager.h"
 #include "core/AppSettings.h"
 #include "core/Logging.h"
+#include "platform/Accessibility.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
+#include "platform/Scheduler.h"
+#include "platform/SleepWakeMonitor.h"
+#include "platform/URLOpener.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <QLoggingCategory>
+
+#include <cstdio>
+
+using namespace ondral;
+
+namespace {
+
+QString noTrayHint(bool canOpenSettings)
+{
+    QString hint = QStringLiteral("Its keyboard shortcuts work as usual.");
+    if (canOpenSettings)
+        hint += QStringLiteral(" Start Ondral again to open its settings.");
+    return hint + QStringLiteral(" To quit it, choose \"Quit Ondral\" on its entry in the applications menu.");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const platform::Bundle& bundle = platform::Bundle::main();
+    const QString identifier = bundle.identifier().value_or(QStringLiteral("com.tessaro.Ondral"));
     QApplication::setApplicationName(QStringLiteral("Ondral"));
+    QApplication::setApplicationVersion(bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString());
+    QApplication::setDesktopFileName(identifier);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ondral/app-icon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
     qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd HH:mm:ss.zzz} %{category} %{type}: %{message}"));
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("app.ondral.*.debug=false"));
 
-    ondral::AppSettings& settings = ondral::AppSettings::shared();
-    settings.reconcileLaunchAtLogin();
-    ondral::AppLogger::log(ondral::LogLevel::Info, ondral::LogCategory::App, QStringLiteral("Ondral started"));
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription(QStringLiteral("Dictation: speak, and the text appears in the application in front."));
+    arguments.addHelpOption();
+    arguments.addVersionOption();
+    const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Quit the running Ondral."));
+    arguments.addOption(quit);
+    arguments.process(app);
 
-    // Until the shell exists, a test run can ask the process to quit at once.
+    // One Ondral per session: a second launch hands its request over and ends.
+    ApplicationInstance instance(ApplicationInstance::standardDirectory(), identifier);
+    const bool quitting = arguments.isSet(quit);
+    switch (instance.claim(quitting ? ApplicationInstance::Request::Quit : ApplicationInstance::Request::OpenSettings)) {
+    case ApplicationInstance::Role::HandedOver:
+        return 0;
+    case ApplicationInstance::Role::Unanswered:
+        std::fprintf(stderr, "Ondral is already running but does not answer.\n");
+        return 1;
+    case ApplicationInstance::Role::Primary:
+        if (quitting)
+            return 0;  // nothing runs that could be quit
+        break;
+    }
+
+    AppSettings& settings = AppSettings::shared();
+    settings.reconcileLaunchAtLogin();
+    AppLogger::log(LogLevel::Info, LogCategory::App, QStringLiteral("Ondral started"));
+
+    SystemServices services;
+    std::unique_ptr<AppModel> model;
+    try {
+        model = std::make_unique<AppModel>(services);
+    } catch (const ConfigurationError& error) {
+        AppLogger::log(LogLevel::Fault, LogCategory::App, error.message());
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+
+    platform::NotificationCenter& notifications = platform::NotificationCenter::defaultCenter();
+    platform::Scheduler& scheduler = platform::Scheduler::main();
+    platform::UserNotificationCenter& userNotifications = platform::UserNotificationCenter::current();
+    DesktopApplication application;
+    SettingsWindowStyle settingsWindowStyle;
+
+    ShellController shell(*model, {notifications, scheduler, application, userNotifications, platform::URLOpener::system()},
+                          ShellController::Windows{});
+    AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
+                                        notifications, scheduler, application, platform::SleepWakeMonitor::system()});
+    StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, nullptr);
+    const bool canOpenSettings = false;
+    MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications}, canOpenSettings);
+    TrayView tray(menu, {scheduler, userNotifications, &TrayView::systemTrayAvailable}, noTrayHint(canOpenSettings));
+
+    QObject::connect(&instance, &ApplicationInstance::requested, &shell, [&](ApplicationInstance::Request request) {
+        if (request == ApplicationInstance::Request::Quit)
+            application.terminate();
+        else
+            shell.openSettings();
+    });
+
+    shell.launch();
+    tray.start();
+    startup.start();
+
+    // A test run can ask the process to quit once it has started.
     if (qEnvironmentVariableIsSet("ONDRAL_QUIT_AFTER_START"))
         QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();

@@ -18,7 +18,7 @@ inline constexpr auto toggleTranscriptionWindow = "toggleTranscriptionWindow";
 inline constexpr auto requestPermissionCheck = "requestPermissionCheck";
 // User info: "message" (text).
 inline constexpr auto showErrorToast = "showErrorToast";
-// User info: "type" (the missing permission).
+// User info: "type", the missing permission: "microphone", "accessibility" or "both".
 inline constexpr auto showPermissionAlert = "showPermissionAlert";
 
 }  // namespace ondral::notifications

@@ -10,6 +10,9 @@ class SleepWakeMonitor : public QObject {
 public:
     using QObject::QObject;
 
+    // The machine's (logind on the system bus).
+    static SleepWakeMonitor& system();
+
 signals:
     void didWake();
 };

@@ -24,7 +24,7 @@ LogindSleepWakeMonitor::LogindSleepWakeMonitor(QDBusConnection systemBus, QObjec
         qCInfo(lcSleep) << "Cannot listen to logind; waking from sleep goes unnoticed:" << systemBus.lastError().message();
 }
 
-LogindSleepWakeMonitor& LogindSleepWakeMonitor::system()
+SleepWakeMonitor& SleepWakeMonitor::system()
 {
     static LogindSleepWakeMonitor monitor(QDBusConnection::systemBus());
     return monitor;

@@ -13,9 +13,6 @@ class LogindSleepWakeMonitor final : public SleepWakeMonitor {
 public:
     explicit LogindSleepWakeMonitor(QDBusConnection systemBus, QObject* parent = nullptr);
 
-    // The monitor of the machine's system bus.
-    static LogindSleepWakeMonitor& system();
-
     bool isListening() const { return listening_; }
 
 private slots:

@@ -1,0 +1,157 @@
+#include "app/MenuController.h"
+
+#include "app/AppModel.h"
+#include "app/ShellController.h"
+#include "app/UpdateService.h"
+#include "audio/AudioDeviceManager.h"
+#include "core/AppNotifications.h"
+#include "core/AppSettings.h"
+#include "core/FutureWatch.h"
+#include "dictation/PresetManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
+#include "platform/SharedApplication.h"
+#include "shortcuts/ShortcutManager.h"
+
+#include <algorithm>
+
+namespace ondral {
+
+MenuController::MenuController(AppModel& model, ShellController& shell, Services services, bool canOpenPreferences,
+                               QObject* parent)
+    : QObject(parent), model_(model), shell_(shell), services_(services), canOpenPreferences_(canOpenPreferences)
+{
+    TranscriptionCoordinator& coordinator = model_.transcription();
+    connect(&coordinator, &TranscriptionCoordinator::stateChanged, this, &MenuController::changed);
+    connect(&coordinator, &TranscriptionCoordinator::lastTranscriptionChanged, this, &MenuController::changed);
+    connect(&model_.shortcutManager(), &ShortcutManager::hasAccessibilityPermissionsChanged, this,
+            &MenuController::changed);
+    connect(&model_.settings(), &AppSettings::settingChanged, this, [this](const QString& key) {
+        if (key == QStringLiteral("launchAtLogin"))
+            emit changed();
+    });
+    if (UpdateService* updates = model_.updateManager())
+        connect(updates, &UpdateService::availableUpdateChanged, this, &MenuController::changed);
+    PresetManager& presets = model_.presetManager();
+    connect(&presets, &PresetManager::selectedPresetChanged, this, &MenuController::changed);
+    connect(&presets, &PresetManager::selectedCustomPresetChanged, this, &MenuController::changed);
+    connect(&presets, &PresetManager::customPresetsChanged, this, &MenuController::changed);
+    AudioDeviceManager& devices = model_.audioDeviceManager();
+    connect(&devices, &AudioDeviceManager::availableDevicesChanged, this, &MenuController::changed);
+    connect(&devices, &AudioDeviceManager::selectedDeviceChanged, this, &MenuController::changed);
+
+    // Coming back to the application after granting the permission updates the rows.
+    connect(&services_.application, &platform::SharedApplication::didBecomeActive, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { model_.shortcutManager().recheckPermissions(); }, Qt::QueuedConnection);
+    });
+}
+
+MenuState MenuController::state() const
+{
+    MenuState state;
+    state.lastTranscription = model_.transcription().lastTranscription();
+    state.state = model_.transcription().state().kind();
+    state.hasAccessibilityPermissions = model_.shortcutManager().hasAccessibilityPermissions();
+    state.launchAtLogin = model_.settings().launchAtLogin();
+    if (const UpdateService* updates = model_.updateManager())
+        state.updateAvailable = updates->isUpdateAvailable();
+    const PresetManager& presets = model_.presetManager();
+    state.selectedPreset = presets.selectedPreset();
+    state.selectedCustomPreset = presets.selectedCustomPreset();
+    state.customPresets = presets.customPresets();
+    state.devices = model_.audioDeviceManager().availableDevices();
+    state.selectedDevice = model_.audioDeviceManager().selectedDevice();
+    state.canOpenPreferences = canOpenPreferences_;
+    return state;
+}
+
+QString MenuController::iconSymbol() const
+{
+    const UpdateService* updates = model_.updateManager();
+    return menuBarIcon(model_.transcription().state().kind(), updates && updates->isUpdateAvailable());
+}
+
+void MenuController::trigger(MenuAction action, const QString& argument)
+{
+    PresetManager& presets = model_.presetManager();
+    ShortcutManager& shortcuts = model_.shortcutManager();
+    switch (action) {
+    case MenuAction::None:
+        return;
+    case MenuAction::CopyLastTranscription:
+        services_.pasteboard.setContents(platform::PasteboardContents::fromString(model_.transcription().lastTranscription()));
+        return;
+    case MenuAction::StartRecording:
+        QMetaObject::invokeMethod(this, &MenuController::startRecording, Qt::QueuedConnection);
+        return;
+    case MenuAction::SelectPreset:
+        if (const std::optional<TranscriptionPreset> preset = transcriptionPresetFromRawValue(argument)) {
+            presets.selectPreset(*preset);
+            services_.notifications.post(QString::fromLatin1(notifications::presetChanged));
+        }
+        return;
+    case MenuAction::SelectCustomPreset: {
+        const CustomPresets& list = presets.customPresets();
+        const QUuid id(argument);
+        const auto found = std::find_if(list.begin(), list.end(), [&](const CustomPreset& p) { return p.id == id; });
+        if (found != list.end()) {
+            presets.selectCustomPreset(*found);
+            services_.notifications.post(QString::fromLatin1(notifications::presetChanged));
+        }
+        return;
+    }
+    case MenuAction::SelectAudioDevice: {
+        AudioDeviceManager& devices = model_.audioDeviceManager();
+        for (const AudioDevice& device : devices.availableDevices()) {
+            if (device.id == argument) {
+                devices.selectDevice(device);
+                break;
+            }
+        }
+        return;
+    }
+    case MenuAction::GrantAccessibility:
+        // Opens the permission's settings itself when it is still missing.
+        QMetaObject::invokeMethod(this, [&shortcuts] { shortcuts.requestAccessibilityPermissions(); },
+                                  Qt::QueuedConnection);
+        return;
+    case MenuAction::ToggleLaunchAtLogin:
+        model_.settings().setLaunchAtLogin(!model_.settings().launchAtLogin());
+        return;
+    case MenuAction::OpenPreferences:
+        services_.application.activate();
+        shell_.openSettings();
+        return;
+    case MenuAction::InstallUpdate:
+        if (UpdateService* updates = model_.updateManager())
+            updates->showUpdateWindow();
+        return;
+    case MenuAction::CheckForUpdates:
+        if (UpdateService* updates = model_.updateManager())
+            updates->checkForUpdates(false);
+        return;
+    case MenuAction::TestShortcuts:
+        shortcuts.testShortcuts();
+        return;
+    case MenuAction::About:
+        services_.application.orderFrontAboutPanel();
+        services_.application.activate();
+        return;
+    case MenuAction::Quit:
+        services_.application.terminate();
+        return;
+    }
+}
+
+void MenuController::startRecording()
+{
+    // As the toggle shortcut does: the overlay (with its stop button) shows,
+    // and the toggle's next press stops this dictation.
+    whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
+        if (ShellController::succeeded(started, QStringLiteral("Starting a dictation from the menu")))
+            model_.shortcutManager().setRecordingShortcutActive(true);
+        shell_.showTranscriptionWindow();
+    });
+}
+
+}  // namespace ondral

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/MenuModel.h"
+#include "platform/Scheduler.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace ondral::platform {
+class UserNotificationCenter;
+}
+
+namespace ondral {
+
+class MenuController;
+
+// The tray icon and its menu, drawn from the menu controller's rows and
+// redrawn whenever they change (not only when the menu opens: trays that
+// show the menu over D-Bus miss what changes while it opens). A left click
+// opens the menu too.
+//
+// A desktop without a tray host at start (the panel starts after the
+// application, or there is none) is looked at again for a while; when none
+// appears, the user is told once, by a desktop notification, how to reach
+// the application without it. Main thread only.
+class TrayView : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        platform::Scheduler& scheduler;
+        platform::UserNotificationCenter& userNotifications;
+        // Whether a tray host is there now.
+        std::function<bool()> isTrayAvailable;
+    };
+
+    static constexpr std::chrono::milliseconds kRetryInterval{2000};
+    static constexpr int kRetries = 30;
+    static inline const QString kToolTip = QStringLiteral("Ondral");
+
+    // `noTrayHint`: the body of the notification shown when no tray appears.
+    TrayView(MenuController& controller, Services services, QString noTrayHint, QObject* parent = nullptr);
+    ~TrayView() override;
+
+    // Shows the icon, or starts looking for a tray host.
+    void start();
+
+    QMenu& menu() const { return *menu_; }
+    // Null while no tray host has been found.
+    QSystemTrayIcon* icon() const { return icon_.get(); }
+
+    // The tray icon's picture of a symbol: light, with a dark edge, so it
+    // reads on light and dark panels alike.
+    static QIcon trayIcon(const QString& symbol);
+
+    // Qt's own test: a StatusNotifier host or an XEmbed tray.
+    static bool systemTrayAvailable();
+
+private:
+    void rebuild();
+    void fill(QMenu& menu, const MenuItems& items);
+    void showIcon();
+    void retry();
+
+    MenuController& controller_;
+    Services services_;
+    const QString noTrayHint_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    MenuItems shown_;
+    QString shownSymbol_;
+    int retriesLeft_ = kRetries;
+    platform::ScheduledTaskHandle retryTask_;
+};
+
+}  // namespace ondral

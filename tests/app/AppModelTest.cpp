@@ -1,0 +1,87 @@
+#include "app/AppModel.h"
+
+#include "dictation/TranscriptionProviderConfig.h"
+
+#include "app/AppFixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+
+namespace {
+
+TEST(AppModel, BuildsItsServicesInTheOrderTheyDependOnEachOther)
+{
+    test::FakeServices services;
+    services.appSettings.setTranscriptionLanguage(QStringLiteral("de"));
+    AppModel model(services);
+
+    EXPECT_EQ(services.order, (QStringList{"shortcutManager", "updateManager", "settings", "audioDeviceManager",
+                                           "recorder 16000", "serviceConfig",
+                                           "engine https://project.example.com/functions/v1/transcribe", "pasteClient",
+                                           "vocabularyStep", "presetManager", "mediaController", "presetServices"}));
+    // The engine's configuration ignores the language setting.
+    ASSERT_TRUE(services.engineConfig);
+    EXPECT_EQ(services.engineConfig->modelId, "openai:whisper-1");
+    EXPECT_EQ(services.engineConfig->apiKeyRef, "supabase");
+    EXPECT_EQ(services.engineConfig->request.languageHint, std::nullopt);
+    EXPECT_EQ(&model.shortcutManager(), &services.shortcuts);
+    EXPECT_EQ(model.updateManager(), nullptr);
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Idle);
+    EXPECT_EQ(model.transcription().lastTranscription(), "");
+}
+
+TEST(AppModel, AMalformedBackendUrlStopsTheBuildWithTheEndpointInTheMessage)
+{
+    struct Case {
+        QVariant configured;
+        std::optional<QString> message;  // none: the model is built
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("not a url"), "Invalid backend URL configuration: not a url/functions/v1/transcribe"},
+        {QStringLiteral("ftp://files.example.com"),
+         "Invalid backend URL configuration: ftp://files.example.com/functions/v1/transcribe"},
+        {QStringLiteral("https://"), "Invalid backend URL configuration: https:///functions/v1/transcribe"},
+        // Not configured at all: the placeholder, which forms a URL.
+        {QStringLiteral("$(SUPABASE_URL)"), std::nullopt},
+        {QVariant(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured.toString().toStdString());
+        test::FakeServices services;
+        services.bundle = platform::Bundle(c.configured.isValid() ? QVariantMap{{"SUPABASE_URL", c.configured}} : QVariantMap{});
+        if (!c.message) {
+            EXPECT_NO_THROW(AppModel{services});
+            continue;
+        }
+        try {
+            AppModel model(services);
+            ADD_FAILURE() << "built";
+        } catch (const ConfigurationError& error) {
+            EXPECT_EQ(error.message(), *c.message);
+            EXPECT_EQ(QString::fromUtf8(error.what()), *c.message);
+        }
+        // Nothing was built that could send a recording anywhere.
+        EXPECT_FALSE(services.order.contains(QStringLiteral("pasteClient")));
+    }
+}
+
+TEST(AppModel, ItsFlagsStartFalseAndAnnounceOnlyChanges)
+{
+    test::FakeServices services;
+    AppModel model(services);
+    EXPECT_FALSE(model.isInitialized());
+    EXPECT_FALSE(model.isFirstLaunch());
+    QSignalSpy initialized(&model, &AppModel::isInitializedChanged);
+    QSignalSpy firstLaunch(&model, &AppModel::isFirstLaunchChanged);
+    model.setInitialized(true);
+    model.setInitialized(true);
+    model.setFirstLaunch(false);
+    EXPECT_TRUE(model.isInitialized());
+    EXPECT_EQ(initialized.count(), 1);
+    EXPECT_EQ(firstLaunch.count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "app/ShellController.h"
+
+#include "app/AppInitializer.h"
+#include "app/SettingsWindowStyle.h"
+#include "app/StartupController.h"
+#include "core/AppNotifications.h"
+#include "platform/fake/FakeSharedApplication.h"
+#include "platform/fake/FakeSleepWakeMonitor.h"
+#include "platform/fake/RecordingURLOpener.h"
+#include "platform/fake/RecordingUserNotificationCenter.h"
+
+#include "app/AppFixture.h"
+#include "support/EventLoop.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+public:
+    void post(const char* name, const QVariantMap& userInfo = {})
+    {
+        services.notifications.post(QString::fromLatin1(name), userInfo);
+    }
+    // Lets the handlers run, and the coordinator's futures end.
+    void settle(std::chrono::milliseconds by = 0ms)
+    {
+        test::runLaterTurns();
+        services.scheduler.advance(by);
+        test::runLaterTurns();
+    }
+    void setCompactAlwaysVisible(bool on)
+    {
+        services.appSettings.setInterfaceStyle(on ? QStringLiteral("compact") : QStringLiteral("full"));
+        services.appSettings.setAlwaysVisibleInCompact(on);
+    }
+
+    test::FakeServices services;
+    AppModel model{services};
+    platform::fake::FakeSharedApplication application;
+    platform::fake::RecordingUserNotificationCenter userNotifications;
+    platform::fake::RecordingURLOpener urls;
+    test::RecordingWindows windows;
+    ShellController shell{model,
+                          {services.notifications, services.scheduler, application, userNotifications, urls},
+                          {&windows, &windows, &windows}};
+};
+
+TEST_F(ShellTest, LaunchAppliesThePolicyAndShowsTheAlwaysVisibleCompactWindow)
+{
+    for (const bool showInMenuBar : {true, false}) {
+        test::FakeServices fresh;
+        fresh.appSettings.setShowInMenuBar(showInMenuBar);
+        fresh.appSettings.setInterfaceStyle(QStringLiteral("compact"));
+        fresh.appSettings.setAlwaysVisibleInCompact(true);
+        AppModel freshModel(fresh);
+        platform::fake::FakeSharedApplication app;
+        test::RecordingWindows shown;
+        ShellController launched(freshModel, {fresh.notifications, fresh.scheduler, app, userNotifications, urls},
+                                 {&shown, &shown, &shown});
+        launched.launch();
+        launched.launch();
+        EXPECT_EQ(app.calls, QStringList{showInMenuBar ? "policy regular" : "policy prohibited"});
+        EXPECT_EQ(shown.calls, QStringList{"open pill"});
+    }
+}
+
+TEST_F(ShellTest, NotificationsBecomeWindowActionsOnALaterTurn)
+{
+    shell.launch();
+    struct Case {
+        const char* name;
+        std::function<void(ShellTest&)> before;
+        const char* notification;
+        QStringList calls;
+    };
+    const std::vector<Case> cases{
+        {"toggle opens", [](ShellTest&) {}, notifications::toggleTranscriptionWindow, {"open hud"}},
+        {"toggle closes", [](ShellTest& t) { t.windows.open(InterfaceStyle::Hud); }, notifications::toggleTranscriptionWindow,
+         {"open hud", "close"}},
+        {"toggle leaves the always-visible compact window",
+         [](ShellTest& t) {
+             t.setCompactAlwaysVisible(true);
+             t.windows.open(InterfaceStyle::Compact);
+         },
+         notifications::toggleTranscriptionWindow, {"open pill"}},
+        {"open rebuilds", [](ShellTest& t) { t.windows.open(InterfaceStyle::Hud); }, notifications::openTranscriptionWindow,
+         {"open hud", "close", "open hud"}},
+        {"hide closes", [](ShellTest& t) { t.windows.open(InterfaceStyle::Hud); }, notifications::hideTranscriptionWindow,
+         {"open hud", "close"}},
+        {"hide leaves the always-visible compact window",
+         [](ShellTest& t) {
+             t.setCompactAlwaysVisible(true);
+             t.windows.open(InterfaceStyle::Compact);
+         },
+         notifications::hideTranscriptionWindow, {"open pill"}},
+        {"a style change with no window shows none", [](ShellTest&) {}, notifications::interfaceStyleChanged, {}},
+        {"a style change closes the window while idle",
+         [](ShellTest& t) {
+             t.windows.open(InterfaceStyle::Hud);
+             t.services.appSettings.setInterfaceStyle(QStringLiteral("compact"));
+         },
+         notifications::interfaceStyleChanged, {"open hud", "close"}},
+        {"a change to the always-visible compact style reopens it as the pill",
+         [](ShellTest& t) {
+             t.windows.open(InterfaceStyle::Hud);
+             t.setCompactAlwaysVisible(true);
+         },
+         notifications::interfaceStyleChanged, {"open hud", "close", "open pill"}},
+        {"a style change while recording reopens it in the new style",
+         [](ShellTest& t) {
+             t.model.transcription().startRecording();
+             t.settle();
+             t.windows.open(InterfaceStyle::Hud);
+             t.services.appSettings.setInterfaceStyle(QStringLiteral("compact"));
+         },
+         notifications::interfaceStyleChanged, {"open hud", "close", "open pill"}},
+        {"a preset change shows the toast",
+         [](ShellTest& t) { t.services.presets.selectPreset(TranscriptionPreset::Email); },
+         notifications::presetChanged, {"toast email"}},
+        {"cycling moves on one preset, and its own announcement shows the toast", [](ShellTest&) {},
+         notifications::cyclePresets, {"toast grammar"}},
+        {"the settings window opens at the section asked for", [](ShellTest&) {}, notifications::openSettingsWindow,
+         {"settings updates"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.close();
+        setCompactAlwaysVisible(false);
+        model.transcription().reset();
+        services.presets.selectPreset(TranscriptionPreset::Raw);
+        settle();
+        windows.calls.clear();
+
+        c.before(*this);
+        const QStringList before = windows.calls;
+        post(c.notification, {{"section", "updates"}});
+        if (c.notification != notifications::openSettingsWindow) {
+            EXPECT_EQ(windows.calls, before) << "ran before the next turn of the event loop";
+        }
+        settle();
+        EXPECT_EQ(windows.calls, c.calls);
+    }
+}
+
+TEST_F(ShellTest, ShortcutNotificationsDriveTheDictationAndRebuildTheWindow)
+{
+    shell.launch();
+    post(notifications::startRecordingShortcut);
+    settle();
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+    EXPECT_EQ(windows.calls, QStringList{"open hud"});
+
+    // A refused start (already recording) still rebuilds the window.
+    post(notifications::startRecordingShortcut);
+    settle();
+    EXPECT_EQ(windows.calls, (QStringList{"open hud", "close", "open hud"}));
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+
+    post(notifications::stopRecordingShortcut);
+    ASSERT_TRUE(test::waitUntil([&] { return !services.paste->pasted.isEmpty(); }));
+    EXPECT_EQ(services.paste->pasted, QStringList{"hello world (corrected)"});
+    EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
+    EXPECT_EQ(windows.calls.size(), 3) << "stopping opens nothing";
+
+    // A stop with nothing recording is dropped.
+    post(notifications::stopRecordingShortcut);
+    settle();
+    EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
+}
+
+TEST_F(ShellTest, AnsweringANotificationOpensWhatItIsAbout)
+{
+    shell.launch();
+    ASSERT_TRUE(userNotifications.responseHandler);
+    const auto respond = [&](const QString& identifier, const QVariantMap& info = {}) {
+        userNotifications.respond({identifier, "title", "body", info});
+        settle();
+    };
+    respond("update-available-2.1.0");
+    respond("no-update-available");
+    respond("update-error", {{"url", "https://ondral.example.com/help"}});
+    respond("update-error", {{"url", "file:///etc/passwd"}});
+    respond("update-error", {{"url", "not a url"}});
+    respond("update-error", {{"url", 42}});
+    respond("update-error");
+    EXPECT_EQ(windows.calls, QStringList{"settings updates"});
+    ASSERT_EQ(urls.opened.size(), 1u);
+    EXPECT_EQ(urls.opened[0], QUrl("https://ondral.example.com/help"));
+}
+
+TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
+{
+    shell.launch();
+    post(notifications::showErrorToast, {{"message", "Keyboard shortcuts are now active!"}});
+    for (const char* type : {"microphone", "accessibility", "both"})
+        post(notifications::showPermissionAlert, {{"type", type}});
+    ASSERT_EQ(userNotifications.added.size(), 4u);
+    EXPECT_EQ(userNotifications.added[0].title, "Ondral");
+    EXPECT_EQ(userNotifications.added[0].body, "Keyboard shortcuts are now active!");
+    EXPECT_EQ(userNotifications.added[1].title, "Microphone Access Required");
+    EXPECT_TRUE(userNotifications.added[1].body.startsWith("Ondral needs microphone access"));
+    EXPECT_EQ(userNotifications.added[2].title, "Accessibility Permission Required");
+    EXPECT_EQ(userNotifications.added[3].title, "Permissions Required");
+    EXPECT_NE(userNotifications.added[0].identifier, userNotifications.added[1].identifier);
+}
+
+TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndWhenAskedButNotInBetween)
+{
+    SettingsWindowStyle style;
+    QWidget settingsWindow;
+    settingsWindow.setWindowTitle("Ondral Settings");
+    QWidget other;
+    other.setWindowTitle("Software Update");
+    other.resize(300, 200);
+
+    settingsWindow.show();
+    EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
+    EXPECT_EQ(settingsWindow.minimumSize(), QSize(700, 500));
+    EXPECT_EQ(settingsWindow.maximumSize(), QSize(900, 800));
+
+    // Framed again a moment after launch; then the user's resize lasts
+    // until the window is asked for again.
+    settingsWindow.resize(880, 700);
+    shell.launch();
+    settle(100ms);
+    EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
+    settingsWindow.resize(880, 700);
+    settle(500ms);
+    EXPECT_EQ(settingsWindow.size(), QSize(880, 700));
+    post(notifications::openSettingsWindow);
+    settle(50ms);
+    EXPECT_EQ(settingsWindow.size(), QSize(880, 700));
+    settle(50ms);
+    EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
+    EXPECT_EQ(other.size(), QSize(300, 200));
+}
+
+TEST(SettingsWindowStyle, QualifiesByTitleInAnyCaseOrByClassNameExactly)
+{
+    const std::vector<std::tuple<QString, QString, bool>> table{
+        {"Ondral Settings", "QWidget", true},     {"PREFERENCES", "QWidget", true},
+        {"settings", "QDialog", true},            {"Software Update", "QWidget", false},
+        {"", "ondral::SettingsWindow", true},     {"", "ondral::settingswindow", false},
+        {"Setting", "QWidget", false},
+    };
+    for (const auto& [title, className, qualifies] : table)
+        EXPECT_EQ(SettingsWindowStyle::qualifies(title, className), qualifies) << title.toStdString() << className.toStdString();
+}
+
+TEST_F(ShellTest, StartupRunsOnceTheLoopRunsThenAppliesThePolicyOrShowsOnboarding)
+{
+    platform::fake::FakeSleepWakeMonitor sleepWake;
+    for (const bool completed : {true, false}) {
+        SCOPED_TRACE(completed);
+        test::FakeServices fresh;
+        fresh.appSettings.setOnboardingCompleted(completed);
+        AppModel freshModel(fresh);
+        platform::fake::FakeSharedApplication app;
+        test::RecordingWindows shown;
+        ShellController delegate(freshModel, {fresh.notifications, fresh.scheduler, app, userNotifications, urls},
+                                 {&shown, &shown, &shown});
+        AppInitializer initializer(freshModel, {fresh.microphone, fresh.accessibility, fresh.notifications,
+                                                fresh.scheduler, app, sleepWake});
+        StartupController startup(freshModel, initializer, delegate, {fresh.notifications, fresh.scheduler, app}, &shown);
+        startup.start();
+        EXPECT_FALSE(initializer.hasStarted());
+        test::runLaterTurns();
+        EXPECT_TRUE(initializer.hasStarted());
+        if (completed) {
+            // Once by the start-up's own "menuBarVisibilityChanged", once by the start-up task.
+            EXPECT_EQ(app.calls, (QStringList{"policy regular", "policy regular"}));
+            EXPECT_EQ(shown.calls, QStringList{});
+            continue;
+        }
+        fresh.scheduler.advance(300ms);  // the start-up's own request
+        EXPECT_EQ(shown.calls, QStringList{"onboarding"});
+        fresh.scheduler.advance(200ms);  // and the start-up task's
+        EXPECT_EQ(shown.calls, (QStringList{"onboarding", "onboarding"}));
+        EXPECT_EQ(app.calls, (QStringList{"activate", "activate"}));
+    }
+}
+
+}  // namespace

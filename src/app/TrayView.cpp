@@ -20,15 +20,24 @@ constexpr int kDotSize = 8;
 
 QIcon dotIcon(const QColor& color)
 {
-    QPixmap pixmap(kDotSize * 2, kDotSize * 2);
+    // A menu icon's square with the dot in its middle, drawn at twice the
+    // resolution so it stays round on high-density screens.
+    constexpr int kSquare = 16;
+    QPixmap pixmap(kSquare * 2, kSquare * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
-    return QIcon(pixmap);
+    const qreal inset = (kSquare - kDotSize) / 2.0;
+    painter.drawEllipse(QRectF(inset, inset, kDotSize, kDotSize));
+    painter.end();
+    // The line cannot be chosen, yet its dot keeps its colour.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 }  // namespace

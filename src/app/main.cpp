@@ -43,6 +43,7 @@ QString noTrayHint(bool canOpenSettings)
 
 int main(int argc, char** argv)
 {
+    Q_INIT_RESOURCE(app);
     QApplication app(argc, argv);
     const platform::Bundle& bundle = platform::Bundle::main();
     const QString identifier = bundle.identifier().value_or(QStringLiteral("com.tessaro.Ondral"));

@@ -92,9 +92,11 @@ public:
 // Everything a model is made of, in memory.
 class FakeServices final : public AppServiceFactory {
 public:
-    FakeServices()
+    // `withUpdateManager`: whether an update manager is wired in.
+    explicit FakeServices(bool withUpdateManager = false) : withUpdateManager(withUpdateManager)
     {
         devices.script({{QStringLiteral("alsa_input.usb"), QStringLiteral("USB Microphone")}}, std::nullopt);
+        deviceManager.refreshDevices();
         microphone.status = platform::MicrophoneAuthorization::Authorized;
     }
 

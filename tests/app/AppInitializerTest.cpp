@@ -146,8 +146,7 @@ TEST_F(StartupTest, TheAutomaticUpdateCheckRunsWhenSwitchedOnAndAnUpdateManagerE
          std::vector<std::tuple<bool, bool, QStringList>>{{true, true, {"automatic check"}},
                                                           {false, true, {}},
                                                           {true, false, {}}}) {
-        test::FakeServices fresh;
-        fresh.withUpdateManager = manager;
+        test::FakeServices fresh(manager);
         fresh.appSettings.setAutomaticUpdateCheck(automatic);
         AppModel freshModel(fresh);
         platform::fake::FakeSharedApplication app;

@@ -1,0 +1,118 @@
+// A click on a desktop notification, from the notification server over the
+// session bus to what the shell does with it.
+#include "app/ShellController.h"
+
+#include "platform/fake/FakeSharedApplication.h"
+#include "platform/fake/RecordingURLOpener.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+
+#include "app/AppFixture.h"
+#include "dictation/SessionBus.h"
+#include "support/EventLoop.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// A notification server on a connection of its own: numbers what it shows
+// and lets the test click on it.
+class ClickableNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    ClickableNotificationServer()
+        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("clickable-notifications")))
+    {
+        published_ = connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+                     connection_.registerService(kService);
+    }
+    ~ClickableNotificationServer() override
+    {
+        connection_.unregisterService(kService);
+        connection_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(connection_.name());
+    }
+
+    bool published() const { return published_; }
+
+    void emitSignal(const QString& name, const QVariantList& arguments)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, name);
+        signal.setArguments(arguments);
+        connection_.send(signal);
+    }
+    void click(uint id, const QString& action = QStringLiteral("default"))
+    {
+        emitSignal(QStringLiteral("ActionInvoked"), {id, action});
+    }
+
+    QList<QStringList> actions;  // of each Notify, in order; the id is its index + 1
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString&, const QStringList& actionList,
+                const QVariantMap&, int)
+    {
+        actions << actionList;
+        return uint(actions.size());
+    }
+
+private:
+    QDBusConnection connection_;
+    bool published_ = false;
+};
+
+TEST(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpdates)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+        GTEST_SKIP() << "another notification server runs on this session bus";
+    ClickableNotificationServer server;
+    ASSERT_TRUE(server.published());
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+
+    test::FakeServices services;
+    AppModel model(services);
+    platform::fake::FakeSharedApplication application;
+    platform::fake::RecordingURLOpener urls;
+    test::RecordingWindows windows;
+    ShellController shell(model, {services.notifications, services.scheduler, application, center, urls},
+                          {&windows, &windows, &windows});
+    shell.launch();
+
+    const auto show = [&](const QString& identifier, const QVariantMap& userInfo = {}) {
+        QFuture<void> shown = center.add({identifier, "Update", "Ondral 2.0 is available.", userInfo});
+        test::waitUntil([&] { return shown.isFinished(); });
+    };
+    show("update-available-2.0");                                            // id 1
+    show("update-error", {{"url", "https://ondral.example.com/releases"}});  // id 2
+    show("update-available-2.1");                                            // id 3
+    ASSERT_EQ(server.actions.size(), 3);
+    EXPECT_EQ(server.actions[0], (QStringList{"default", "Open"}));
+
+    server.click(3, "other action");  // not the notification itself
+    server.emitSignal("NotificationClosed", {1u, 2u});
+    server.click(1);  // closed: nothing to answer
+    server.click(99); // not ours
+    server.click(2);
+    server.click(3);
+    ASSERT_TRUE(test::waitUntil([&] { return !windows.calls.isEmpty(); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    test::runLaterTurns();
+
+    EXPECT_EQ(windows.calls, QStringList{"settings updates"});
+    ASSERT_EQ(urls.opened.size(), 1u);
+    EXPECT_EQ(urls.opened[0], QUrl("https://ondral.example.com/releases"));
+}
+
+}  // namespace
+
+#include "NotificationResponseTest.moc"

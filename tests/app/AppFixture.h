@@ -5,6 +5,7 @@
 // factory that records the order in which the model asks for its services.
 
 #include "app/AppModel.h"
+#include "app/ShellController.h"
 #include "app/ShellWindows.h"
 #include "app/UpdateService.h"
 #include "audio/AudioDeviceManager.h"
@@ -22,6 +23,9 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaPlayers.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
+#include "platform/fake/FakeSharedApplication.h"
+#include "platform/fake/RecordingURLOpener.h"
+#include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/fake/ManualScheduler.h"
 #include "shortcuts/ShortcutManager.h"
@@ -32,6 +36,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace ondral::test {
 
@@ -191,6 +197,22 @@ public:
 
 private:
     void asked(const QString& name) { order << name; }
+};
+
+// A model over fakes and the shell's delegate over it, with every window it opens recorded.
+class ShellFixture : public ::testing::Test {
+public:
+    explicit ShellFixture(bool withUpdateManager = false) : services(withUpdateManager) {}
+
+    FakeServices services;
+    AppModel model{services};
+    platform::fake::FakeSharedApplication application;
+    platform::fake::RecordingUserNotificationCenter userNotifications;
+    platform::fake::RecordingURLOpener urls;
+    RecordingWindows windows;
+    ShellController shell{model,
+                          {services.notifications, services.scheduler, application, userNotifications, urls},
+                          {&windows, &windows, &windows}};
 };
 
 // Runs what was handed to later turns of the event loop.

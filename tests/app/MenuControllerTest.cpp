@@ -23,25 +23,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public test::ShellFixture {
 public:
-    MenuTest()
+    MenuTest() : ShellFixture(true)
     {
         services.shortcuts.checkAccessibilityPermissions();
         services.notifications.observe(QString::fromLatin1(notifications::presetChanged), &services.notifications,
                                        [this](const platform::Notification&) { ++presetChanges; });
     }
 
-    test::FakeServices services{true};
-    AppModel model{services};
-    platform::fake::FakeSharedApplication application;
-    platform::fake::RecordingUserNotificationCenter userNotifications;
-    platform::fake::RecordingURLOpener urls;
     platform::fake::FakePasteboard pasteboard;
-    test::RecordingWindows windows;
-    ShellController shell{model,
-                          {services.notifications, services.scheduler, application, userNotifications, urls},
-                          {&windows, &windows, &windows}};
     MenuController controller{model, shell, {pasteboard, application, services.notifications}, true};
     int presetChanges = 0;
 };

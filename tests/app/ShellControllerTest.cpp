@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public test::ShellFixture {
 public:
     void post(const char* name, const QVariantMap& userInfo = {})
     {
@@ -39,16 +39,6 @@ public:
         services.appSettings.setInterfaceStyle(on ? QStringLiteral("compact") : QStringLiteral("full"));
         services.appSettings.setAlwaysVisibleInCompact(on);
     }
-
-    test::FakeServices services;
-    AppModel model{services};
-    platform::fake::FakeSharedApplication application;
-    platform::fake::RecordingUserNotificationCenter userNotifications;
-    platform::fake::RecordingURLOpener urls;
-    test::RecordingWindows windows;
-    ShellController shell{model,
-                          {services.notifications, services.scheduler, application, userNotifications, urls},
-                          {&windows, &windows, &windows}};
 };
 
 TEST_F(ShellTest, LaunchAppliesThePolicyAndShowsTheAlwaysVisibleCompactWindow)

@@ -1,16 +1,33 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <xcb/xcb.h>
+
+#include <vector>
+
 class QWindow;
 
 namespace ondral::platform {
 
-// Keeps a top-level window out of the taskbar (_NET_WM_STATE_SKIP_TASKBAR),
-// or puts it back, through Qt's connection to the X display. A window not
-// yet shown gets the state in its property, which Qt keeps when it maps the
-// window; a shown one asks the window manager. Nothing happens off X11.
-void setSkipTaskbar(QWindow& window, bool skip);
+// Qt's own connection to the X display; null off X11 (Wayland, offscreen).
+xcb_connection_t* qtXcbConnection();
 
-// Whether the window's _NET_WM_STATE property holds _NET_WM_STATE_SKIP_TASKBAR.
+// The atom of `name` (interned); XCB_ATOM_NONE when the server refuses.
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name);
+
+// The atoms of a window's _NET_WM_STATE property.
+std::vector<xcb_atom_t> netWmStates(xcb_connection_t* connection, xcb_window_t window);
+
+// Adds the window-manager states named (_NET_WM_STATE_...) to a top-level
+// window, or removes them. A window not yet shown gets them in its property,
+// which Qt keeps when it maps the window; a shown one asks the window manager
+// (EWMH). Nothing happens off X11.
+void setNetWmStates(QWindow& window, const QByteArrayList& states, bool on);
+
+// Keeps a window out of the taskbar, or puts it back.
+void setSkipTaskbar(QWindow& window, bool skip);
 bool skipsTaskbar(QWindow& window);
 
 }  // namespace ondral::platform

@@ -1,13 +1,4 @@
-#include "shortcuts/ShortcutManager.h"
-
-#include "core/AppSettings.h"
-
-#include "platform/InMemoryUserDefaults.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeAccessibility.h"
-#include "platform/fake/FakeHotKeyService.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/ManualScheduler.h"
+#include "ShortcutFixture.h"
 
 #include <QCoreApplication>
 
@@ -23,54 +14,14 @@ using platform::HotKeyService;
 
 namespace {
 
-const Hotkey kShiftCmdR(KeyCode::R, ModifierSet::commandShift);
+using test::kShiftCmdR;
 
-class ShortcutManagerTest : public ::testing::Test {
+class ShortcutManagerTest : public test::ShortcutFixture {
 protected:
-    void SetUp() override
-    {
-        notifications.observe(QStringLiteral("startRecordingShortcut"), &notifications, [this](const platform::Notification& n) { posted << n.name; });
-        notifications.observe(QStringLiteral("stopRecordingShortcut"), &notifications, [this](const platform::Notification& n) { posted << n.name; });
-        notifications.observe(QStringLiteral("cyclePresets"), &notifications, [this](const platform::Notification& n) { posted << n.name; });
-        notifications.observe(QStringLiteral("showErrorToast"), &notifications, [this](const platform::Notification& n) {
-            posted << n.name + QStringLiteral(": ") + n.userInfo.value(QStringLiteral("message")).toString();
-        });
-        manager->checkAccessibilityPermissions();
-        lines.clear();
-    }
-
-    std::optional<Hotkey> registered(const QString& identifier) const { return hotkeys.hotkey(identifier); }
-
-    // A press or release through the system service, and the work it schedules.
-    void press(const Hotkey& hotkey)
-    {
-        ASSERT_TRUE(service.press(hotkey.key.rawValue(), static_cast<std::uint32_t>(hotkey.modifiers.rawValue())));
-        QCoreApplication::sendPostedEvents();
-    }
-    void release(const Hotkey& hotkey)
-    {
-        ASSERT_TRUE(service.release(hotkey.key.rawValue(), static_cast<std::uint32_t>(hotkey.modifiers.rawValue())));
-        QCoreApplication::sendPostedEvents();
-    }
-
     ShortcutError registrationError()
     {
         return thrown<ShortcutError>([this] { manager->registerShortcuts(); });
     }
-
-    platform::InMemoryUserDefaults defaults;
-    platform::fake::FakeLoginItems loginItems;
-    AppSettings settings{defaults, loginItems, QStringLiteral("test")};
-    platform::fake::FakeHotKeyService service;
-    platform::fake::ManualClock clock;
-    platform::fake::ManualScheduler scheduler{clock};
-    HotkeyKit::HotkeyManager hotkeys{service, scheduler, clock, [](const QString&) {}};
-    platform::fake::FakeAccessibility accessibility;
-    platform::NotificationCenter notifications;
-    QStringList lines;
-    QStringList posted;
-    std::unique_ptr<ShortcutManager> manager = std::make_unique<ShortcutManager>(
-        hotkeys, settings, accessibility, notifications, [this](const QString& line) { lines << line; });
 };
 
 TEST_F(ShortcutManagerTest, WithNothingStoredOnlyTheDefaultToggleIsRegistered)

@@ -1,0 +1,137 @@
+#include "HotkeyKit/HotkeyRecorderModel.h"
+
+#include <QStringList>
+
+namespace HotkeyKit {
+
+HotkeyRecorderModel::HotkeyRecorderModel(Getter hotkey, Setter setHotkey, QString placeholder, bool isEnabled,
+                                         ondral::platform::Scheduler& scheduler,
+                                         ondral::platform::ShortcutRecording& recording, QObject* parent)
+    : QObject(parent),
+      hotkey_(std::move(hotkey)),
+      setHotkey_(std::move(setHotkey)),
+      placeholder_(std::move(placeholder)),
+      isEnabled_(isEnabled),
+      scheduler_(scheduler),
+      shortcutRecording_(recording),
+      lastHotkey_(hotkey_())
+{
+    displayText_ = restingText();
+}
+
+HotkeyRecorderModel::~HotkeyRecorderModel()
+{
+    if (timeout_)
+        timeout_->cancel();
+}
+
+QString HotkeyRecorderModel::restingText() const
+{
+    const std::optional<Hotkey> current = hotkey_();
+    return current ? current->symbolString() : placeholder_;
+}
+
+void HotkeyRecorderModel::start()
+{
+    if (!isEnabled_)
+        return;
+    if (!recording_)
+        recording_ = shortcutRecording_.begin();
+    recordingModifiers_ = {};
+    if (timeout_)
+        timeout_->cancel();
+    timeout_ = scheduler_.after(timeout, [this] {
+        if (isRecording())
+            cancelRecording();
+    });
+    displayText_ = QStringLiteral("Press keys...");
+    emit changed();
+}
+
+void HotkeyRecorderModel::endRecording()
+{
+    if (timeout_) {
+        timeout_->cancel();
+        timeout_.reset();
+    }
+    recordingModifiers_ = {};
+    recording_.reset();
+}
+
+void HotkeyRecorderModel::cancelRecording()
+{
+    endRecording();
+    displayText_ = restingText();
+    emit changed();
+}
+
+void HotkeyRecorderModel::handleKeyEvent(const RecorderKeyEvent& event)
+{
+    if (!isRecording())
+        return;
+    if (event.keyCode == escapeKeyCode) {
+        cancelRecording();
+        return;
+    }
+    const EventModifierFlags held{event.modifierFlags.rawValue & recordedModifierMask};
+    switch (event.type) {
+    case RecorderKeyEvent::Type::FlagsChanged:
+        recordingModifiers_ = held;
+        displayText_ = heldModifierText(held);
+        emit changed();
+        return;
+    case RecorderKeyEvent::Type::KeyDown: {
+        if (held.rawValue == 0)
+            return;
+        const std::optional<KeyCode> key = KeyCode::fromRawValue(event.keyCode);
+        if (!key)
+            return;
+        const Hotkey recorded(*key, ModifierSet::fromEventModifierFlags(held), HotkeyBehavior::tap());
+        // Recording ends before the owner hears of the new value, so that the
+        // global hot keys are back when it acts on it.
+        endRecording();
+        setHotkey_(recorded);
+        displayText_ = recorded.description();
+        emit changed();
+        hotkeyChanged();
+        return;
+    }
+    case RecorderKeyEvent::Type::Other:
+        return;
+    }
+}
+
+void HotkeyRecorderModel::hotkeyChanged()
+{
+    const std::optional<Hotkey> current = hotkey_();
+    if (current == lastHotkey_)
+        return;
+    lastHotkey_ = current;
+    displayText_ = restingText();
+    emit changed();
+}
+
+void HotkeyRecorderModel::setHovering(bool hovering)
+{
+    const bool value = hovering && isEnabled_;
+    if (value == isHovering_)
+        return;
+    isHovering_ = value;
+    emit changed();
+}
+
+QString heldModifierText(EventModifierFlags flags)
+{
+    QStringList symbols;
+    if (flags.contains(EventModifierFlags::command))
+        symbols << QStringLiteral("⌘");
+    if (flags.contains(EventModifierFlags::option))
+        symbols << QStringLiteral("⌥");
+    if (flags.contains(EventModifierFlags::shift))
+        symbols << QStringLiteral("⇧");
+    if (flags.contains(EventModifierFlags::control))
+        symbols << QStringLiteral("⌃");
+    return symbols.isEmpty() ? QString() : symbols.join(QLatin1Char(' ')) + QStringLiteral(" + ");
+}
+
+}  // namespace HotkeyKit

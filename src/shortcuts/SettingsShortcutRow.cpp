@@ -1,0 +1,112 @@
+#include "shortcuts/SettingsShortcutRow.h"
+
+#include "HotkeyKit/HotkeyParser.h"
+#include "HotkeyKit/HotkeyRecorder.h"
+
+#include "SettingsKitUI/SettingsRows.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace ondral {
+
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextFormat(Qt::PlainText);  // shown verbatim
+    return label;
+}
+
+// A sentence about a conflict, for the conflict alert.
+QString conflictSentence(const QString& shortcut, const HotkeyKit::HotkeyConflict& conflict)
+{
+    if (conflict.type.kind() == HotkeyKit::HotkeyConflict::ConflictType::Kind::CommonApplication)
+        return QStringLiteral("%1 is commonly used for %2 in %3.").arg(shortcut, conflict.description, conflict.type.name());
+    return QStringLiteral("%1 conflicts with %2.").arg(shortcut, conflict.description);
+}
+
+}  // namespace
+
+SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& description,
+                                         SettingsKitUI::Binding<QString> shortcut, QString defaultShortcut,
+                                         ConflictHandler onConflict, Checker check, QWidget* parent)
+    : SettingsControl(parent),
+      shortcut_(std::move(shortcut)),
+      defaultShortcut_(std::move(defaultShortcut)),
+      onConflict_(std::move(onConflict)),
+      check_(std::move(check))
+{
+    setObjectName(QStringLiteral("SettingsShortcutRow"));
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    auto* across = new QHBoxLayout;
+    outer_->addLayout(across);
+
+    texts_ = new QVBoxLayout;
+    title_ = label(title, this, "title");
+    description_ = label(description, this, "description");
+    description_->setWordWrap(true);
+    refusal_ = label(QString(), this, "refusal");
+    refusal_->setWordWrap(true);
+    refusal_->hide();
+    texts_->addWidget(title_);
+    texts_->addWidget(description_);
+    texts_->addWidget(refusal_);
+    across->addLayout(texts_, 1);
+    across->setAlignment(texts_, Qt::AlignVCenter);
+
+    recorder_ = new HotkeyKit::HotkeyRecorder([this] { return hotkey(); },
+                                              [this](const HotkeyKit::Hotkey& recorded) { setHotkey(recorded); },
+                                              QStringLiteral("Click to set"), true, HotkeyKit::HotkeyDisplayMode::physicalKeys,
+                                              this);
+    recorder_->setAccessibleName(title);
+    across->addWidget(recorder_, 0, Qt::AlignVCenter);
+
+    // What the row shows always follows the stored text.
+    shortcut_.observe(this, [this] { recorder_->hotkeyChanged(); });
+    environmentChanged();
+}
+
+std::optional<HotkeyKit::Hotkey> SettingsShortcutRow::hotkey() const
+{
+    QString text = shortcut_.value();
+    if (text.isEmpty())
+        text = defaultShortcut_;
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<HotkeyKit::Hotkey> parsed = HotkeyKit::HotkeyParser::parse(text);
+    if (!parsed)
+        return std::nullopt;
+    return HotkeyKit::Hotkey(parsed->key, parsed->modifiers, HotkeyKit::HotkeyBehavior::tap());
+}
+
+void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
+{
+    const ShortcutCheck check = check_ ? check_(hotkey) : ShortcutCheck{};
+    if (check.refusal) {
+        refusal_->setText(QStringLiteral("%1 cannot be used: %2").arg(hotkey.displayString(), *check.refusal));
+        refusal_->show();
+        return;
+    }
+    refusal_->hide();
+    const QString text = hotkey.displayString();
+    shortcut_.setValue(text);
+    if (!check.conflicts.empty() && onConflict_)
+        onConflict_(text, conflictSentence(text, check.conflicts.front()));
+}
+
+void SettingsShortcutRow::environmentChanged()
+{
+    const SettingsKitUI::SettingsTheme t = theme();
+    outer_->setSpacing(qRound(t.spacing * 0.25));
+    texts_->setSpacing(qRound(t.spacing * 0.125));
+    SettingsKitUI::styleLabel(*title_, t.bodyFont, color(t.primaryText));
+    SettingsKitUI::styleLabel(*description_, t.captionFont, color(t.secondaryText));
+    SettingsKitUI::styleLabel(*refusal_, t.captionFont, color(t.errorColor));
+    SettingsControl::environmentChanged();
+}
+
+}  // namespace ondral

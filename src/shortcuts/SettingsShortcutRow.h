@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shortcuts/ShortcutManager.h"
+
+#include "HotkeyKit/Hotkey.h"
+
+#include "SettingsKitUI/Binding.h"
+#include "SettingsKitUI/SettingsControl.h"
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+
+namespace HotkeyKit {
+class HotkeyRecorder;
+}
+
+namespace ondral {
+
+// The settings row of one global shortcut: title and description on the
+// leading side, a shortcut recorder (key caps) on the trailing side, bound to
+// the shortcut's stored text. It shows the stored text, or the default when
+// nothing is stored, read by the shortcut parser. A newly recorded
+// combination is checked first: one that cannot be used is not stored and the
+// row says why under its description; one that conflicts with a known
+// shortcut is stored and reported to `onConflict` (the combination's text and
+// a sentence about the conflict). What it stores is the combination's display
+// text ("Shift+Cmd+R"); the default is never stored.
+class SettingsShortcutRow : public SettingsKitUI::SettingsControl {
+    Q_OBJECT
+public:
+    using ConflictHandler = std::function<void(const QString& shortcut, const QString& description)>;
+    using Checker = std::function<ShortcutCheck(const HotkeyKit::Hotkey& hotkey)>;
+
+    SettingsShortcutRow(const QString& title, const QString& description, SettingsKitUI::Binding<QString> shortcut,
+                        QString defaultShortcut, ConflictHandler onConflict, Checker check, QWidget* parent = nullptr);
+
+    // The hot key the row shows: the stored text's, or the default's when
+    // nothing is stored; none for a text the parser cannot read.
+    std::optional<HotkeyKit::Hotkey> hotkey() const;
+    // What a recording gives the row.
+    void setHotkey(const HotkeyKit::Hotkey& hotkey);
+
+    HotkeyKit::HotkeyRecorder* recorder() const { return recorder_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* descriptionLabel() const { return description_; }
+    // Why the last recorded combination was not stored; hidden otherwise.
+    QLabel* refusalLabel() const { return refusal_; }
+
+protected:
+    void environmentChanged() override;
+
+private:
+    SettingsKitUI::Binding<QString> shortcut_;
+    QString defaultShortcut_;
+    ConflictHandler onConflict_;
+    Checker check_;
+    QBoxLayout* outer_;
+    QBoxLayout* texts_;
+    QLabel* title_;
+    QLabel* description_;
+    QLabel* refusal_;
+    HotkeyKit::HotkeyRecorder* recorder_;
+};
+
+}  // namespace ondral

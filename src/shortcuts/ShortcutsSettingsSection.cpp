@@ -1,0 +1,207 @@
+#include "shortcuts/ShortcutsSettingsSection.h"
+
+#include "shortcuts/SettingsShortcutRow.h"
+#include "shortcuts/ShortcutManager.h"
+
+#include "core/AppNotifications.h"
+#include "core/AppSettings.h"
+
+#include "platform/NotificationCenter.h"
+
+#include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/SettingsToggle.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ondral {
+
+namespace {
+
+const QString kRecordShortcut = QStringLiteral("recordShortcut");
+const QString kCyclePresetShortcut = QStringLiteral("cyclePresetShortcut");
+const QString kPushToTalkShortcut = QStringLiteral("pushToTalkShortcut");
+const QString kEnablePushToTalk = QStringLiteral("enablePushToTalk");
+
+SettingsKitUI::Binding<QString> textBinding(AppSettings& settings, QString (AppSettings::*get)() const,
+                                            void (AppSettings::*set)(const QString&))
+{
+    return SettingsKitUI::Binding<QString>([&settings, get] { return (settings.*get)(); },
+                                           [&settings, set](const QString& text) { (settings.*set)(text); })
+        .observedBy(&settings, &AppSettings::settingChanged);
+}
+
+QWidget* stack(std::initializer_list<QWidget*> widgets, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    return holder;
+}
+
+}  // namespace
+
+ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, QWidget* parent)
+    : ShortcutsSettingsSection(settings, ShortcutManager::shared(), platform::NotificationCenter::defaultCenter(),
+                               HotkeyKit::writeToStandardOutput, parent)
+{
+}
+
+ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, ShortcutManager& manager,
+                                                   platform::NotificationCenter& notifications,
+                                                   HotkeyKit::LineWriter writeLine, QWidget* parent)
+    : QWidget(parent), settings_(settings), manager_(manager), notifications_(notifications), writeLine_(std::move(writeLine))
+{
+    setObjectName(QStringLiteral("ShortcutsSettingsSection"));
+    const auto row = [this](const QString& title, const QString& description, SettingsKitUI::Binding<QString> binding,
+                            const QString& defaultText, const QString& key, const QString& identifier) {
+        return new SettingsShortcutRow(
+            title, description, std::move(binding), defaultText,
+            [this, key](const QString&, const QString& conflict) { handleConflict(key, conflict); },
+            [this, identifier](const HotkeyKit::Hotkey& hotkey) { return manager_.checkShortcut(hotkey, identifier); }, this);
+    };
+
+    recordRow_ = row(QStringLiteral("Toggle Recording"), QStringLiteral("Start/stop voice transcription"),
+                     textBinding(settings_, &AppSettings::recordShortcut, &AppSettings::setRecordShortcut),
+                     QStringLiteral("⇧ ⌘ R"), QStringLiteral("record"), ShortcutManager::toggleRecordingIdentifier);
+    cyclePresetRow_ = row(QStringLiteral("Cycle Presets"), QStringLiteral("Switch between transcription presets"),
+                          textBinding(settings_, &AppSettings::cyclePresetShortcut, &AppSettings::setCyclePresetShortcut),
+                          QStringLiteral("⌥ ⌘ P"), QStringLiteral("cyclePreset"), ShortcutManager::cyclePresetsIdentifier);
+    pushToTalkToggle_ = new SettingsKitUI::SettingsToggle(
+        QStringLiteral("Enable Push-to-Talk"), QStringLiteral("Hold a key to record, release to process transcription"),
+        SettingsKitUI::Binding<bool>([this] { return settings_.enablePushToTalk(); },
+                                     [this](bool on) { settings_.setEnablePushToTalk(on); })
+            .observedBy(&settings_, &AppSettings::settingChanged),
+        this);
+    pushToTalkRow_ = row(QStringLiteral("Push-to-Talk Shortcut"), QStringLiteral("Hold this key combination to record"),
+                         textBinding(settings_, &AppSettings::pushToTalkShortcut, &AppSettings::setPushToTalkShortcut),
+                         QStringLiteral("⌘ Space"), QStringLiteral("pushToTalk"), ShortcutManager::pushToTalkIdentifier);
+
+    // The push-to-talk row fades in and slides down from the top edge as it appears.
+    pushToTalkHolder_ = new QWidget(this);
+    pushToTalkHolder_->setObjectName(QStringLiteral("pushToTalkHolder"));
+    auto* holderLayout = new QVBoxLayout(pushToTalkHolder_);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(pushToTalkRow_, 0, Qt::AlignTop);
+    auto* fade = new QGraphicsOpacityEffect(pushToTalkHolder_);
+    pushToTalkHolder_->setGraphicsEffect(fade);
+    pushToTalkReveal_ = new SettingsKitUI::AnimatedValue(0, this);
+    connect(pushToTalkReveal_, &SettingsKitUI::AnimatedValue::changed, this, [this, fade] {
+        const qreal shown = pushToTalkReveal_->value();
+        fade->setOpacity(shown);
+        pushToTalkHolder_->setMaximumHeight(qRound(pushToTalkRow_->sizeHint().height() * shown));
+    });
+    connect(pushToTalkReveal_, &SettingsKitUI::AnimatedValue::settled, this, [this] {
+        pushToTalkHolder_->setVisible(pushToTalkReveal_->value() > 0);
+        if (pushToTalkReveal_->value() > 0)
+            pushToTalkHolder_->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    layout->addWidget(new SettingsKitUI::SettingsGroup(QStringLiteral("Keyboard Shortcuts"),
+                                                       stack({recordRow_, cyclePresetRow_}, this), this));
+    layout->addWidget(new SettingsKitUI::SettingsGroup(QStringLiteral("Push-to-Talk"),
+                                                       stack({pushToTalkToggle_, pushToTalkHolder_}, this), this));
+    layout->addStretch(1);
+
+    showPushToTalkRow(settings_.enablePushToTalk(), false);
+    connect(&settings_, &AppSettings::settingChanged, this, &ShortcutsSettingsSection::settingChanged);
+}
+
+ShortcutsSettingsSection::~ShortcutsSettingsSection()
+{
+    delete alert_;
+}
+
+bool ShortcutsSettingsSection::showsPushToTalkRow() const
+{
+    return pushToTalkReveal_->target() > 0;
+}
+
+void ShortcutsSettingsSection::showPushToTalkRow(bool shown, bool animated)
+{
+    const qreal target = shown ? 1.0 : 0.0;
+    if (shown)
+        pushToTalkHolder_->setVisible(true);
+    if (animated)
+        pushToTalkReveal_->moveTo(target, SettingsKitUI::Motion::easeInOut(0.2));
+    else
+        pushToTalkReveal_->jumpTo(target);
+}
+
+void ShortcutsSettingsSection::settingChanged(const QString& key)
+{
+    if (key == kEnablePushToTalk) {
+        showPushToTalkRow(settings_.enablePushToTalk(), true);
+        scheduleRefresh();
+        return;
+    }
+    // The push-to-talk shortcut is watched only while its row is shown.
+    if (key == kRecordShortcut || key == kCyclePresetShortcut ||
+        (key == kPushToTalkShortcut && settings_.enablePushToTalk()))
+        scheduleRefresh();
+}
+
+void ShortcutsSettingsSection::scheduleRefresh()
+{
+    // One refresh per change, in a later task on the manager: it still runs
+    // when the page closes right after the change.
+    QMetaObject::invokeMethod(
+        &manager_,
+        [manager = &manager_, notifications = &notifications_, writeLine = writeLine_] {
+            try {
+                manager->registerShortcuts();
+                writeLine(QStringLiteral("✅ Shortcuts refreshed after settings change"));
+            } catch (const ShortcutError& error) {
+                writeLine(QStringLiteral("❌ Failed to refresh shortcuts: ") + error.errorDescription());
+                notifications->post(QString::fromLatin1(notifications::showErrorToast),
+                                    {{QStringLiteral("message"),
+                                      QStringLiteral("Failed to update keyboard shortcuts. Please restart the app.")}});
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ShortcutsSettingsSection::handleConflict(const QString& key, const QString& description)
+{
+    conflictedShortcut_ = key;
+    conflictDescription_ = description;
+    delete alert_;
+    alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Keyboard Shortcut Conflict"),
+                             QStringLiteral("Keyboard Shortcut Conflict"), QMessageBox::NoButton, this);
+    alert_->setObjectName(QStringLiteral("conflictAlert"));
+    alert_->setInformativeText(description);
+    alert_->setTextFormat(Qt::PlainText);
+    QPushButton* useAnyway = alert_->addButton(QStringLiteral("Use Anyway"), QMessageBox::AcceptRole);
+    QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert_->setDefaultButton(useAnyway);
+    alert_->setEscapeButton(cancel);
+    connect(alert_, &QMessageBox::finished, this, [this, useAnyway, alert = alert_.data()] {
+        alertFinished(alert->clickedButton() == useAnyway);
+    });
+    alert_->open();
+}
+
+void ShortcutsSettingsSection::alertFinished(bool useAnyway)
+{
+    alert_->deleteLater();
+    alert_ = nullptr;
+    if (useAnyway)
+        return;
+    if (conflictedShortcut_ == QLatin1String("record"))
+        settings_.setRecordShortcut(QString());
+    else if (conflictedShortcut_ == QLatin1String("pushToTalk"))
+        settings_.setPushToTalkShortcut(QString());
+    else if (conflictedShortcut_ == QLatin1String("cyclePreset"))
+        settings_.setCyclePresetShortcut(QString());
+}
+
+}  // namespace ondral

@@ -1,0 +1,305 @@
+// The shortcut row and the Shortcuts settings page over a shortcut manager
+// on the in-process hot-key service.
+#include "ShortcutFixture.h"
+
+#include "shortcuts/SettingsShortcutRow.h"
+#include "shortcuts/ShortcutsSettingsSection.h"
+
+#include "HotkeyKit/HotkeyRecorder.h"
+
+#include "SettingsKitUI/Environment.h"
+#include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/SettingsToggle.h"
+
+#include "support/Gallery.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ondral;
+using HotkeyKit::Hotkey;
+using HotkeyKit::KeyCode;
+using HotkeyKit::ModifierSet;
+using test::kShiftCmdR;
+
+namespace {
+
+const Hotkey kOptionCmdP(KeyCode::P, ModifierSet::commandOption);
+
+// The caps a recorder shows.
+QStringList caps(const HotkeyKit::HotkeyRecorder& recorder)
+{
+    QStringList labels;
+    for (HotkeyKit::KeyboardKeyView* view : recorder.keysDisplay()->keyViews())
+        labels << view->label();
+    if (labels.isEmpty() && recorder.keysDisplay()->emptyText())
+        labels << recorder.keysDisplay()->emptyText()->text();
+    return labels;
+}
+
+class ShortcutRowTest : public test::ShortcutFixture {
+protected:
+    void SetUp() override
+    {
+        ShortcutFixture::SetUp();
+        SettingsKitUI::setAnimationsEnabled(false);
+    }
+
+    std::unique_ptr<SettingsShortcutRow> makeRow(const QString& defaultText)
+    {
+        return std::make_unique<SettingsShortcutRow>(
+            QStringLiteral("Toggle Recording"), QStringLiteral("Start/stop voice transcription"), state.binding(), defaultText,
+            [this](const QString& shortcut, const QString& description) { conflicts << shortcut + " | " + description; },
+            [this](const Hotkey& hotkey) { return manager->checkShortcut(hotkey, ShortcutManager::toggleRecordingIdentifier); });
+    }
+
+    SettingsKitUI::State<QString> state;
+    QStringList conflicts;
+};
+
+TEST_F(ShortcutRowTest, ShowsTheStoredTextOrTheDefault)
+{
+    const struct {
+        const char* stored;
+        const char* defaultText;
+        QStringList shown;
+    } cases[] = {
+        {"", "⇧ ⌘ R", {"⇧", "⌘", "R"}},
+        {"", "", {"Click to set"}},
+        {"Cmd+Nothing", "⇧ ⌘ R", {"Click to set"}},  // the default stands in only for an empty text
+        {"Option+Cmd+P", "⇧ ⌘ R", {"⌥", "⌘", "P"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        state.setValue(QString::fromUtf8(c.stored));
+        const auto row = makeRow(QString::fromUtf8(c.defaultText));
+        EXPECT_EQ(caps(*row->recorder()), c.shown);
+        EXPECT_EQ(state.value(), QString::fromUtf8(c.stored)) << "showing writes nothing";
+    }
+
+    // A change made elsewhere shows at once.
+    const auto row = makeRow(QStringLiteral("⇧ ⌘ R"));
+    state.setValue(QStringLiteral("Ctrl+Option+T"));
+    EXPECT_EQ(caps(*row->recorder()), (QStringList{"⌃", "⌥", "T"}));
+}
+
+TEST_F(ShortcutRowTest, StoresWhatIsRecordedAfterCheckingIt)
+{
+    const auto row = makeRow(QStringLiteral("⇧ ⌘ R"));
+    row->setHotkey(kOptionCmdP);
+    EXPECT_EQ(state.value(), QStringLiteral("Option+Cmd+P"));
+    row->setHotkey(kShiftCmdR);
+    EXPECT_EQ(state.value(), QStringLiteral("Shift+Cmd+R"));
+    EXPECT_TRUE(row->refusalLabel()->isHidden());
+
+    // A combination the library refuses is not stored, and the row says why.
+    row->setHotkey(Hotkey(KeyCode::Space, ModifierSet::command));
+    EXPECT_EQ(state.value(), QStringLiteral("Shift+Cmd+R"));
+    EXPECT_FALSE(row->refusalLabel()->isHidden());
+    EXPECT_EQ(row->refusalLabel()->text(), QStringLiteral("Cmd+Space cannot be used: Hotkey conflict: Spotlight Search"));
+    EXPECT_TRUE(conflicts.isEmpty());
+
+    // A conflicting one is stored and reported.
+    row->setHotkey(Hotkey(KeyCode::S, ModifierSet::command));
+    EXPECT_EQ(state.value(), QStringLiteral("Cmd+S"));
+    EXPECT_TRUE(row->refusalLabel()->isHidden());
+    EXPECT_EQ(conflicts, (QStringList{"Cmd+S | Cmd+S is commonly used for Save in Most Apps."}));
+}
+
+TEST_F(ShortcutRowTest, TitleAndDescriptionAreAnEighthOfTheSpacingApart)
+{
+    QWidget host;
+    SettingsKitUI::SettingsTheme theme = SettingsKitUI::SettingsTheme::metallic();
+    theme.spacing = 16;
+    SettingsKitUI::setSettingsTheme(host, theme);
+    auto row = makeRow(QStringLiteral("⇧ ⌘ R"));
+    row->setParent(&host);
+    host.resize(500, 100);
+    row->resize(500, row->sizeHint().height());
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->descriptionLabel()->geometry().top() - row->titleLabel()->geometry().bottom() - 1, 2);
+}
+
+// ---- the page ----
+
+class ShortcutsPageTest : public test::ShortcutFixture {
+protected:
+    void SetUp() override
+    {
+        ShortcutFixture::SetUp();
+        SettingsKitUI::setAnimationsEnabled(false);
+        manager->registerShortcuts();
+        lines.clear();
+        page = std::make_unique<ShortcutsSettingsSection>(settings, *manager, notifications,
+                                                          [this](const QString& line) { lines << line; });
+    }
+
+    // Runs the refreshes the page scheduled, and the work they schedule.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QPushButton* alertButton(const QString& text) const
+    {
+        for (QAbstractButton* button : page->conflictAlert()->buttons()) {
+            if (button->text() == text)
+                return qobject_cast<QPushButton*>(button);
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<ShortcutsSettingsSection> page;
+};
+
+TEST_F(ShortcutsPageTest, WithNothingStoredTheRowsShowTheDefaults)
+{
+    EXPECT_EQ(caps(*page->recordRow()->recorder()), (QStringList{"⇧", "⌘", "R"}));
+    EXPECT_EQ(caps(*page->cyclePresetRow()->recorder()), (QStringList{"⌥", "⌘", "P"}));
+    EXPECT_FALSE(page->showsPushToTalkRow());
+    settle();
+    EXPECT_TRUE(lines.isEmpty()) << "showing the page refreshes nothing";
+    EXPECT_FALSE(defaults.storedKeys().contains("recordShortcut"));
+    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier));
+}
+
+TEST_F(ShortcutsPageTest, EveryChangedSettingRefreshesOnce)
+{
+    page->recordRow()->setHotkey(Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    page->cyclePresetRow()->setHotkey(kOptionCmdP);
+    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Space"));  // not watched while push-to-talk is off
+    settle();
+    EXPECT_EQ(lines.count("✅ Shortcuts refreshed after settings change"), 2);
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kOptionCmdP);
+    lines.clear();
+
+    // Push-to-talk on: the row comes, and the refresh registers its shortcut.
+    page->pushToTalkToggle()->toggleSwitch()->click();
+    EXPECT_TRUE(settings.enablePushToTalk());
+    EXPECT_TRUE(page->showsPushToTalkRow());
+    settle();
+    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: Ctrl+Option+T", "✅ Registered push-to-talk: Ctrl+Space (hold)",
+                                  "✅ Registered cycle presets: Option+Cmd+P", "✅ Keyboard shortcuts registered successfully",
+                                  "✅ Shortcuts refreshed after settings change"}));
+    lines.clear();
+    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+Space"));
+    settle();
+    EXPECT_EQ(lines.count("✅ Shortcuts refreshed after settings change"), 1) << "watched while the row is shown";
+
+    // Off: the row goes, and the refresh leaves push-to-talk out.
+    page->pushToTalkToggle()->toggleSwitch()->click();
+    EXPECT_FALSE(page->showsPushToTalkRow());
+    settle();
+    EXPECT_FALSE(registered(ShortcutManager::pushToTalkIdentifier));
+}
+
+TEST_F(ShortcutsPageTest, AFailedRefreshIsWrittenAndShown)
+{
+    // Push-to-talk on with nothing stored: the default is reserved by the system.
+    settings.setEnablePushToTalk(true);
+    settle();
+    EXPECT_EQ(lines.last(), QStringLiteral("❌ Failed to refresh shortcuts: Failed to register Global Shortcuts: Hotkey conflict: Spotlight Search"));
+    EXPECT_EQ(posted, (QStringList{"showErrorToast: Failed to update keyboard shortcuts. Please restart the app."}));
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
+
+    // Without the permission every change fails.
+    accessibility.trusted = false;
+    manager->checkAccessibilityPermissions();
+    lines.clear();
+    settings.setEnablePushToTalk(false);
+    settle();
+    EXPECT_EQ(lines, (QStringList{"❌ Failed to refresh shortcuts: Missing accessibility permissions"}));
+    EXPECT_EQ(posted.size(), 2);
+}
+
+TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
+{
+    // Recorded in the row: the combination is stored, then the alert asks.
+    HotkeyKit::HotkeyRecorder* recorder = page->recordRow()->recorder();
+    recorder->model().start();
+    recorder->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::S,
+                                      HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command}});
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+    ASSERT_TRUE(page->showingConflictAlert());
+    EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("record"));
+    EXPECT_EQ(page->conflictAlert()->windowTitle(), QStringLiteral("Keyboard Shortcut Conflict"));
+    EXPECT_EQ(page->conflictAlert()->informativeText(), QStringLiteral("Cmd+S is commonly used for Save in Most Apps."));
+    settle();
+    lines.clear();
+
+    alertButton("Use Anyway")->click();
+    EXPECT_FALSE(page->showingConflictAlert());
+    settle();
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+    EXPECT_TRUE(lines.isEmpty()) << "no refresh";
+
+    // Cancel clears the shortcut, and the refresh falls back to the default.
+    page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::P, ModifierSet::command));
+    EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("cyclePreset"));
+    settle();
+    alertButton("Cancel")->click();
+    EXPECT_EQ(settings.cyclePresetShortcut(), QString());
+    settle();
+    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier));
+
+    // Another key: Cancel changes nothing.
+    page->handleConflict(QStringLiteral("paste"), QStringLiteral("?"));
+    lines.clear();
+    alertButton("Cancel")->click();
+    settle();
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+}
+
+TEST_F(ShortcutsPageTest, AChangeIsRegisteredEvenWhenThePageClosesAtOnce)
+{
+    page->recordRow()->setHotkey(Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    page.reset();
+    settle();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+}
+
+TEST_F(ShortcutsPageTest, Gallery)
+{
+    QWidget host;
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(28, 29, 33));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(44, 45, 49));
+    palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
+    host.setPalette(palette);
+    host.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(24, 24, 24, 24);
+    page->setParent(&host);
+    layout->addWidget(page.get());
+    host.show();  // a shown window keeps its layouts up to date as the page changes
+    const auto render = [&](const QString& state) {
+        // Laid out in plenty of room, then cut below the last group.
+        host.resize(560, 2000);
+        QCoreApplication::processEvents();  // nested layouts settle through posted requests
+        const QRect lastGroup = page->layout()->itemAt(1)->geometry();
+        host.resize(560, page->geometry().top() + lastGroup.bottom() + 24);
+        EXPECT_FALSE(ondral::test::renderForGallery(host, QStringLiteral("shortcuts-page-%1").arg(state)).isNull());
+    };
+    render(QStringLiteral("defaults"));
+
+    settings.setEnablePushToTalk(true);
+    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+Space"));
+    page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::Space, ModifierSet::command));  // refused
+    page->recordRow()->recorder()->model().start();
+    page->recordRow()->recorder()->model().handleKeyEvent(
+        {HotkeyKit::RecorderKeyEvent::Type::FlagsChanged, KeyCode::Command,
+         HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command | HotkeyKit::EventModifierFlags::option}});
+    render(QStringLiteral("recording"));
+    page->recordRow()->recorder()->model().cancelRecording();
+    page->setParent(nullptr);
+}
+
+}  // namespace

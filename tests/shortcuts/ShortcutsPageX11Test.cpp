@@ -1,0 +1,124 @@
+// The whole way on a real X server: a combination recorded in the Shortcuts
+// page with real key presses (XTest) becomes the global shortcut that starts
+// a recording, while the process's own hot-key service lets go of its
+// combinations during the recording.
+#include "shortcuts/SettingsShortcutRow.h"
+#include "shortcuts/ShortcutManager.h"
+#include "shortcuts/ShortcutsSettingsSection.h"
+
+#include "core/AppSettings.h"
+
+#include "HotkeyKit/HotkeyRecorder.h"
+
+#include "platform/HotKeyService.h"
+#include "platform/InMemoryUserDefaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/linux/X11Connection.h"
+
+#include "SettingsKitUI/Motion.h"
+
+#include "support/EventLoop.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Without a display the xcb platform cannot start: then the test runs offscreen and skips.
+const bool kPlatformChosen = [] {
+    if (!platform::X11Connection::open())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+class Keyboard {
+public:
+    explicit Keyboard(std::unique_ptr<platform::X11Connection> connection) : connection_(std::move(connection)) {}
+
+    // Presses the keys in order and lets go of them in reverse order.
+    void chord(std::initializer_list<KeySym> keys)
+    {
+        Display* display = connection_->display();
+        for (KeySym key : keys)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, CurrentTime);
+        XSync(display, False);
+    }
+
+private:
+    std::unique_ptr<platform::X11Connection> connection_;
+};
+
+TEST(ShortcutsPageX11Test, ARecordedCombinationStartsARecording)
+{
+    auto connection = platform::X11Connection::open();
+    if (!connection || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "No X display reachable: run under scripts/with-test-services.sh";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
+        GTEST_SKIP() << "The X server has no XTEST extension to press keys with";
+    Keyboard keyboard(std::move(connection));
+    SettingsKitUI::setAnimationsEnabled(false);
+
+    // The process's hot-key service, which follows every recorder of the process.
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings(defaults, loginItems, QStringLiteral("test"));
+    HotkeyKit::HotkeyManager hotkeys(platform::HotKeyService::system(), platform::Scheduler::main(), platform::Clock::system(),
+                                     [](const QString&) {});
+    platform::fake::FakeAccessibility trust;
+    platform::NotificationCenter notifications;
+    QStringList lines;
+    ShortcutManager manager(hotkeys, settings, trust, notifications, [&lines](const QString& line) { lines << line; });
+    int starts = 0;
+    notifications.observe(QStringLiteral("startRecordingShortcut"), &notifications, [&starts](const platform::Notification&) { ++starts; });
+    manager.setupShortcuts();
+
+    ShortcutsSettingsSection page(settings, manager, notifications, [&lines](const QString& line) { lines << line; });
+    page.resize(560, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    HotkeyKit::HotkeyRecorder* recorder = page.recordRow()->recorder();
+
+    // The default shortcut works.
+    keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
+    ASSERT_TRUE(test::waitUntil([&] { return starts == 1; }, 5s)) << "the default ⇧⌘R did not start a recording";
+    manager.setRecordingShortcutActive(false);
+
+    // While the recorder records, the registered combination reaches it instead of the action.
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->model().isRecording());
+    keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder->model().isRecording(); }, 5s)) << "the recorder got no key";
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Shift+Cmd+R"));
+    EXPECT_EQ(starts, 1) << "a combination being recorded runs no action";
+
+    // A new combination: it starts a recording, the old one does nothing.
+    lines.clear();
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
+    ASSERT_TRUE(test::waitUntil([&] { return settings.recordShortcut() == QStringLiteral("Ctrl+Option+T"); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains("✅ Shortcuts refreshed after settings change"); }, 5s));
+    keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
+    keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
+    ASSERT_TRUE(test::waitUntil([&] { return starts == 2; }, 5s)) << "the recorded Ctrl+Alt+T did not start a recording";
+    test::waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(starts, 2);
+    hotkeys.unregisterAll();
+}
+
+}  // namespace

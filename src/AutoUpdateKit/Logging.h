@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace AutoUpdateKit {
+Q_DECLARE_LOGGING_CATEGORY(lcAutoUpdateKit)
+}

@@ -19,11 +19,16 @@ bool isPermittedURL(const QUrl& url, bool allowLoopbackHttp)
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
-void requireStatusOK(const QNetworkReply& reply)
+void requireStatusOK(const QNetworkReply& reply, std::chrono::milliseconds idleTimeout)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
         throw UpdateError::networkUnavailable();
+    // The network layer ends a transfer that stays idle too long as "canceled".
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        throw UpdateError::downloadFailed(StepError(QStringLiteral("Network"), QNetworkReply::TimeoutError,
+                                                    QStringLiteral("No data arrived for %1 seconds")
+                                                        .arg(static_cast<double>(idleTimeout.count()) / 1000.0)));
     if (reply.error() != QNetworkReply::NoError)
         throw UpdateError::downloadFailed(
             StepError(QStringLiteral("Network"), reply.error(), reply.errorString()));

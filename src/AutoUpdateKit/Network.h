@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <chrono>
+
 class QNetworkReply;
 
 namespace AutoUpdateKit::detail {
@@ -13,7 +15,9 @@ bool isPermittedURL(const QUrl& url, bool allowLoopbackHttp);
 // Throws unless the finished reply answered status 200 without a transport
 // error. The status is read first: any other status (an HTTP error too) or a
 // reply that is not HTTP is UpdateError::networkUnavailable; a transport
-// failure, time-out or abort is UpdateError::downloadFailed carrying it.
-void requireStatusOK(const QNetworkReply& reply);
+// failure or time-out is UpdateError::downloadFailed carrying it. Only for
+// replies the caller did not abort itself: an aborted one counts as having
+// had no data for `idleTimeout`.
+void requireStatusOK(const QNetworkReply& reply, std::chrono::milliseconds idleTimeout);
 
 }  // namespace AutoUpdateKit::detail

@@ -110,7 +110,7 @@ QFuture<T> UpdateChecker::fetch(std::function<T(const Rules&, UpdateManifest)> c
 
 UpdateManifest UpdateChecker::Rules::manifestFrom(QNetworkReply& reply) const
 {
-    detail::requireStatusOK(reply);
+    detail::requireStatusOK(reply, options.requestTimeout);
     UpdateManifest manifest = [&] {
         try {
             return decodeUpdateManifest(reply.readAll());

@@ -76,7 +76,7 @@ public:
         connect(limit_, &QTimer::timeout, this, [this] {
             stop(StepError(QStringLiteral("Network"), QNetworkReply::TimeoutError,
                            QStringLiteral("The download took longer than %1 seconds")
-                               .arg(options_.resourceTimeout.count() / 1000.0)));
+                               .arg(static_cast<double>(options_.resourceTimeout.count()) / 1000.0)));
         });
         limit_->start(options_.resourceTimeout);
     }
@@ -87,6 +87,8 @@ private:
     // Writes what has arrived; nothing is kept of an answer other than 200.
     void receive()
     {
+        if (!reply_->isReadable())
+            return;
         const QByteArray data = reply_->readAll();
         if (failure_ || reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
@@ -119,7 +121,7 @@ private:
         try {
             if (failure_)
                 std::rethrow_exception(failure_);
-            detail::requireStatusOK(*reply_);
+            detail::requireStatusOK(*reply_, options_.requestTimeout);
             if (manifest_.fileSize > 0 && received_ != manifest_.fileSize)
                 throw UpdateError::downloadFailed(StepError::library(
                     -1, QStringLiteral("The package holds %1 bytes, the manifest states %2").arg(received_).arg(manifest_.fileSize)));

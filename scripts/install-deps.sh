@@ -14,6 +14,7 @@ packages=(
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3
+  libssl-dev unzip
 )
 
 missing=()

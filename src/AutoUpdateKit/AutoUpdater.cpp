@@ -13,13 +13,6 @@ namespace AutoUpdateKit {
 
 namespace {
 
-// An operation as its caller sees it: its future finishes when the
-// operation has ended; cancelling it cancels what the operation awaits.
-struct Operation {
-    QPromise<void> promise;
-    QFuture<void> awaited;
-};
-
 void cancelUnfinished(QFuture<void> future)
 {
     if (!future.isFinished())
@@ -36,6 +29,20 @@ void writeToSettings(const QString& key, const std::optional<QString>& value)
 }
 
 }  // namespace
+
+// An operation as its caller sees it: its future finishes when the
+// operation has ended; cancelling it cancels what the operation awaits (the
+// step, or the operation it went on to).
+struct AutoUpdater::Operation {
+    QPromise<void> promise;
+    QFuture<void> awaited;
+
+    void cancel()
+    {
+        cancelUnfinished(promise.future());
+        cancelUnfinished(awaited);
+    }
+};
 
 AutoUpdater::Components AutoUpdater::standardComponents(const UpdateConfiguration& configuration,
                                                         std::optional<Release> installed)
@@ -95,17 +102,18 @@ void AutoUpdater::fail(const UpdateError& error)
 }
 
 template <typename T, typename Handler>
-QFuture<void> AutoUpdater::runOperation(QFuture<T> task, QFuture<void>& slot, Handler handler)
+QFuture<void> AutoUpdater::runOperation(QFuture<T> task, std::shared_ptr<Operation>& slot, Handler handler)
 {
     auto operation = std::make_shared<Operation>();
     operation->promise.start();
     operation->awaited = QFuture<void>(task);
-    slot = operation->promise.future();
-    detail::whenCanceled(slot, this, [operation] { cancelUnfinished(operation->awaited); });
+    slot = operation;
+    const QFuture<void> seen = operation->promise.future();
+    detail::whenCanceled(seen, this, [operation] { cancelUnfinished(operation->awaited); });
     detail::whenEnded(task, this, [operation, handler = std::move(handler)](const QFuture<T>& ended) mutable {
         handler(detail::outcomeOf(ended), operation);
     });
-    return slot;
+    return seen;
 }
 
 QFuture<void> AutoUpdater::checkForUpdates()
@@ -198,9 +206,10 @@ QFuture<void> AutoUpdater::installUpdate(const UpdateManifest& manifest, const Q
 
 void AutoUpdater::cancel()
 {
-    cancelUnfinished(check_);
-    cancelUnfinished(download_);
-    cancelUnfinished(install_);
+    for (const std::shared_ptr<Operation>& operation : {check_, download_, install_}) {
+        if (operation)
+            operation->cancel();
+    }
 }
 
 void AutoUpdater::skipVersion(const QString& version)

@@ -26,7 +26,8 @@ class AutoUpdater;
 
 // Receives the facade's step reports, on the main thread. The facade does
 // not own its delegate: a delegate that is a QObject is forgotten when it is
-// destroyed; any other must unset itself before it goes.
+// destroyed (set it once it is fully built, so that it is seen as one); any
+// other must unset itself before it goes.
 class AutoUpdaterDelegate {
 public:
     virtual ~AutoUpdaterDelegate() = default;
@@ -116,8 +117,9 @@ signals:
     void lastCheckDateChanged();
 
 private:
+    struct Operation;
     template <typename T, typename Handler>
-    QFuture<void> runOperation(QFuture<T> task, QFuture<void>& slot, Handler handler);
+    QFuture<void> runOperation(QFuture<T> task, std::shared_ptr<Operation>& slot, Handler handler);
     // Publishes the error and reports it.
     void fail(const UpdateError& error);
     template <typename Call>
@@ -146,10 +148,10 @@ private:
     std::optional<QDateTime> lastCheckDate_;
     QTimer* checkTimer_ = nullptr;
 
-    // The running operations, as the callers see them.
-    QFuture<void> check_;
-    QFuture<void> download_;
-    QFuture<void> install_;
+    // The latest operation of each kind.
+    std::shared_ptr<Operation> check_;
+    std::shared_ptr<Operation> download_;
+    std::shared_ptr<Operation> install_;
 };
 
 }  // namespace AutoUpdateKit

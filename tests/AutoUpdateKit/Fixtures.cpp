@@ -152,14 +152,12 @@ QByteArray infoJson(const QString& version)
                  {QStringLiteral("CFBundleVersion"), QStringLiteral("42")}});
 }
 
-const QByteArray kExecutable = "#!/bin/sh\nexit 0\n";
-
 }  // namespace
 
-QList<ZipEntry> applicationEntries(const QString& folder, const QString& version)
+QList<ZipEntry> applicationEntries(const QString& folder, const QString& version, const QByteArray& executable)
 {
     return {ZipEntry::folder(folder + u'/'), ZipEntry::file(folder + QStringLiteral("/Info.json"), infoJson(version)),
-            ZipEntry::file(folder + QStringLiteral("/bin/ondral"), kExecutable, 0755),
+            ZipEntry::file(folder + QStringLiteral("/bin/ondral"), executable, 0755),
             ZipEntry::file(folder + QStringLiteral("/share/version.txt"), version.toUtf8())};
 }
 
@@ -174,7 +172,7 @@ void makeApplicationFolder(const QString& path, const QString& version)
         file.write(data);
     };
     write(QStringLiteral("Info.json"), infoJson(version));
-    write(QStringLiteral("bin/ondral"), kExecutable);
+    write(QStringLiteral("bin/ondral"), kQuietExecutable);
     write(QStringLiteral("share/version.txt"), version.toUtf8());
     QFile::setPermissions(folder.filePath(QStringLiteral("bin/ondral")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -62,9 +62,13 @@ struct ZipEntry {
 bool writeZip(const QString& path, const QList<ZipEntry>& entries);
 QByteArray zipBytes(const QList<ZipEntry>& entries);
 
+// A shell script that only exits.
+inline const QByteArray kQuietExecutable = "#!/bin/sh\nexit 0\n";
+
 // The entries of an application folder named `folder` holding `version`:
 // Info.json, an executable bin/ondral and share/version.txt.
-QList<ZipEntry> applicationEntries(const QString& folder, const QString& version);
+QList<ZipEntry> applicationEntries(const QString& folder, const QString& version,
+                                   const QByteArray& executable = kQuietExecutable);
 // Lays the same application folder out at `path`.
 void makeApplicationFolder(const QString& path, const QString& version);
 // The version text in share/version.txt of the folder at `path`, empty when there is none.

@@ -64,6 +64,8 @@ AutoUpdater::AutoUpdater(UpdateConfiguration configuration, QObject* parent)
 AutoUpdater::AutoUpdater(UpdateConfiguration configuration, Components components, QObject* parent)
     : QObject(parent), configuration_(std::move(configuration)), components_(std::move(components))
 {
+    if (!components_.writeDefault)
+        components_.writeDefault = &writeToSettings;
     startAutomaticChecks();
 }
 

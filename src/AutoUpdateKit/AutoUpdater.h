@@ -65,7 +65,7 @@ public:
         std::unique_ptr<UpdateCheckerProtocol> checker;
         std::unique_ptr<UpdateDownloaderProtocol> downloader;
         std::unique_ptr<UpdateInstallerProtocol> installer;
-        DefaultsWriter writeDefault;
+        DefaultsWriter writeDefault;  // without one, the application's QSettings
     };
 
     static inline const QString kSkippedVersionKey = QStringLiteral("AutoUpdateKit.SkippedVersion");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotkeyKit/CarbonEventMonitor.h"
+#include "HotkeyKit/HotkeyEventMonitor.h"
 #include "HotkeyKit/ConflictResolver.h"
 #include "HotkeyKit/HotkeyDebug.h"
 #include "HotkeyKit/HotkeyError.h"
@@ -142,7 +142,7 @@ private:
     StandardHotkeyValidator validator_;
     std::unordered_map<Hotkey, ondral::platform::ScheduledTaskHandle> repeatTimers_;
     // Last, so that it is destroyed first and takes its system hot keys with it.
-    CarbonEventMonitor eventMonitor_;
+    HotkeyEventMonitor eventMonitor_;
 };
 
 }  // namespace HotkeyKit

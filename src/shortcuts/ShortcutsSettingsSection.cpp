@@ -116,11 +116,6 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
     connect(&settings_, &AppSettings::settingChanged, this, &ShortcutsSettingsSection::settingChanged);
 }
 
-ShortcutsSettingsSection::~ShortcutsSettingsSection()
-{
-    delete alert_;
-}
-
 bool ShortcutsSettingsSection::showsPushToTalkRow() const
 {
     return pushToTalkReveal_->target() > 0;

@@ -36,7 +36,6 @@ public:
                              HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput, QWidget* parent = nullptr);
     // The page of the application: the shared manager, the default centre.
     explicit ShortcutsSettingsSection(AppSettings& settings, QWidget* parent = nullptr);
-    ~ShortcutsSettingsSection() override;
 
     // The conflict alert's state.
     bool showingConflictAlert() const { return alert_ != nullptr; }

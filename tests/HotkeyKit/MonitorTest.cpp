@@ -1,4 +1,4 @@
-#include "HotkeyKit/CarbonEventMonitor.h"
+#include "HotkeyKit/HotkeyEventMonitor.h"
 #include "HotkeyKit/HotkeyError.h"
 
 #include "platform/fake/FakeHotKeyService.h"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kShiftCmd = HotKeyService::Shift | HotKeyService::Command;
 
-class CarbonEventMonitorTest : public ::testing::Test {
+class HotkeyEventMonitorTest : public ::testing::Test {
 protected:
     EventMonitorError registerError(const Hotkey& hotkey)
     {
@@ -25,10 +25,10 @@ protected:
     QStringList lines;
     std::vector<std::pair<Hotkey, bool>> events;
     FakeHotKeyService service;
-    CarbonEventMonitor monitor{service, [this](const QString& line) { lines << line; }};
+    HotkeyEventMonitor monitor{service, [this](const QString& line) { lines << line; }};
 };
 
-TEST_F(CarbonEventMonitorTest, IdsCountFromOneAndAreNeverReused)
+TEST_F(HotkeyEventMonitorTest, IdsCountFromOneAndAreNeverReused)
 {
     service.refusals[{HotkeyKit::KeyCode::J, HotKeyService::Command}] = HotKeyService::kKeyNotOnKeyboard;
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
@@ -52,7 +52,7 @@ TEST_F(CarbonEventMonitorTest, IdsCountFromOneAndAreNeverReused)
     EXPECT_EQ(service.registerCalls.back().hotKeyId, 5u);
 }
 
-TEST_F(CarbonEventMonitorTest, RegisteringTwiceOnlyWritesALine)
+TEST_F(HotkeyEventMonitorTest, RegisteringTwiceOnlyWritesALine)
 {
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift, HotkeyBehavior::holdAndRelease()));
@@ -69,7 +69,7 @@ TEST_F(CarbonEventMonitorTest, RegisteringTwiceOnlyWritesALine)
     EXPECT_EQ(service.registerCalls.size(), 2u) << "the failed unregistration still left the tables";
 }
 
-TEST_F(CarbonEventMonitorTest, TheFunctionKeyAndModifierHaveNoCounterpart)
+TEST_F(HotkeyEventMonitorTest, TheFunctionKeyAndModifierHaveNoCounterpart)
 {
     const EventMonitorError fnKey = registerError(Hotkey(KeyCode::Function));
     EXPECT_EQ(fnKey.status(), HotKeyService::kNoCounterpart);
@@ -89,7 +89,7 @@ TEST_F(CarbonEventMonitorTest, TheFunctionKeyAndModifierHaveNoCounterpart)
     EXPECT_TRUE(lines.isEmpty());
 }
 
-TEST_F(CarbonEventMonitorTest, EventsReachTheOneCallback)
+TEST_F(HotkeyEventMonitorTest, EventsReachTheOneCallback)
 {
     monitor.startMonitoring([this](const Hotkey& hotkey, bool pressed) { events.emplace_back(hotkey, pressed); });
     monitor.startMonitoring([](const Hotkey&, bool) { FAIL() << "the second callback is not kept"; });
@@ -116,7 +116,7 @@ TEST_F(CarbonEventMonitorTest, EventsReachTheOneCallback)
     EXPECT_EQ(service.installedHandlerCount(), 0u);
 }
 
-TEST_F(CarbonEventMonitorTest, HandlerThatCannotBeInstalledLeavesTheMonitorStopped)
+TEST_F(HotkeyEventMonitorTest, HandlerThatCannotBeInstalledLeavesTheMonitorStopped)
 {
     service.installStatus = HotKeyService::kNoDisplay;
     const auto e = thrown<EventMonitorError>([&] { monitor.startMonitoring([](const Hotkey&, bool) {}); });
@@ -125,13 +125,13 @@ TEST_F(CarbonEventMonitorTest, HandlerThatCannotBeInstalledLeavesTheMonitorStopp
     EXPECT_FALSE(monitor.isMonitoring());
 }
 
-TEST_F(CarbonEventMonitorTest, TheNewestMonitorTakesTheEventsOfOlderOnes)
+TEST_F(HotkeyEventMonitorTest, TheNewestMonitorTakesTheEventsOfOlderOnes)
 {
     monitor.startMonitoring([this](const Hotkey& hotkey, bool pressed) { events.emplace_back(hotkey, pressed); });
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
     {
         QStringList newerLines;
-        CarbonEventMonitor newer(service, [&](const QString& line) { newerLines << line; });
+        HotkeyEventMonitor newer(service, [&](const QString& line) { newerLines << line; });
         service.press(15, kShiftCmd);
         EXPECT_TRUE(events.empty());
         EXPECT_TRUE(newerLines.contains(QStringLiteral("⚠️  CarbonEventMonitor: Unknown hotkey ID: 1")));

@@ -1,4 +1,4 @@
-#include "HotkeyKit/CarbonEventMonitor.h"
+#include "HotkeyKit/HotkeyEventMonitor.h"
 
 #include "HotkeyKit/HotkeyError.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // The monitor that receives every event: the most recent one still alive.
 std::mutex currentMonitorMutex;
-CarbonEventMonitor* currentMonitor = nullptr;
+HotkeyEventMonitor* currentMonitor = nullptr;
 
 // Key text of the console lines: "⇧⌘R".
 QString keyText(const Hotkey& hotkey)
@@ -25,14 +25,14 @@ constexpr std::uint32_t kModifierBits = HotKeyService::Command | HotKeyService::
 
 }  // namespace
 
-CarbonEventMonitor::CarbonEventMonitor(HotKeyService& service, LineWriter writeLine)
+HotkeyEventMonitor::HotkeyEventMonitor(HotKeyService& service, LineWriter writeLine)
     : service_(service), writeLine_(std::move(writeLine))
 {
     std::lock_guard lock(currentMonitorMutex);
     currentMonitor = this;
 }
 
-CarbonEventMonitor::~CarbonEventMonitor()
+HotkeyEventMonitor::~HotkeyEventMonitor()
 {
     stopMonitoring();
     std::lock_guard lock(currentMonitorMutex);
@@ -40,22 +40,22 @@ CarbonEventMonitor::~CarbonEventMonitor()
         currentMonitor = nullptr;
 }
 
-void CarbonEventMonitor::startMonitoring(Handler handler)
+void HotkeyEventMonitor::startMonitoring(Handler handler)
 {
-    if (carbonEventHandler_) {
+    if (eventHandler_) {
         writeLine_(QStringLiteral("⚠️  CarbonEventMonitor: Already monitoring"));
         return;
     }
     writeLine_(QStringLiteral("🚀 CarbonEventMonitor: Starting unified monitoring..."));
     hotkeyEventHandler_ = std::move(handler);
-    const HotKeyService::InstallResult installed = service_.installEventHandler(&CarbonEventMonitor::systemCallback);
+    const HotKeyService::InstallResult installed = service_.installEventHandler(&HotkeyEventMonitor::systemCallback);
     if (installed.status != HotKeyService::kNoError)
         throw EventMonitorError::failedToCreateEventHandler(installed.status);
-    carbonEventHandler_ = installed.handler;
+    eventHandler_ = installed.handler;
     writeLine_(QStringLiteral("✅ CarbonEventMonitor: Event handler installed successfully"));
 }
 
-void CarbonEventMonitor::stopMonitoring()
+void HotkeyEventMonitor::stopMonitoring()
 {
     std::vector<HotkeyRegistration> registrations;
     {
@@ -70,15 +70,15 @@ void CarbonEventMonitor::stopMonitoring()
         state_.registrations.clear();
         state_.idMap.clear();
     }
-    if (carbonEventHandler_) {
-        service_.removeEventHandler(*carbonEventHandler_);
-        carbonEventHandler_.reset();
+    if (eventHandler_) {
+        service_.removeEventHandler(*eventHandler_);
+        eventHandler_.reset();
     }
     hotkeyEventHandler_ = nullptr;
     writeLine_(QStringLiteral("🛑 CarbonEventMonitor: Stopped monitoring"));
 }
 
-void CarbonEventMonitor::registerHotkey(const Hotkey& hotkey)
+void HotkeyEventMonitor::registerHotkey(const Hotkey& hotkey)
 {
     std::uint32_t id = 0;
     {
@@ -114,7 +114,7 @@ void CarbonEventMonitor::registerHotkey(const Hotkey& hotkey)
     throw EventMonitorError::failedToRegisterHotkey(result.status);
 }
 
-void CarbonEventMonitor::unregister(const Hotkey& hotkey)
+void HotkeyEventMonitor::unregister(const Hotkey& hotkey)
 {
     std::optional<HotkeyRegistration> registration;
     {
@@ -136,9 +136,9 @@ void CarbonEventMonitor::unregister(const Hotkey& hotkey)
     writeLine_(QStringLiteral("✅ CarbonEventMonitor: Unregistered hotkey: %1").arg(keyText(hotkey)));
 }
 
-HotKeyService::Status CarbonEventMonitor::systemCallback(const HotKeyService::Event& event)
+HotKeyService::Status HotkeyEventMonitor::systemCallback(const HotKeyService::Event& event)
 {
-    CarbonEventMonitor* monitor = nullptr;
+    HotkeyEventMonitor* monitor = nullptr;
     {
         std::lock_guard lock(currentMonitorMutex);
         monitor = currentMonitor;
@@ -148,7 +148,7 @@ HotKeyService::Status CarbonEventMonitor::systemCallback(const HotKeyService::Ev
     return HotKeyService::kNoError;
 }
 
-void CarbonEventMonitor::handle(const HotKeyService::Event& event)
+void HotkeyEventMonitor::handle(const HotKeyService::Event& event)
 {
     std::optional<Hotkey> hotkey;
     {

@@ -16,19 +16,20 @@ namespace HotkeyKit {
 // The one part of the library that talks to the system's hot-key service:
 // it registers single combinations, maps the service's numeric ids back to
 // hot keys and reports every event to one callback as (hot key, pressed).
-// Its name and its console lines are those the library has always logged.
+// Its console lines keep the prefix the library has always logged
+// ("CarbonEventMonitor: "), which readers of the output know.
 //
 // The event handler it installs carries no monitor of its own: events reach
 // the most recently created monitor that is still alive, so a second monitor
 // takes the events of the first.
-class CarbonEventMonitor {
+class HotkeyEventMonitor {
 public:
     using Handler = std::function<void(const Hotkey& hotkey, bool pressed)>;
 
-    explicit CarbonEventMonitor(ondral::platform::HotKeyService& service, LineWriter writeLine = writeToStandardOutput);
-    ~CarbonEventMonitor();
-    CarbonEventMonitor(const CarbonEventMonitor&) = delete;
-    CarbonEventMonitor& operator=(const CarbonEventMonitor&) = delete;
+    explicit HotkeyEventMonitor(ondral::platform::HotKeyService& service, LineWriter writeLine = writeToStandardOutput);
+    ~HotkeyEventMonitor();
+    HotkeyEventMonitor(const HotkeyEventMonitor&) = delete;
+    HotkeyEventMonitor& operator=(const HotkeyEventMonitor&) = delete;
 
     // Throws EventMonitorError when the handler cannot be installed; the
     // callback then stays stored. A second call keeps the first callback.
@@ -41,7 +42,7 @@ public:
     void registerHotkey(const Hotkey& hotkey);
     void unregister(const Hotkey& hotkey);
 
-    bool isMonitoring() const { return carbonEventHandler_.has_value(); }
+    bool isMonitoring() const { return eventHandler_.has_value(); }
 
 private:
     struct HotkeyRegistration {
@@ -60,7 +61,7 @@ private:
 
     ondral::platform::HotKeyService& service_;
     LineWriter writeLine_;
-    std::optional<ondral::platform::HotKeyService::HandlerRef> carbonEventHandler_;
+    std::optional<ondral::platform::HotKeyService::HandlerRef> eventHandler_;
     Handler hotkeyEventHandler_;
     mutable std::mutex mutex_;
     HotkeyState state_;

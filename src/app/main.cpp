@@ -3,6 +3,7 @@
 #include "app/ApplicationInstance.h"
 #include "app/DesktopApplication.h"
 #include "app/MenuController.h"
+#include "app/OverlayWindows.h"
 #include "app/SettingsWindowStyle.h"
 #include "app/ShellController.h"
 #include "app/StartupController.h"
@@ -99,8 +100,11 @@ int main(int argc, char** argv)
     DesktopApplication application;
     SettingsWindowStyle settingsWindowStyle;
 
+    OverlayPresetToast presetToast;
+    ShellController::Windows windows;
+    windows.presetToast = &presetToast;
     ShellController shell(*model, {notifications, scheduler, application, userNotifications, platform::URLOpener::system()},
-                          ShellController::Windows{});
+                          windows);
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, nullptr);

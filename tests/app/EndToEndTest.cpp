@@ -1,0 +1,166 @@
+// The whole road in the real executable: a staged installation whose bundle
+// information points at the loopback backend, a text field of another X
+// client in front, the toggle shortcut pressed through XTest, speech played
+// into the virtual microphone, the shortcut pressed again: the corrected
+// transcript lands in the other client's field.
+#include "platform/linux/JsonFileUserDefaults.h"
+
+#include "app/StagedApplication.h"
+#include "dictation/PasteTargetProcess.h"
+#include "support/LoopbackHttpStub.h"
+#include "support/QtPrinters.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using test::RecordedRequest;
+using test::StubResponse;
+
+namespace {
+
+// Presses keys as a second X client would, through XTest.
+class Keyboard {
+public:
+    Keyboard() : display_(XOpenDisplay(nullptr)) {}
+    ~Keyboard()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool usable() const
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
+    }
+    // Shift+Super+R, the default toggle shortcut.
+    void pressToggle()
+    {
+        const KeySym keys[] = {XK_Super_L, XK_Shift_L, XK_r};
+        for (const KeySym key : keys)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+};
+
+// Speech in a WAV file, played into the sink whose monitor is the virtual microphone.
+class Speech {
+public:
+    explicit Speech(const QString& folder) : file_(folder + "/speech.wav")
+    {
+        QProcess::execute("espeak-ng", {"-w", file_, "please send the report to the team"});
+    }
+    bool ready() const { return QFile(file_).size() > 1000; }
+    void play()
+    {
+        player_.start("paplay", {"--device=vsink", "--latency-msec=20", file_});
+    }
+    bool waitUntilPlayed() { return player_.waitForFinished(10000) && player_.exitCode() == 0; }
+
+private:
+    QString file_;
+    QProcess player_;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!keyboard.usable())
+            GTEST_SKIP() << "needs an X11 display with XTEST (run through scripts/with-test-services.sh)";
+        QProcess pactl;
+        pactl.start("pactl", {"info"});
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+            GTEST_SKIP() << "needs a PulseAudio server with the virtual microphone (scripts/with-test-services.sh)";
+        ASSERT_TRUE(staged.ok()) << staged.installLog().toStdString();
+        staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true}}));
+        staged.setInfo("SUPABASE_URL", backend.url().toString());
+        staged.setInfo("SUPABASE_ANON_KEY", "anon-key");
+        backend.setHandler([](const RecordedRequest& request) {
+            if (request.path() == "/functions/v1/transcribe")
+                return StubResponse::json(200, R"({"text":" please send teh report ","language":"en"})");
+            if (request.path() == "/functions/v1/process-transcription")
+                return StubResponse::json(200, R"({"text":"please send the report","preset":"vocabulary"})");
+            return StubResponse::reply(404);
+        });
+    }
+
+    std::vector<RecordedRequest> requestsTo(const QString& path) const
+    {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& request : backend.requests()) {
+            if (request.path() == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    Keyboard keyboard;
+    test::StagedApplication staged;
+    test::LoopbackHttpStub backend;
+};
+
+TEST_F(EndToEndTest, TheToggleShortcutDictatesIntoTheWindowInFront)
+{
+    QTemporaryDir scratch;
+    Speech speech(scratch.path());
+    ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
+    test::PasteTarget target;
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    speech.play();
+    ASSERT_TRUE(speech.waitUntilPlayed());
+    keyboard.pressToggle();
+
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
+    const std::vector<RecordedRequest> transcriptions = requestsTo("/functions/v1/transcribe");
+    ASSERT_EQ(transcriptions.size(), 1u);
+    EXPECT_TRUE(transcriptions[0].body.contains("ftypM4A")) << "the audio part is no M4A file";
+    EXPECT_EQ(requestsTo("/functions/v1/process-transcription").size(), 1u);
+
+    // The desktop entry's Quit action ends it.
+    test::ApplicationRun quit(staged, {"--quit"});
+    EXPECT_EQ(quit.waitForExit(), 0);
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+}
+
+TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)
+{
+    test::ApplicationRun first(staged);
+    ASSERT_TRUE(first.waitForOutput("Ondral started")) << first.output().toStdString();
+    ASSERT_TRUE(first.waitForOutput("Shortcuts")) << first.output().toStdString();
+
+    test::ApplicationRun second(staged);
+    EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+    EXPECT_TRUE(first.waitForOutput("A second launch asked for: open-settings")) << first.output().toStdString();
+    EXPECT_FALSE(second.output().contains("Ondral started")) << "the second launch built nothing";
+}
+
+TEST_F(EndToEndTest, AMalformedBackendUrlEndsTheProgramWithTheMessage)
+{
+    staged.setInfo("SUPABASE_URL", "not a url");
+    test::ApplicationRun run(staged, {}, "offscreen");
+    EXPECT_EQ(run.waitForExit(), 1) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains("Invalid backend URL configuration: not a url/functions/v1/transcribe"))
+        << run.output().toStdString();
+    EXPECT_TRUE(requestsTo("/functions/v1/transcribe").empty());
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+// The real executable, installed as a user would install it (cmake --install
+// into a folder of the test's own), started with a home, a runtime directory
+// and settings of its own. The test target defines ONDRAL_BUILD_DIR and
+// ONDRAL_CMAKE.
+
+#include "support/EventLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace ondral::test {
+
+class StagedApplication {
+public:
+    // Installs the build into a new prefix; `ok()` tells whether that worked.
+    StagedApplication()
+    {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(ONDRAL_CMAKE),
+                      {"--install", QStringLiteral(ONDRAL_BUILD_DIR), "--prefix", prefix_.path()});
+        ok_ = install.waitForFinished(60000) && install.exitCode() == 0;
+        installLog_ = install.readAll();
+        QDir().mkpath(home("runtime"));
+        QFile::setPermissions(home("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    bool ok() const { return ok_; }
+    const QByteArray& installLog() const { return installLog_; }
+    QString prefix() const { return prefix_.path(); }
+    QString executable() const { return prefix_.filePath("bin/ondral"); }
+    QString home(const QString& part) const { return home_.filePath(part); }
+
+    // Rewrites one entry of the installed bundle information.
+    void setInfo(const QString& key, const QString& value)
+    {
+        QFile file(prefix_.filePath("lib/Ondral/Info.json"));
+        file.open(QIODevice::ReadOnly);
+        QJsonObject info = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        info.insert(key, value);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QJsonDocument(info).toJson());
+    }
+
+    // The settings file the application reads at start, in its typed format.
+    void writeSettings(const QByteArray& encoded)
+    {
+        QDir().mkpath(home("config/Ondral"));
+        QFile file(home("config/Ondral/com.tessaro.Ondral.json"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(encoded);
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The sound server's socket lives in the session's runtime directory,
+        // which the application does not share.
+        const QString pulse = environment.value("XDG_RUNTIME_DIR") + "/pulse/native";
+        if (!environment.contains("PULSE_SERVER") && QFile::exists(pulse))
+            environment.insert("PULSE_SERVER", "unix:" + pulse);
+        environment.insert("XDG_CONFIG_HOME", home("config"));
+        environment.insert("XDG_DATA_HOME", home("data"));
+        environment.insert("XDG_CACHE_HOME", home("cache"));
+        environment.insert("XDG_RUNTIME_DIR", home("runtime"));
+        environment.insert("QT_LOGGING_RULES", qEnvironmentVariable("ONDRAL_TEST_LOGGING_RULES", "app.ondral.*.debug=false"));
+        return environment;
+    }
+
+private:
+    QTemporaryDir prefix_;
+    QTemporaryDir home_;
+    bool ok_ = false;
+    QByteArray installLog_;
+};
+
+// One run of the executable, its output kept line by line.
+class ApplicationRun {
+public:
+    ApplicationRun(const StagedApplication& staged, const QStringList& arguments = {},
+                   const QString& platform = QStringLiteral("xcb"))
+    {
+        QProcessEnvironment environment = staged.environment();
+        environment.insert("QT_QPA_PLATFORM", platform);
+        process_.setProcessEnvironment(environment);
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { output_ += process_.readAllStandardError(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { output_ += process_.readAllStandardOutput(); });
+        process_.start(staged.executable(), arguments);
+    }
+
+    ~ApplicationRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000))
+                process_.kill();
+            process_.waitForFinished(1000);
+        }
+    }
+
+    // Waits until the output holds `text`.
+    bool waitForOutput(const QString& text, std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    {
+        return waitUntil([&] { return output_.contains(text.toUtf8()); }, timeout);
+    }
+    // Waits for the process to end; its exit code, or -1 when it did not end.
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    {
+        if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    QString output() const { return QString::fromUtf8(output_); }
+    qint64 processId() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+}  // namespace ondral::test

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/FfmpegAudioFileWriter.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,8 @@ void benchRecording(const QString& folder)
     AudioDeviceManager devices(provider, microphone, settings);
     platform::fake::FakeAudioCaptureSource source;
     platform::FfmpegAudioFileWriterFactory writers;
-    AudioRecorder recorder(devices, 16000.0, {source, writers, clock, scheduler, folder});
+    platform::fake::RecordingUserNotificationCenter notifications;
+    AudioRecorder recorder(devices, 16000.0, {source, writers, clock, scheduler, notifications, folder});
     Signal signal(16000);
 
     auto record = [&](double seconds) {

@@ -51,8 +51,9 @@ void fail(QPromise<T>& promise, std::exception_ptr error)
 // is finished or discarded once, whoever asks first.
 class AudioRecorder::Session {
 public:
-    Session(QString path, std::unique_ptr<platform::AudioFileWriter> writer)
-        : path(std::move(path)), writer_(std::move(writer))
+    // Mono 16-bit audio at `sampleRate`.
+    Session(QString path, std::unique_ptr<platform::AudioFileWriter> writer, double sampleRate)
+        : path(std::move(path)), writer_(std::move(writer)), sampleRate_(sampleRate)
     {
     }
 
@@ -65,9 +66,13 @@ public:
         if (const std::optional<float> measured = ondral::audioLevel(pcm))
             level.store(*measured, std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
-        if (state_ == State::Open)
-            writer_->append(pcm);
+        if (state_ == State::Open && writer_->append(pcm))
+            frames_.fetch_add(pcm.size() / 2, std::memory_order_relaxed);
     }
+
+    // The audio the file holds.
+    qint64 frames() const { return frames_.load(std::memory_order_relaxed); }
+    double seconds() const { return static_cast<double>(frames()) / sampleRate_; }
 
     // Nothing more reaches the file.
     void close()
@@ -112,6 +117,8 @@ private:
     enum class State { Open, Closed, Finished, Discarded };
     mutable std::mutex mutex_;
     std::unique_ptr<platform::AudioFileWriter> writer_;
+    const double sampleRate_;
+    std::atomic<qint64> frames_{0};
     State state_ = State::Open;
 };
 
@@ -124,7 +131,8 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       source_(*ownedSource_),
       writerFactory_(*ownedWriterFactory_),
       clock_(platform::Clock::system()),
-      scheduler_(platform::Scheduler::main())
+      scheduler_(platform::Scheduler::main()),
+      notifications_(platform::UserNotificationCenter::current())
 {
 }
 
@@ -136,6 +144,7 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       writerFactory_(services.writerFactory),
       clock_(services.clock),
       scheduler_(services.scheduler),
+      notifications_(services.notifications),
       recordingsFolder_(std::move(services.recordingsFolder))
 {
 }
@@ -199,11 +208,16 @@ QFuture<void> AudioRecorder::beginRecording()
             const QString path = makeRecordingPath();
             const platform::CaptureDeviceInfo device = selectCaptureDevice();
             auto session = std::make_shared<Session>(
-                path, writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate}));
+                path, writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate}), sampleRate_);
             AppLogger::log(LogLevel::Debug, LogCategory::Recording,
                            [&] { return QStringLiteral("Asset writer configured: ") + QFileInfo(path).fileName(); });
-            QFuture<void> started = source_.start(device.uniqueId, {static_cast<int>(sampleRate_), 1},
-                                                  [session](const QByteArray& pcm) { session->deliver(pcm); });
+            QFuture<void> started = source_.start(
+                device.uniqueId, {static_cast<int>(sampleRate_), 1},
+                [session](const QByteArray& pcm) { session->deliver(pcm); },
+                [self = QPointer(this), session](const QString& reason) {
+                    if (self)
+                        self->handleLostCapture(session, reason);
+                });
             whenEnded(started, this, [this, promise, session, device](QFuture<void> running) {
                 try {
                     valueOf(running, recordingFailed());
@@ -254,7 +268,9 @@ void AudioRecorder::recordingBegan(const std::shared_ptr<Session>& session, cons
     AppLogger::log(LogLevel::Debug, LogCategory::Recording,
                    [&] { return QStringLiteral("Capture session configured with device: ") + deviceName; });
     session_ = session;
-    endedAtLimit_.reset();
+    captureEnded_ = false;
+    framesAtLastTick_ = 0;
+    quietTicks_ = 0;
     setIsRecording(true);
     setRecordingStartTime(clock_.now());
     startLevelTimer();
@@ -269,8 +285,8 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     if (!isRecording_ || ending_)
         return QtFuture::makeExceptionalFuture<AudioRecording>(
             std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::NotRecording)));
-    // A recording ended by the limit keeps the length it had then.
-    const double duration = endedAtLimit_.value_or(elapsedSeconds().value_or(0.0));
+    // After a reset nothing is measured: the stop ends the recording as too short.
+    const double duration = recordingStartTime_ ? session_->seconds() : 0.0;
     auto promise = std::make_shared<QPromise<AudioRecording>>();
     promise->start();
     ending_ = QFuture<void>(promise->future());
@@ -278,7 +294,7 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     std::optional<AudioRecorderError> refused;
     if (!(duration >= kMinimumDuration))  // not-a-number is too short as well
         refused = AudioRecorderError::recordingTooShort(duration);
-    else if (!endedAtLimit_ && duration > kMaximumDuration)
+    else if (!captureEnded_ && duration > kMaximumDuration)
         refused = AudioRecorderError::recordingTooLong(duration);
     if (refused) {
         whenEnded(endRecording(), this, [promise, error = *refused](QFuture<void>) {
@@ -288,7 +304,7 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     }
 
     const std::shared_ptr<Session> session = session_;
-    whenEnded(source_.stop(), this, [this, promise, session, duration](QFuture<void>) {
+    whenEnded(source_.stop(), this, [this, promise, session](QFuture<void>) {
         stopLevelTimer();
         // Only the encoder's last frame and the file's index are left to write.
         QFuture<std::optional<QString>> finishing = QtConcurrent::run([session]() -> std::optional<QString> {
@@ -300,10 +316,11 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
             }
         });
         whenEnded(finishing, this,
-                  [this, promise, session, duration](QFuture<std::optional<QString>> finished) {
+                  [this, promise, session](QFuture<std::optional<QString>> finished) {
                       ending_.reset();
                       try {
-                          promise->addResult(finishStop(session, duration, finished.result()));
+                          // All the audio the file holds, the last buffers included.
+                          promise->addResult(finishStop(session, session->seconds(), finished.result()));
                           promise->finish();
                       } catch (...) {
                           fail(*promise, std::current_exception());
@@ -395,7 +412,7 @@ void AudioRecorder::returnToIdle(bool clearDuration)
     if (clearDuration)
         setRecordingDuration(0.0);
     session_.reset();
-    endedAtLimit_.reset();
+    captureEnded_ = false;
 }
 
 // Level timer
@@ -419,34 +436,52 @@ void AudioRecorder::stopLevelTimer()
 
 void AudioRecorder::levelTimerFired()
 {
-    if (session_)
-        setAudioLevel(session_->level.load(std::memory_order_relaxed));
-    const std::optional<double> elapsed = elapsedSeconds();
-    if (!elapsed)
+    if (!session_)
         return;
-    setRecordingDuration(*elapsed);
-    if (*elapsed >= kMaximumDuration)
-        reachMaximumDuration(*elapsed);
+    // No new audio for a while: the input has gone quiet, whatever its last buffer said.
+    const qint64 frames = session_->frames();
+    quietTicks_ = frames == framesAtLastTick_ ? quietTicks_ + 1 : 0;
+    framesAtLastTick_ = frames;
+    const bool silent = quietTicks_ >= kSilentAfter / kLevelInterval;
+    setAudioLevel(silent ? 0.0f : session_->level.load(std::memory_order_relaxed));
+    if (!recordingStartTime_)
+        return;
+    const double seconds = session_->seconds();
+    setRecordingDuration(seconds);
+    if (seconds >= kMaximumDuration)
+        reachMaximumDuration(seconds);
 }
 
-void AudioRecorder::reachMaximumDuration(double elapsed)
+void AudioRecorder::reachMaximumDuration(double seconds)
 {
-    stopLevelTimer();
-    endedAtLimit_ = elapsed;
-    if (session_)
-        session_->close();
-    source_.stop();
+    endCapture();
     AppLogger::log(LogLevel::Info, LogCategory::Recording, [&] {
-        return QStringLiteral("Recording reached the maximum duration: %1s").arg(shortestDecimalText(elapsed));
+        return QStringLiteral("Recording reached the maximum duration: %1s").arg(shortestDecimalText(seconds));
     });
     emit maximumDurationReached();
 }
 
-std::optional<double> AudioRecorder::elapsedSeconds() const
+void AudioRecorder::handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason)
 {
-    if (!startedAt_)
-        return std::nullopt;
-    return std::chrono::duration<double>(clock_.monotonic() - *startedAt_).count();
+    // A stop or cancel under way owns the recording already.
+    if (session != session_ || ending_ || captureEnded_)
+        return;
+    endCapture();
+    AppLogger::log(LogLevel::Warning, LogCategory::Recording,
+                   [&] { return QStringLiteral("Audio capture lost: ") + reason; });
+    const AudioRecorderError error(AudioRecorderError::Code::DeviceDisconnected);
+    // Failures are logged by the notification centre.
+    notifications_.add({newUuidString(), error.errorDescription(),
+                        error.failureReason() + QLatin1Char(' ') + error.recoverySuggestion()});
+    emit captureLost();
+}
+
+void AudioRecorder::endCapture()
+{
+    stopLevelTimer();
+    captureEnded_ = true;
+    session_->close();
+    source_.stop();
 }
 
 // Observable state
@@ -477,7 +512,6 @@ void AudioRecorder::setRecordingDuration(double value)
 
 void AudioRecorder::setRecordingStartTime(std::optional<QDateTime> value)
 {
-    startedAt_ = value ? std::optional(clock_.monotonic()) : std::nullopt;
     if (value == recordingStartTime_)
         return;
     recordingStartTime_ = std::move(value);

@@ -6,6 +6,7 @@
 #include "platform/AudioDeviceProvider.h"
 #include "platform/AudioFileWriter.h"
 #include "platform/Scheduler.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <chrono>
 #include <memory>
@@ -23,9 +24,13 @@ class AudioDeviceManager;
 // Capture runs on the capture source's thread: each buffer is metered there
 // and handed straight to the encoder, so audio is never collected in memory
 // and stopping only flushes the encoder and closes the file. Level and
-// duration are published on the main thread every 0.05 s. A recording that
-// reaches the maximum duration stops capturing and emits
-// maximumDurationReached(); its owner then finishes it with stopRecording().
+// duration are published on the main thread every 0.05 s; the duration is
+// that of the audio the file holds, and the level falls to silence when no
+// audio arrives. A recording that reaches the maximum duration stops
+// capturing and emits maximumDurationReached(); one whose capture is lost
+// (the input or the sound server went away) keeps what was captured, tells
+// the user by a desktop notification and emits captureLost(). In both cases
+// its owner then finishes it with stopRecording().
 class AudioRecorder final : public Recorder {
     Q_OBJECT
 public:
@@ -34,6 +39,8 @@ public:
     static constexpr qint64 kMaximumFileSize = 52'428'800;  // bytes, inclusive
     static constexpr int kBitRate = 32000;
     static constexpr std::chrono::milliseconds kLevelInterval{50};
+    // The level shows silence once no audio has arrived for this long.
+    static constexpr std::chrono::milliseconds kSilentAfter{100};
 
     // What the recorder records with; the services must outlive it.
     struct Services {
@@ -41,6 +48,7 @@ public:
         platform::AudioFileWriterFactory& writerFactory;
         platform::Clock& clock;
         platform::Scheduler& scheduler;
+        platform::UserNotificationCenter& notifications;
         QString recordingsFolder;  // empty: defaultRecordingsFolder()
     };
 
@@ -77,10 +85,12 @@ private:
     void startLevelTimer();
     void stopLevelTimer();
     void levelTimerFired();
-    void reachMaximumDuration(double elapsed);
+    void reachMaximumDuration(double seconds);
+    void handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason);
+    // Capture has ended by itself; what the file holds waits for stopRecording().
+    void endCapture();
     // Back to not recording; a completed stop passes false to keep its duration on show.
     void returnToIdle(bool clearDuration);
-    std::optional<double> elapsedSeconds() const;
 
     void setIsRecording(bool value);
     void setAudioLevel(float value);
@@ -96,6 +106,7 @@ private:
     platform::AudioFileWriterFactory& writerFactory_;
     platform::Clock& clock_;
     platform::Scheduler& scheduler_;
+    platform::UserNotificationCenter& notifications_;
     const QString recordingsFolder_;
     const PassthroughAudioPreprocessor preprocessor_;
 
@@ -103,11 +114,12 @@ private:
     float audioLevel_ = 0.0f;
     double recordingDuration_ = 0.0;
     std::optional<QDateTime> recordingStartTime_;
-    std::optional<std::chrono::nanoseconds> startedAt_;  // monotonic twin of the start time
 
     std::shared_ptr<Session> session_;
     platform::ScheduledTaskHandle levelTimer_;
-    std::optional<double> endedAtLimit_;  // the duration at which the limit ended capture
+    bool captureEnded_ = false;  // by the limit or a loss
+    qint64 framesAtLastTick_ = 0;
+    int quietTicks_ = 0;  // level ticks in a row without new audio
     std::optional<QFuture<void>> starting_;
     std::optional<QFuture<void>> ending_;  // a stop or cancel under way
 };

@@ -28,7 +28,7 @@ public:
     virtual bool isRecording() const = 0;
     // The input level, 0.0 to 1.0, published up to 20 times a second.
     virtual float audioLevel() const = 0;
-    // Seconds of the running recording, as last published.
+    // Seconds of audio the running recording holds, as last published.
     virtual double recordingDuration() const = 0;
     // When the running recording started.
     virtual std::optional<QDateTime> recordingStartTime() const = 0;
@@ -55,6 +55,9 @@ signals:
     // nothing more is added; the owner finishes it through stopRecording(),
     // which hands the recording over like any other stop.
     void maximumDurationReached();
+    // The input or the sound server went away mid-recording. Capture has
+    // ended, and the owner finishes what was captured as after the limit.
+    void captureLost();
 };
 
 }  // namespace ondral

@@ -166,12 +166,14 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
       presetManager_(presetManager),
       presetServices_(std::move(presetServices))
 {
-    // The recorder ends capture at its maximum duration; what was recorded
-    // is then transcribed like any other stop.
-    connect(recorder_.get(), &Recorder::maximumDurationReached, this, [this] {
+    // The recorder ends capture at its maximum duration, or when its input
+    // goes away; what was recorded is then transcribed like any other stop.
+    const auto stopWhenCaptureEnded = [this] {
         if (state_.kind() == TranscriptionState::Kind::Recording)
             stopRecording();
-    });
+    };
+    connect(recorder_.get(), &Recorder::maximumDurationReached, this, stopWhenCaptureEnded);
+    connect(recorder_.get(), &Recorder::captureLost, this, stopWhenCaptureEnded);
 }
 
 TranscriptionCoordinator::~TranscriptionCoordinator()

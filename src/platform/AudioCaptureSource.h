@@ -28,16 +28,24 @@ public:
 // Live audio from one input. start() and stop() are called on the main thread;
 // buffers reach the handler on the source's own thread (or the caller's, for
 // a fake), one at a time and in order, each holding whole frames.
+//
+// A running capture that ends by itself is lost: the sound server stopped it
+// or went away, its input was disconnected, or no audio arrived for a while
+// although it claims to run. The loss handler hears of it once, on the main
+// thread, after the last buffer, with the reason; the source is idle then.
+// A capture ended by stop() or by a new start() is never reported lost.
 class AudioCaptureSource {
 public:
     using BufferHandler = std::function<void(const QByteArray& pcm)>;
+    using LossHandler = std::function<void(const QString& reason)>;
 
     virtual ~AudioCaptureSource() = default;
 
     // Opens the input with the given unique identifier and starts delivering
     // `format` to `handler`. Resolves once audio flows; fails with
     // AudioCaptureError. Starting while running stops the running capture first.
-    virtual QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler) = 0;
+    virtual QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler,
+                                LossHandler lost) = 0;
     // Stops the capture. Resolves once the handler has been called for the
     // last time; never fails. Stopping an idle source resolves at once.
     virtual QFuture<void> stop() = 0;

@@ -1,18 +1,8 @@
 // Records from the sound server of the test run (scripts/with-test-services.sh
 // starts a private PulseAudio whose source "vmic" hears what is played to the
 // sink "vsink") through the real recorder, encoder and devices.
-#include "audio/AudioDeviceManager.h"
-#include "audio/AudioRecorder.h"
-#include "core/AppSettings.h"
-#include "platform/Clock.h"
-#include "platform/InMemoryUserDefaults.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/linux/FfmpegAudioFileWriter.h"
-#include "platform/linux/QtAudioCaptureSource.h"
-#include "platform/linux/QtAudioDeviceProvider.h"
-#include "platform/linux/QtMicrophoneAccess.h"
-
 #include "AudioTestSupport.h"
+#include "SystemRecorder.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -41,24 +31,10 @@ TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
     const QString sound = dir.filePath(QStringLiteral("tone.wav"));
     writeWav(sound, richSignal(16000, 4.0), 16000, 1);
 
-    platform::QtAudioDeviceProvider provider;
-    platform::QtMicrophoneAccess microphone;
-    EXPECT_EQ(microphone.authorizationStatus(), platform::MicrophoneAuthorization::Authorized);
-    platform::InMemoryUserDefaults defaults;
-    platform::fake::FakeLoginItems loginItems;
-    AppSettings settings(defaults, loginItems, QStringLiteral("test"));
-    AudioDeviceManager devices(provider, microphone, settings);
     // The run's virtual microphone, if the server has it; else the default input.
-    for (const AudioDevice& device : devices.availableDevices()) {
-        if (device.id == QLatin1String("vmic"))
-            devices.selectDevice(device);
-    }
-
-    platform::QtAudioCaptureSource source;
-    platform::FfmpegAudioFileWriterFactory writers;
-    AudioRecorder recorder(devices, 16000.0,
-                           {source, writers, platform::Clock::system(), platform::Scheduler::main(),
-                            dir.filePath(QStringLiteral("Recordings"))});
+    SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("vmic"));
+    EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::Authorized);
+    AudioRecorder& recorder = system.recorder;
     ASSERT_TRUE(succeeded(recorder.startRecording()));
 
     QProcess player;

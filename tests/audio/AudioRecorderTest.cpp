@@ -11,6 +11,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/FfmpegAudioFileWriter.h"
 #include "support/LogCapture.h"
 
@@ -47,7 +48,7 @@ protected:
         provider.script({kMic, kUsb}, kMic);
         devices = std::make_unique<AudioDeviceManager>(provider, microphone, settings);
         recorder = std::make_unique<AudioRecorder>(
-            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, folder()});
+            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder()});
         log->clear();
     }
 
@@ -87,6 +88,7 @@ protected:
     AppSettings settings{defaults, loginItems, QStringLiteral("test")};
     platform::fake::FakeAudioCaptureSource source;
     platform::fake::FakeAudioFileWriterFactory writers;
+    platform::fake::RecordingUserNotificationCenter notifications;
     std::unique_ptr<AudioDeviceManager> devices;
     std::unique_ptr<AudioRecorder> recorder;
     test::LogCapture log;
@@ -170,7 +172,7 @@ TEST_F(AudioRecorderTest, DestroyedMidRecordingItFinishesTheFileOrRemovesWhatIsN
         SCOPED_TRACE(c.name);
         settings.setEphemeralAudioForCloud(c.ephemeral);
         recorder = std::make_unique<AudioRecorder>(
-            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, folder()});
+            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder()});
         start();
         record(1500ms);
         if (c.cancelFirst)
@@ -190,7 +192,7 @@ TEST_F(AudioRecorderTest, AFileFinishedAtExitIsPlayable)
         GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is needed to check the file";
     platform::FfmpegAudioFileWriterFactory encoder;
     recorder = std::make_unique<AudioRecorder>(*devices, 16000.0,
-                                               AudioRecorder::Services{source, encoder, clock, scheduler, folder()});
+                                               AudioRecorder::Services{source, encoder, clock, scheduler, notifications, folder()});
     start();
     record(1500ms);
     recorder.reset();
@@ -230,8 +232,8 @@ TEST_F(AudioRecorderTest, DurationLimitsAtStop)
 {
     struct Case {
         const char* name;
-        std::chrono::milliseconds timed;   // with the level timer running
-        std::chrono::milliseconds untimed; // the clock moves while the main thread is busy
+        std::chrono::milliseconds timed;   // audio with the level timer running
+        std::chrono::milliseconds untimed; // audio that arrives while the main thread is busy
         std::optional<Code> error;
         const char* description;
     };
@@ -245,9 +247,10 @@ TEST_F(AudioRecorderTest, DurationLimitsAtStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        source.pushTone(0.2, 0.3);
-        scheduler.advance(c.timed);
-        clock.advance(c.untimed);
+        record(c.timed, 0.3);
+        source.pushTone(std::chrono::duration<double>(c.untimed).count(), 0.3);
+        // The duration is that of the audio, however long the clock says it took.
+        clock.advance(5s);
         const QFuture<AudioRecording> stopped = stop();
         const QString path = writers.last().path;
         names << path;
@@ -297,6 +300,44 @@ TEST_F(AudioRecorderTest, TheMaximumDurationEndsCaptureAndKeepsTheRecordingForIt
     EXPECT_EQ(writers.last().bytesAppended, written);
     EXPECT_EQ(limit.count(), 1);
     EXPECT_EQ(recorderErrorOf(recorder->stopRecording()), Code::NotRecording);
+}
+
+TEST_F(AudioRecorderTest, ALostCaptureKeepsWhatWasCapturedAndTellsTheUser)
+{
+    QSignalSpy lost(recorder.get(), &Recorder::captureLost);
+    start();
+    record(1500ms);
+    ASSERT_GT(recorder->audioLevel(), 0.5f);
+    ASSERT_TRUE(source.loseCapture(QStringLiteral("The sound server went away")));
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(recorderLog().contains("Audio capture lost: The sound server went away"));
+    ASSERT_EQ(notifications.added.size(), 1u);
+    EXPECT_EQ(notifications.added[0].title, "Audio device disconnected during recording");
+    EXPECT_EQ(notifications.added[0].body,
+              "The microphone was unplugged or became unavailable. Reconnect your microphone and try again.");
+    // The meter falls silent at once and the clock no longer counts.
+    EXPECT_EQ(recorder->audioLevel(), 0.0f);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    clock.advance(4s);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_DOUBLE_EQ(recorder->recordingDuration(), 1.5);
+
+    // The owner's stop hands over what was captured, as long as it really is.
+    const std::optional<AudioRecording> recording = resultOf(stop());
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(recording->duration().seconds(), 1.5);
+    EXPECT_TRUE(writers.last().finished);
+    EXPECT_EQ(writers.last().bytesAppended, 2 * 24000);
+    EXPECT_EQ(lost.count(), 1);
+
+    // A capture that is stopped or cancelled is not lost.
+    start();
+    record(500ms);
+    QFuture<void> cancelled = recorder->cancelRecording();
+    EXPECT_FALSE(source.loseCapture());
+    ASSERT_TRUE(waitFor(cancelled));
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(notifications.added.size(), 1u);
 }
 
 TEST_F(AudioRecorderTest, ResetDuringARecordingStopsTheCapture)
@@ -497,16 +538,16 @@ TEST_F(AudioRecorderTest, AFileThatCannotBeFinishedIsRemoved)
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->recordingDuration(), 0.0);
 
-    // No audio ever arrived: nothing to finish, and no file.
+    // No audio ever arrived, however long the input claimed to run: nothing was recorded, and no file stays.
     writers.finishFailure.reset();
     start();
     scheduler.advance(1500ms);
     stopped = stop();
-    EXPECT_EQ(recorderErrorOf(stopped), Code::RecordingFailed);
+    EXPECT_EQ(recorderErrorOf(stopped), Code::RecordingTooShort);
     EXPECT_TRUE(recordingFiles().isEmpty());
 }
 
-TEST_F(AudioRecorderTest, PublishesLevelsEveryTickAndKeepsThemForEmptyBuffers)
+TEST_F(AudioRecorderTest, PublishesLevelsEveryTickAndFallsToSilenceWithoutAudio)
 {
     start();
     QSignalSpy levels(recorder.get(), &Recorder::audioLevelChanged);
@@ -514,15 +555,24 @@ TEST_F(AudioRecorderTest, PublishesLevelsEveryTickAndKeepsThemForEmptyBuffers)
     EXPECT_EQ(recorder->audioLevel(), 0.0f);  // published by the timer, not per buffer
     scheduler.advance(50ms);
     EXPECT_EQ(recorder->audioLevel(), 1.0f);
+    // Buffers without a whole sample leave the level as it was.
+    source.push(ondral::test::pcm(std::vector<std::int16_t>(160, 32767)));
     source.push(QByteArray());
     source.push(QByteArray(1, '\0'));
-    scheduler.advance(200ms);
+    scheduler.advance(50ms);
     EXPECT_EQ(recorder->audioLevel(), 1.0f);
     EXPECT_EQ(levels.count(), 1);  // equal values are not announced again
-    source.push(ondral::test::pcm(std::vector<std::int16_t>(160, 0)));
+    // Nothing arrives: after a tick the meter still shows the last audio, then silence.
+    scheduler.advance(50ms);
+    EXPECT_EQ(recorder->audioLevel(), 1.0f);
     scheduler.advance(50ms);
     EXPECT_EQ(recorder->audioLevel(), 0.0f);
     EXPECT_EQ(levels.count(), 2);
+    EXPECT_TRUE(recorder->isRecording());
+    // Audio again: the meter follows it.
+    source.pushTone(0.05, 0.5);
+    scheduler.advance(50ms);
+    EXPECT_GT(recorder->audioLevel(), 0.5f);
 }
 
 TEST_F(AudioRecorderTest, AStopUnderWayOwnsTheRecording)

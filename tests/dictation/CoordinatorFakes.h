@@ -113,6 +113,7 @@ public:
     void reset() override { calls << QStringLiteral("reset"); }
 
     void reachMaximumDuration() { emit maximumDurationReached(); }
+    void loseCapture() { emit captureLost(); }
 
     // The file of the last recording handed over.
     QString lastFile;

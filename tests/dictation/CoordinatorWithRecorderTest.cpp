@@ -19,6 +19,7 @@
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/FfmpegAudioFileWriter.h"
 
 #include "dictation/CoordinatorFakes.h"
@@ -71,8 +72,9 @@ protected:
     AudioDeviceManager deviceManager{devices, microphone, settings};
     platform::fake::FakeAudioCaptureSource capture;
     platform::FfmpegAudioFileWriterFactory encoder;
+    platform::fake::RecordingUserNotificationCenter userNotifications;
     std::shared_ptr<AudioRecorder> recorder = std::make_shared<AudioRecorder>(
-        deviceManager, 16000.0, AudioRecorder::Services{capture, encoder, clock, scheduler, folder});
+        deviceManager, 16000.0, AudioRecorder::Services{capture, encoder, clock, scheduler, userNotifications, folder});
     std::shared_ptr<test::FakeEngine> engine = std::make_shared<test::FakeEngine>();
     std::shared_ptr<test::FakePasteClient> paste = std::make_shared<test::FakePasteClient>();
     platform::fake::FakeMediaPlayers players;
@@ -90,9 +92,12 @@ TEST_F(CoordinatorWithRecorderTest, AtTheLimitWhatWasRecordedIsTranscribed)
     QFuture<void> start = coordinator.startRecording();
     ASSERT_TRUE(test::waitUntil([&] { return start.isFinished(); }));
     ASSERT_TRUE(recorder->isRecording());
+    // Nobody stops it: five minutes pass, most of them in silence.
     speak(2s);
-    // Nobody stops it: five minutes pass, the last of them in silence.
-    scheduler.advance(299s);
+    for (auto done = 2s; done < 300s; done += 1s) {
+        capture.push(QByteArray(2 * 16000, '\0'));
+        scheduler.advance(1s);
+    }
 
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.state().kind() == Kind::Completed; }, 20s))
         << coordinator.state().caseName().toStdString() << " " << coordinator.state().errorDescription().toStdString();
@@ -102,6 +107,24 @@ TEST_F(CoordinatorWithRecorderTest, AtTheLimitWhatWasRecordedIsTranscribed)
     EXPECT_GE(handedOver.duration().seconds(), 300.0);
     EXPECT_GT(QFileInfo(handedOver.fileURL().toLocalFile()).size(), 0);
     EXPECT_EQ(paste->pasted, QStringList{"hello world"});
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }));
+}
+
+TEST_F(CoordinatorWithRecorderTest, WhenTheInputGoesAwayWhatWasSaidIsStillTranscribed)
+{
+    QFuture<void> start = coordinator.startRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return start.isFinished(); }));
+    speak(1500ms);
+    ASSERT_TRUE(capture.loseCapture(QStringLiteral("The sound server went away")));
+    scheduler.advance(4s);  // the user goes on talking into nothing
+
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.state().kind() == Kind::Completed; }))
+        << coordinator.state().caseName().toStdString();
+    ASSERT_EQ(engine->recordings.size(), 1u);
+    EXPECT_EQ(engine->recordings.front().duration().seconds(), 1.5);
+    EXPECT_EQ(paste->pasted, QStringList{"hello world"});
+    ASSERT_EQ(userNotifications.added.size(), 1u);
+    EXPECT_EQ(userNotifications.added[0].title, "Audio device disconnected during recording");
     EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }));
 }
 

@@ -107,8 +107,9 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
     AudioDeviceManager deviceManager{devices, microphone, settings};
     platform::fake::FakeAudioCaptureSource capture;
     platform::FfmpegAudioFileWriterFactory encoder;
+    platform::fake::RecordingUserNotificationCenter notifications;  // the recorder's and the paste's
     auto recorder = std::make_shared<AudioRecorder>(
-        deviceManager, 16000.0, AudioRecorder::Services{capture, encoder, clock, scheduler, recordings});
+        deviceManager, 16000.0, AudioRecorder::Services{capture, encoder, clock, scheduler, notifications, recordings});
 
     // The engine and the text steps.
     platform::fake::InMemoryKeychain keychain;
@@ -128,7 +129,6 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
         std::make_shared<CompositePostProcessor>(std::vector<std::shared_ptr<TextPostProcessor>>{vocabulary});
 
     // The paste: the application's clipboard and XTest, notifications kept here.
-    platform::fake::RecordingUserNotificationCenter notifications;
     const PasteServices system = PasteServices::system();
     auto paste = std::make_shared<ClipboardPasteClient>(
         settings, PasteServices{system.pasteboard, system.keys, system.accessibility, notifications, system.scheduler});

@@ -692,21 +692,32 @@ TEST_F(CoordinatorTest, EphemeralAudioIsDeletedHoweverTheDictationEnds)
     }
 }
 
-TEST_F(CoordinatorTest, TheRecordingLimitEndsTheDictationThroughTheNormalStop)
+TEST_F(CoordinatorTest, CaptureEndedByTheLimitOrALostInputEndsTheDictationThroughTheNormalStop)
 {
-    ASSERT_TRUE(succeeded(coordinator().startRecording()));
-    recorder->reachMaximumDuration();
-    ASSERT_TRUE(test::waitUntil([&] { return coordinator().state().kind() == Kind::Completed; }));
-    EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "completed"}));
-    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
-    EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
-    EXPECT_EQ(players.calls.last(), QStringLiteral("Play music"));
+    const std::vector<std::pair<const char*, void (test::FakeRecorder::*)()>> endings{
+        {"limit", &test::FakeRecorder::reachMaximumDuration},
+        {"lost input", &test::FakeRecorder::loseCapture},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        states.clear();
+        recorder->calls.clear();
+        paste->pasted.clear();
+        players.statuses.insert(QStringLiteral("music"), QStringLiteral("Playing"));
+        ASSERT_TRUE(succeeded(coordinator().startRecording()));
+        ((*recorder).*end)();
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator().state().kind() == Kind::Completed; }));
+        EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "completed"}));
+        EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+        EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
+        EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
 
-    // A limit that reaches no recording changes nothing.
-    recorder->reachMaximumDuration();
-    settle();
-    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
-    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+        // An ending that reaches no recording changes nothing.
+        ((*recorder).*end)();
+        settle();
+        EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));
+        EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    }
 }
 
 TEST_F(CoordinatorTest, AStopRightAfterTheStartWaitsForTheRecorder)

@@ -5,11 +5,13 @@
 
 namespace ondral::platform::fake {
 
-QFuture<void> FakeAudioCaptureSource::start(const QString& deviceId, const PcmFormat& format, BufferHandler handler)
+QFuture<void> FakeAudioCaptureSource::start(const QString& deviceId, const PcmFormat& format, BufferHandler handler,
+                                            LossHandler lost)
 {
     startedDevices << deviceId;
     lastFormat = format;
     handler_ = nullptr;
+    lost_ = std::move(lost);
     if (startFailure)
         return QtFuture::makeExceptionalFuture<void>(
             std::make_exception_ptr(AudioCaptureError(startFailure->toStdString())));
@@ -36,7 +38,18 @@ QFuture<void> FakeAudioCaptureSource::stop()
 {
     ++stopCalls;
     handler_ = nullptr;
+    lost_ = nullptr;
     return QtFuture::makeReadyFuture();
+}
+
+bool FakeAudioCaptureSource::loseCapture(const QString& reason)
+{
+    if (!handler_)
+        return false;
+    handler_ = nullptr;
+    if (const LossHandler lost = std::exchange(lost_, nullptr))
+        lost(reason);
+    return true;
 }
 
 bool FakeAudioCaptureSource::push(const QByteArray& pcm)

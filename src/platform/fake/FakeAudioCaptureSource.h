@@ -15,11 +15,15 @@ namespace ondral::platform::fake {
 // or `holdStart` keeps it pending until completeStart().
 class FakeAudioCaptureSource final : public AudioCaptureSource {
 public:
-    QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler) override;
+    QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler,
+                        LossHandler lost) override;
     QFuture<void> stop() override;
 
     // Delivers one buffer when running; returns whether it was delivered.
     bool push(const QByteArray& pcm);
+    // Ends a running capture as a vanished input does, reporting the loss at
+    // once; returns whether a capture ran.
+    bool loseCapture(const QString& reason = QStringLiteral("The audio input was disconnected"));
     // Delivers `seconds` of a sine at `amplitude` (0..1) in buffers of 20 ms.
     void pushTone(double seconds, double amplitude, double frequency = 440.0);
     void completeStart();
@@ -35,6 +39,7 @@ public:
 private:
     BufferHandler handler_;
     BufferHandler heldHandler_;
+    LossHandler lost_;
     std::shared_ptr<QPromise<void>> pendingStart_;
     double phase_ = 0.0;
 };

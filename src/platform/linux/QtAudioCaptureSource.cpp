@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QPointer>
@@ -24,9 +25,17 @@ constexpr std::chrono::seconds kFirstAudioTimeout{5};
 // Lives on the capture thread; every member runs there.
 class CaptureWorker final : public QObject {
 public:
+    using LossReport = std::function<void(const QString& reason)>;
+
+    CaptureWorker()
+    {
+        stallCheck_.setInterval(QtAudioCaptureSource::kStallTimeout / 4);
+        connect(&stallCheck_, &QTimer::timeout, this, &CaptureWorker::checkForStall);
+    }
+
     // Resolves `promise` once the first audio has reached the handler.
     void start(const QAudioDevice& device, const QAudioFormat& format, AudioCaptureSource::BufferHandler handler,
-               std::shared_ptr<QPromise<void>> promise)
+               LossReport lost, std::shared_ptr<QPromise<void>> promise)
     {
         stop();
         promise->start();
@@ -48,18 +57,24 @@ public:
         source_ = source.release();
         io_ = io;  // deleted by Qt when the sound server goes away: held weakly
         handler_ = std::move(handler);
+        lost_ = std::move(lost);
         bytesPerFrame_ = format.bytesPerFrame();
         pending_.clear();
+        name_ = device.description();
         connect(io, &QIODevice::readyRead, this, &CaptureWorker::readAvailable);
+        // Qt deletes the device while it closes the input: the loss is taken up once it is done.
+        connect(
+            io, &QObject::destroyed, this, [this] { lose(QStringLiteral("The sound server went away")); },
+            Qt::QueuedConnection);
         connect(source_, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
             if (state == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError) {
-                qCWarning(lcCapture) << "Audio capture ended by the sound server, error" << source_->error();
-                io_.clear();
-                failStart(QStringLiteral("The audio input stopped before delivering audio"));
+                const QString reason =
+                    QStringLiteral("The sound server stopped the audio input (error %1)").arg(source_->error());
+                failStart(reason);
+                lose(reason);
             }
         });
         starting_ = std::move(promise);
-        name_ = device.description();
         QTimer::singleShot(kFirstAudioTimeout, this, [this, pending = starting_] {
             if (pending == starting_)
                 failStart(QStringLiteral("The audio input “%1” delivers no audio").arg(name_));
@@ -69,8 +84,11 @@ public:
     void stop()
     {
         failStart(QStringLiteral("The audio capture was stopped while starting"));
+        stallCheck_.stop();
         if (source_) {
             readAvailable();
+            if (io_)
+                io_->disconnect(this);
             source_->disconnect(this);
             source_->stop();
             source_->deleteLater();  // stop() may run inside one of its signals
@@ -78,6 +96,7 @@ public:
         }
         io_.clear();
         handler_ = nullptr;
+        lost_ = nullptr;
         pending_.clear();
     }
 
@@ -99,6 +118,29 @@ private:
         fail(*promise, message);
     }
 
+    // Ends a running capture that ended by itself and reports why.
+    void lose(const QString& reason)
+    {
+        if (!source_ || starting_)
+            return;
+        qCWarning(lcCapture).noquote() << "Audio capture lost:" << reason;
+        const LossReport lost = std::move(lost_);
+        stop();
+        if (lost)
+            lost(reason);
+    }
+
+    bool stalled() const { return sinceAudio_.elapsed() >= QtAudioCaptureSource::kStallTimeout.count(); }
+
+    void checkForStall()
+    {
+        if (!stalled())
+            return;
+        readAvailable();  // the thread may only have been kept from reading
+        if (stalled())
+            lose(QStringLiteral("The audio input “%1” delivers no more audio").arg(name_));
+    }
+
     void readAvailable()
     {
         if (!io_ || !handler_)
@@ -113,19 +155,24 @@ private:
         pending_ = buffer.sliced(whole);
         buffer.truncate(whole);
         handler_(buffer);
+        sinceAudio_.start();
         if (starting_) {  // audio flows: the start is complete
             starting_->finish();
             starting_.reset();
+            stallCheck_.start();
         }
     }
 
     QAudioSource* source_ = nullptr;
     QPointer<QIODevice> io_;
     AudioCaptureSource::BufferHandler handler_;
+    LossReport lost_;
     int bytesPerFrame_ = 2;
     QByteArray pending_;
     std::shared_ptr<QPromise<void>> starting_;  // until the first audio arrives
     QString name_;
+    QElapsedTimer sinceAudio_;
+    QTimer stallCheck_{this};
 };
 
 QtAudioCaptureSource::QtAudioCaptureSource() : worker_(new CaptureWorker)
@@ -143,7 +190,8 @@ QtAudioCaptureSource::~QtAudioCaptureSource()
     thread_.wait();
 }
 
-QFuture<void> QtAudioCaptureSource::start(const QString& deviceId, const PcmFormat& format, BufferHandler handler)
+QFuture<void> QtAudioCaptureSource::start(const QString& deviceId, const PcmFormat& format, BufferHandler handler,
+                                          LossHandler lost)
 {
     QAudioDevice device;
     for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
@@ -159,12 +207,26 @@ QFuture<void> QtAudioCaptureSource::start(const QString& deviceId, const PcmForm
     audioFormat.setChannelCount(format.channels);
     audioFormat.setSampleFormat(QAudioFormat::Int16);
 
+    // The worker reports on its thread; the report is handed to this one.
+    const quint64 capture = ++capture_;
+    lost_ = std::move(lost);
+    CaptureWorker::LossReport report = [this, capture](const QString& reason) {
+        QMetaObject::invokeMethod(
+            &reports_,
+            [this, capture, reason] {
+                if (capture == capture_ && lost_)
+                    std::exchange(lost_, nullptr)(reason);
+            },
+            Qt::QueuedConnection);
+    };
+
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     QMetaObject::invokeMethod(
         worker_,
-        [worker = worker_, device, audioFormat, handler = std::move(handler), promise]() mutable {
-            worker->start(device, audioFormat, std::move(handler), std::move(promise));
+        [worker = worker_, device, audioFormat, handler = std::move(handler), report = std::move(report),
+         promise]() mutable {
+            worker->start(device, audioFormat, std::move(handler), std::move(report), std::move(promise));
         },
         Qt::QueuedConnection);
     return future;
@@ -172,6 +234,8 @@ QFuture<void> QtAudioCaptureSource::start(const QString& deviceId, const PcmForm
 
 QFuture<void> QtAudioCaptureSource::stop()
 {
+    ++capture_;
+    lost_ = nullptr;
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     QMetaObject::invokeMethod(

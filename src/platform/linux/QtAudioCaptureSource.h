@@ -2,7 +2,10 @@
 
 #include "platform/AudioCaptureSource.h"
 
+#include <QObject>
 #include <QThread>
+
+#include <chrono>
 
 namespace ondral::platform {
 
@@ -10,19 +13,30 @@ class CaptureWorker;
 
 // Capture through Qt Multimedia's QAudioSource on a thread of its own, asking
 // for signed 16-bit PCM (the sound server converts rate and channels).
-// Buffers reach the handler on that thread. When the sound server goes away
-// mid-capture, buffers simply stop; the reason is logged.
+// Buffers reach the handler on that thread. A capture is lost when the sound
+// server stops it with an error or goes away, or when no audio arrives for
+// kStallTimeout, which is how an input that is unplugged or suspended shows
+// (Qt 6.4 announces neither); the reason is logged and reported.
 class QtAudioCaptureSource final : public AudioCaptureSource {
 public:
+    static constexpr std::chrono::milliseconds kStallTimeout{1000};
+
+    // Made on the main thread, where losses are reported.
     QtAudioCaptureSource();
     ~QtAudioCaptureSource() override;
 
-    QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler) override;
+    QFuture<void> start(const QString& deviceId, const PcmFormat& format, BufferHandler handler,
+                        LossHandler lost) override;
     QFuture<void> stop() override;
 
 private:
     QThread thread_;
     CaptureWorker* worker_;
+    // Main thread: the context of loss reports, the running capture's number
+    // (a report of an older one is dropped) and its handler.
+    QObject reports_;
+    quint64 capture_ = 0;
+    LossHandler lost_;
 };
 
 }  // namespace ondral::platform

@@ -1,0 +1,198 @@
+// The sound server or the microphone goes away mid-recording: the real
+// capture, recorder and encoder against a PulseAudio server of this test's
+// own (so that it can be killed), whose microphone "lossmic" hears what the
+// test writes into a pipe, so audio arrives exactly when the test says.
+#include "AudioTestSupport.h"
+#include "SystemRecorder.h"
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace ondral;
+using namespace ondral::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = 16000;
+
+class PrivateSoundServer {
+public:
+    ~PrivateSoundServer()
+    {
+        stopSpeaking();
+        if (pipe_ >= 0)
+            ::close(pipe_);
+        kill();
+    }
+
+    // Why no server can run here; nothing when it can.
+    static std::optional<QString> missingTool()
+    {
+        for (const char* tool : {"pulseaudio", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 (Debian package pulseaudio) is not installed").arg(QLatin1String(tool));
+        }
+        return std::nullopt;
+    }
+
+    // Starts the server and points this process at it; why it failed, if it did.
+    std::optional<QString> start()
+    {
+        const QString socket = dir_.filePath(QStringLiteral("native"));
+        const QString fifo = dir_.filePath(QStringLiteral("microphone"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), dir_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // the run's own server has its name there
+        server_.setProcessEnvironment(environment);
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"),
+                       QStringLiteral("--load=module-native-protocol-unix socket=") + socket,
+                       QStringLiteral("--load=module-pipe-source source_name=lossmic file=%1 format=s16le rate=%2 "
+                                      "channels=1 source_properties=device.description=LossMic")
+                           .arg(fifo)
+                           .arg(kRate)});
+        qputenv("PULSE_SERVER", environment.value(QStringLiteral("PULSE_SERVER")).toUtf8());
+        if (!waitUntil([&] { return pactl({QStringLiteral("info")}); }, 5s))
+            return QStringLiteral("the private PulseAudio server did not start");
+        // Writes into the pipe of an unloaded microphone fail rather than end the process.
+        ::signal(SIGPIPE, SIG_IGN);
+        pipe_ = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe_ < 0)
+            return QStringLiteral("the microphone's pipe cannot be opened");
+        return std::nullopt;
+    }
+
+    bool pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(server_.processEnvironment());
+        process.start(QStringLiteral("pactl"), arguments);
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    // Speech into the microphone as it would come: 20 ms every 20 ms.
+    void speak()
+    {
+        QObject::connect(&speaking_, &QTimer::timeout, [this] {
+            const QByteArray tone = richSignal(kRate, 0.02);
+            [[maybe_unused]] const ssize_t written = ::write(pipe_, tone.constData(), static_cast<size_t>(tone.size()));
+        });
+        speaking_.start(20);
+    }
+    void stopSpeaking() { speaking_.stop(); }
+
+    void kill()
+    {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+    QTimer speaking_;
+    int pipe_ = -1;
+};
+
+struct Loss {
+    const char* name;
+    void (*cause)(PrivateSoundServer&);
+};
+
+void PrintTo(const Loss& loss, std::ostream* out)
+{
+    *out << loss.name;
+}
+
+class CaptureLossTest : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
+{
+    if (const std::optional<QString> missing = PrivateSoundServer::missingTool())
+        GTEST_SKIP() << missing->toStdString();
+    PrivateSoundServer server;
+    if (const std::optional<QString> failure = server.start())
+        FAIL() << failure->toStdString();
+    if (!haveFfprobe())
+        GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is needed to check the recording";
+    const auto inputListed = [] {
+        for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
+            if (input.id() == "lossmic")
+                return true;
+        }
+        return false;
+    };
+    // A server of an earlier test in this process is gone; Qt reconnects within seconds.
+    ASSERT_TRUE(waitUntil(inputListed, 8s)) << "the private server's microphone is not listed";
+
+    QTemporaryDir dir;
+    SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("lossmic"));
+    AudioRecorder& recorder = system.recorder;
+    platform::fake::RecordingUserNotificationCenter& notifications = system.notifications;
+    QSignalSpy lost(&recorder, &Recorder::captureLost);
+
+    server.speak();
+    ASSERT_TRUE(succeeded(recorder.startRecording()));
+    ASSERT_TRUE(waitUntil([&] { return recorder.recordingDuration() >= 1.5; }, 8s));
+    ASSERT_GT(recorder.audioLevel(), 0.2f);
+
+    GetParam().cause(server);
+    QElapsedTimer sinceLoss;
+    sinceLoss.start();
+    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }, platform::QtAudioCaptureSource::kStallTimeout + 2s))
+        << "the recorder went on as if nothing had happened";
+    EXPECT_LT(sinceLoss.elapsed(), (platform::QtAudioCaptureSource::kStallTimeout + 500ms).count());
+    EXPECT_EQ(recorder.audioLevel(), 0.0f);
+    ASSERT_EQ(notifications.added.size(), 1u);
+    EXPECT_EQ(notifications.added[0].title, QStringLiteral("Audio device disconnected during recording"));
+    // The clock of the recording stops with the audio.
+    const double held = recorder.recordingDuration();
+    waitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(recorder.recordingDuration(), held);
+    EXPECT_TRUE(recorder.isRecording()) << "the recording waits for its owner's stop";
+
+    const std::optional<AudioRecording> recording = resultOf(recorder.stopRecording());
+    ASSERT_TRUE(recording);
+    EXPECT_GE(recording->duration().seconds(), 1.5);
+    EXPECT_LE(recording->duration().seconds(), 1.5 + 0.5);
+    const auto probed = probeAudio(recording->fileURL().toLocalFile());
+    ASSERT_TRUE(probed) << "the file is not a playable M4A";
+    EXPECT_NEAR(probed->duration, recording->duration().seconds(), 0.07);
+    EXPECT_GT(rms(decodeWithFfmpeg(recording->fileURL().toLocalFile())), 1000.0) << "the speech is not in the file";
+}
+
+// The server is killed last: when all run in one process, the next server is found only after Qt reconnects.
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CaptureLossTest,
+    ::testing::Values(Loss{"MicrophoneGoesSilent", [](PrivateSoundServer& server) { server.stopSpeaking(); }},
+                      Loss{"MicrophoneUnplugged",
+                           [](PrivateSoundServer& server) {
+                               ASSERT_TRUE(server.pactl({QStringLiteral("unload-module"),
+                                                         QStringLiteral("module-pipe-source")}));
+                           }},
+                      Loss{"SoundServerKilled", [](PrivateSoundServer& server) { server.kill(); }}),
+    [](const ::testing::TestParamInfo<Loss>& info) { return std::string(info.param.name); });
+
+}  // namespace

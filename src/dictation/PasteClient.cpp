@@ -6,17 +6,91 @@
 #include "platform/Accessibility.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/UserNotificationCenter.h"
+#include "platform/linux/X11Workspace.h"
+
+#include <string_view>
 
 namespace ondral {
+
+namespace {
+
+void log(LogLevel level, const QString& message)
+{
+    AppLogger::log(level, LogCategory::Transcription, message);
+}
+
+// Terminal emulators by the class of their windows (compared without case).
+// Ctrl+V types a control character in all of them. Those of the xterm kind
+// paste the primary selection with Shift+Insert; the others paste the
+// clipboard with Ctrl+Shift+V.
+struct Terminal {
+    std::string_view windowClass;
+    bool xtermKind;
+};
+constexpr Terminal kTerminals[] = {
+    {"xterm", true},
+    {"uxterm", true},
+    {"urxvt", true},
+    {"rxvt", true},
+    {"aterm", true},
+    {"eterm", true},
+    {"gnome-terminal", false},
+    {"gnome-terminal-server", false},
+    {"kgx", false},
+    {"org.gnome.console", false},
+    {"org.gnome.ptyxis", false},
+    {"konsole", false},
+    {"yakuake", false},
+    {"kitty", false},
+    {"alacritty", false},
+    {"xfce4-terminal", false},
+    {"mate-terminal", false},
+    {"lxterminal", false},
+    {"qterminal", false},
+    {"terminator", false},
+    {"tilix", false},
+    {"terminology", false},
+    {"guake", false},
+    {"tilda", false},
+    {"sakura", false},
+    {"termite", false},
+    {"st-256color", false},
+    {"foot", false},
+    {"org.wezfurlong.wezterm", false},
+    {"deepin-terminal", false},
+    {"roxterm", false},
+    {"io.elementary.terminal", false},
+};
+
+}  // namespace
 
 const QString ClipboardPasteClient::kNotificationTitle = QStringLiteral("Ondral needs accessibility permissions");
 const QString ClipboardPasteClient::kNotificationBody = QStringLiteral(
     "Copied text to clipboard but couldn't paste automatically. Grant Accessibility access in System Settings.");
+const QString ClipboardPasteClient::kNotPastedTitle = QStringLiteral("Ondral couldn't paste the text");
+const QString ClipboardPasteClient::kNotPastedBody =
+    QStringLiteral("Copied text to clipboard but the application in front didn't take it. Paste it by hand.");
 
 PasteServices PasteServices::system()
 {
-    return {platform::Pasteboard::general(), platform::KeyEventPoster::system(), platform::Accessibility::system(),
-            platform::UserNotificationCenter::current(), platform::Scheduler::main()};
+    return {platform::Pasteboard::general(),  platform::KeyEventPoster::system(),
+            platform::Accessibility::system(), platform::UserNotificationCenter::current(),
+            platform::Scheduler::main(),       platform::X11Workspace::standard()};
+}
+
+PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)
+{
+    if (windowClass) {
+        const QByteArray name = windowClass->toLower().toUtf8();
+        for (const Terminal& terminal : kTerminals) {
+            if (std::string_view(name.constData(), static_cast<size_t>(name.size())) != terminal.windowClass)
+                continue;
+            if (terminal.xtermKind)
+                return {Qt::Key_Insert, Qt::ShiftModifier, true};
+            return {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, false};
+        }
+    }
+    return {};
 }
 
 ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings) : ClipboardPasteClient(settings, PasteServices::system())
@@ -31,80 +105,129 @@ ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings, PasteServices 
 ClipboardPasteClient::~ClipboardPasteClient()
 {
     *alive_ = false;
-    cancelPendingRestore();
+    for (const platform::ScheduledTaskHandle& step : steps_)
+        step->cancel();
 }
 
 void ClipboardPasteClient::paste(const QString& text)
 {
-    // A restore still owed belongs to the previous paste; this one's key press comes first.
-    cancelPendingRestore();
+    queue_.push_back(text);
+    if (!inTurn_)
+        startNext();
+}
+
+void ClipboardPasteClient::startNext()
+{
+    inTurn_ = true;
+    keyPressed_ = handedOver_ = waitedShortest_ = false;
+    pastedText_ = queue_.front();
+    queue_.pop_front();
     // While a restore is owed the clipboard holds our own text: keep the user's.
     if (settings_.restoreClipboardAfterPaste() && !backup_)
         backup_ = services_.pasteboard.contents();
-    services_.pasteboard.setContents(platform::PasteboardContents::fromString(text));
-    pastedText_ = text;
-    services_.scheduler.after(kKeyPressDelay, [this, alive = alive_] {
-        if (*alive)
-            performPaste();
-    });
+    services_.pasteboard.setContents(platform::PasteboardContents::fromString(pastedText_),
+                                     [this, alive = alive_, turn = turn_] {
+                                         if (*alive)
+                                             handedOver(turn);
+                                     });
+    schedule(kKeyPressDelay, &ClipboardPasteClient::performPaste);
 }
 
 void ClipboardPasteClient::performPaste()
 {
-    // Of several pastes in quick succession, the last key press times the restore.
-    cancelPendingRestore();
     if (!services_.accessibility.isProcessTrusted()) {
-        AppLogger::log(LogLevel::Warning, LogCategory::Transcription,
-                       QStringLiteral("Paste key not posted: no Accessibility trust; the text stays on the clipboard"));
+        log(LogLevel::Warning,
+            QStringLiteral("Paste key not posted: no Accessibility trust; the text stays on the clipboard"));
         backup_.reset();
-        showAccessibilityNotification();
-        return;
+        notify(kNotificationTitle, kNotificationBody);
+        return endTurn();
     }
-    if (!services_.keys.postKeyStroke(Qt::Key_V, Qt::ControlModifier)) {
+    const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
+    if (chord.pastesPrimarySelection) {
+        services_.pasteboard.setPrimarySelection(pastedText_, [this, alive = alive_, turn = turn_] {
+            if (*alive)
+                handedOver(turn);
+        });
+    }
+    if (!services_.keys.postKeyStroke(chord.key, chord.modifiers)) {
         // Nothing was pasted: restoring would take away the only copy the user can paste.
-        AppLogger::log(LogLevel::Error, LogCategory::Transcription,
-                       QStringLiteral("Paste key could not be posted; the text stays on the clipboard"));
+        log(LogLevel::Error, QStringLiteral("Paste key could not be posted; the text stays on the clipboard"));
         backup_.reset();
-        return;
+        return endTurn();
     }
-    if (!settings_.restoreClipboardAfterPaste() || !backup_) {
-        backup_.reset();
+    keyPressed_ = true;
+    schedule(kRestoreDelay, &ClipboardPasteClient::shortestWaitPassed);
+    schedule(kHandOverTimeout, &ClipboardPasteClient::giveUp);
+}
+
+// Requests before the key press (a clipboard manager's copy) do not count.
+void ClipboardPasteClient::handedOver(quint64 turn)
+{
+    if (turn != turn_ || !keyPressed_)
         return;
+    handedOver_ = true;
+    if (waitedShortest_)
+        endTurn();
+}
+
+void ClipboardPasteClient::shortestWaitPassed()
+{
+    waitedShortest_ = true;
+    if (handedOver_)
+        endTurn();
+}
+
+void ClipboardPasteClient::giveUp()
+{
+    // Restoring now could paste the user's previous clipboard wherever the
+    // application asks late; and the dictation would be lost.
+    backup_.reset();
+    if (services_.pasteboard.string() == pastedText_) {
+        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
+        notify(kNotPastedTitle, kNotPastedBody);
+    } else {
+        log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; the clipboard changed meanwhile"));
     }
-    pendingRestore_ = services_.scheduler.after(kRestoreDelay, [this, alive = alive_] {
-        if (*alive)
-            restoreClipboard();
-    });
+    endTurn();
+}
+
+void ClipboardPasteClient::endTurn()
+{
+    for (const platform::ScheduledTaskHandle& step : steps_)
+        step->cancel();
+    steps_.clear();
+    ++turn_;
+    inTurn_ = false;
+    if (!queue_.empty())
+        return startNext();
+    restoreClipboard();
 }
 
 void ClipboardPasteClient::restoreClipboard()
 {
-    pendingRestore_.reset();
     const std::optional<platform::PasteboardContents> backup = std::exchange(backup_, std::nullopt);
     // An empty clipboard is not put back: the dictated text stays.
-    if (!backup || backup->isEmpty())
+    if (!backup || backup->isEmpty() || !settings_.restoreClipboardAfterPaste())
         return;
     if (services_.pasteboard.string() != pastedText_) {
-        AppLogger::log(LogLevel::Info, LogCategory::Transcription,
-                       QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored"));
+        log(LogLevel::Info, QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored"));
         return;
     }
     services_.pasteboard.setContents(*backup);
 }
 
-void ClipboardPasteClient::cancelPendingRestore()
+void ClipboardPasteClient::schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)())
 {
-    if (pendingRestore_) {
-        pendingRestore_->cancel();
-        pendingRestore_.reset();
-    }
+    steps_.push_back(services_.scheduler.after(delay, [this, alive = alive_, step] {
+        if (*alive)
+            (this->*step)();
+    }));
 }
 
-void ClipboardPasteClient::showAccessibilityNotification()
+void ClipboardPasteClient::notify(const QString& title, const QString& body)
 {
-    const platform::UserNotification notification{newUuidString(), kNotificationTitle, kNotificationBody};
     // Failures are logged by the notification centre; nothing else is to be done.
-    services_.notifications.add(notification);
+    services_.notifications.add({newUuidString(), title, body});
 }
 
 }  // namespace ondral

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ondral {
 
@@ -17,6 +19,7 @@ namespace platform {
 class Accessibility;
 class KeyEventPoster;
 class UserNotificationCenter;
+class Workspace;
 }  // namespace platform
 
 // Pastes a finished dictation into the application in front.
@@ -24,8 +27,8 @@ class PasteClient {
 public:
     virtual ~PasteClient() = default;
 
-    // Puts `text` on the clipboard at once and pastes it a moment later.
-    // Returns at once (main thread); the rest runs on the main loop and never fails.
+    // Pastes `text` into the application in front. Returns at once (main
+    // thread); the rest runs on the main loop and never fails.
     virtual void paste(const QString& text) = 0;
 };
 
@@ -36,17 +39,40 @@ struct PasteServices {
     platform::Accessibility& accessibility;
     platform::UserNotificationCenter& notifications;
     platform::Scheduler& scheduler;
+    const platform::Workspace& workspace;
 
-    // The application's clipboard, XTest, freedesktop notifications and the main loop.
+    // The application's clipboard, XTest, freedesktop notifications, the main
+    // loop and the X11 workspace.
     static PasteServices system();
 };
 
-// Writes the clipboard, then presses Ctrl+V 0.1 s later.
+// The key chord that pastes into a window.
+struct PasteChord {
+    Qt::Key key = Qt::Key_V;
+    Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    // The window pastes the primary selection with it, not the clipboard.
+    bool pastesPrimarySelection = false;
+
+    friend bool operator==(const PasteChord&, const PasteChord&) = default;
+
+    // Ctrl+V; in a terminal emulator, where Ctrl+V types a control character,
+    // the terminal's own chord: Ctrl+Shift+V, or Shift+Insert in those of the
+    // xterm kind. `windowClass` is the class of the window's WM_CLASS.
+    static PasteChord forWindowClass(const std::optional<QString>& windowClass);
+};
+
+// Writes the clipboard, then presses the paste chord of the window in front
+// 0.1 s later. Pastes are taken one at a time, in order: the next one's text
+// goes on the clipboard only when the previous paste's turn has ended.
 //
-// With "restoreClipboardAfterPaste" on, the clipboard the user had (every
-// format) is put back 0.5 s after the key press, unless something else has
-// been copied meanwhile. A paste that follows before that restore keeps the
-// user's clipboard, not the previous dictation, as the one to put back.
+// A turn ends once the front application has been handed the text after the
+// key press, and no sooner than 0.5 s after it. With
+// "restoreClipboardAfterPaste" on, the clipboard the user had (each kind of
+// content) is then put back, unless something else has been copied meanwhile
+// or another paste follows; a paste that follows keeps the user's clipboard,
+// not the previous dictation, as the one to put back at the end. If nothing
+// asks for the text within 3 s the paste did not land: the text stays on the
+// clipboard for the user to paste by hand, and a notification says so.
 //
 // Without Accessibility trust (no X11 display with XTEST, as on Wayland) no
 // key is pressed: the text stays on the clipboard and a notification asks the
@@ -55,8 +81,11 @@ class ClipboardPasteClient final : public PasteClient {
 public:
     static constexpr std::chrono::milliseconds kKeyPressDelay{100};
     static constexpr std::chrono::milliseconds kRestoreDelay{500};
+    static constexpr std::chrono::milliseconds kHandOverTimeout{3000};
     static const QString kNotificationTitle;
     static const QString kNotificationBody;
+    static const QString kNotPastedTitle;
+    static const QString kNotPastedBody;
 
     explicit ClipboardPasteClient(AppSettings& settings);
     ClipboardPasteClient(AppSettings& settings, PasteServices services);
@@ -65,18 +94,32 @@ public:
     void paste(const QString& text) override;
 
 private:
+    void startNext();
     void performPaste();
+    void handedOver(quint64 turn);
+    void shortestWaitPassed();
+    void giveUp();
+    void endTurn();
     void restoreClipboard();
-    void cancelPendingRestore();
-    void showAccessibilityNotification();
+    void notify(const QString& title, const QString& body);
+    // Runs `step` after `delay` unless the turn ends first.
+    void schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)());
 
     AppSettings& settings_;
     PasteServices services_;
+    // The texts waiting for their turn.
+    std::deque<QString> queue_;
+    // Counts turns; a hand-over of an earlier turn's text is not this one's.
+    quint64 turn_ = 0;
+    bool inTurn_ = false;
+    bool keyPressed_ = false;
+    bool handedOver_ = false;
+    bool waitedShortest_ = false;
     // What the clipboard held before the dictation; set while a restore is owed.
     std::optional<platform::PasteboardContents> backup_;
-    // The text last put on the clipboard.
+    // The text of this turn.
     QString pastedText_;
-    platform::ScheduledTaskHandle pendingRestore_;
+    std::vector<platform::ScheduledTaskHandle> steps_;
     // Work scheduled on the main loop checks this before touching the client.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -10,7 +10,7 @@ class KeyEventPoster {
 public:
     virtual ~KeyEventPoster() = default;
 
-    // Presses and releases `key` (a letter or digit) with `modifiers` held.
+    // Presses and releases `key` (a letter, a digit or Insert) with `modifiers` held.
     // Modifier keys the user still holds are released first, so the
     // application sees exactly this combination. Returns false when the
     // events could not be posted.

@@ -14,17 +14,52 @@ namespace {
 const QString kPlainText = QStringLiteral("text/plain");
 // Qt's in-process image format: held as an image, copied as PNG bytes.
 const QString kQtImage = QStringLiteral("application/x-qt-image");
+const QString kPng = QStringLiteral("image/png");
 
 // Targets of the X selection protocol itself, which Qt lists among the formats
-// of another application's clipboard; the owner answers them, they are no data.
-bool isSelectionProtocolTarget(const QString& format)
+// of another application's clipboard, and targets that name resources of the
+// X server: the owner answers them, they are no data.
+bool isNoData(const QString& format)
 {
     static const QSet<QString> targets{
-        QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"),         QStringLiteral("TIMESTAMP"),
-        QStringLiteral("SAVE_TARGETS"),     QStringLiteral("DELETE"),           QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"),
+        QStringLiteral("TARGETS"),       QStringLiteral("MULTIPLE"),         QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),  QStringLiteral("DELETE"),           QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("BITMAP"),         QStringLiteral("PIXMAP"),
+        QStringLiteral("DRAWABLE"),
     };
     return targets.contains(format);
+}
+
+bool isImage(const QString& format)
+{
+    return format.startsWith(QLatin1String("image/")) || format == kQtImage;
+}
+
+// The one image format worth copying: PNG (lossless, with transparency)
+// where offered, else the first image format (owners list their best first);
+// Qt's own image format only when nothing else is offered, as for an image
+// set in this process.
+std::optional<QString> richestImageFormat(const QStringList& formats)
+{
+    if (formats.contains(kPng))
+        return kPng;
+    for (const QString& format : formats) {
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    }
+    if (formats.contains(kQtImage))
+        return kQtImage;
+    return std::nullopt;
+}
+
+// Whether the clipboard makes `format` from another format it offers: the
+// plain text in a named encoding ("text/plain;charset=utf-8") beside the
+// plain text, any image format beside the richest one.
+bool isDerived(const QString& format, const QStringList& formats, const std::optional<QString>& image)
+{
+    if (format.startsWith(kPlainText + QLatin1Char(';')))
+        return formats.contains(kPlainText);
+    return isImage(format) && format != image;
 }
 
 QByteArray pngBytes(const QImage& image)
@@ -40,6 +75,54 @@ QClipboard* clipboard()
 {
     return QGuiApplication::clipboard();
 }
+
+// Contents this process puts on a selection. Every request another
+// application makes for them reaches retrieveData(), which is how a hand-over
+// is seen. An image is also offered as Qt's image, from which Qt makes any
+// other image encoding a requester asks for.
+class ServedMimeData final : public QMimeData {
+public:
+    ServedMimeData(PasteboardContents contents, Pasteboard::HandedOver onHandedOver)
+        : contents_(std::move(contents)), onHandedOver_(std::move(onHandedOver))
+    {
+        for (const PasteboardContents::Item& item : contents_.items) {
+            setData(item.mimeType, item.data);
+            if (!image_ && isImage(item.mimeType))
+                image_ = item.data;
+        }
+    }
+
+    // Read here without counting as a hand-over.
+    const PasteboardContents& contents() const { return contents_; }
+
+    QStringList formats() const override
+    {
+        QStringList formats = QMimeData::formats();
+        if (image_ && !formats.contains(kQtImage))
+            formats.append(kQtImage);
+        return formats;
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (onHandedOver_) {
+            // Not from inside the request: the handler may replace these contents.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), onHandedOver_, Qt::QueuedConnection);
+        }
+        if (mimeType == kQtImage && image_) {
+            if (type.id() == QMetaType::QByteArray)
+                return *image_;
+            return QImage::fromData(*image_);
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    PasteboardContents contents_;
+    Pasteboard::HandedOver onHandedOver_;
+    std::optional<QByteArray> image_;
+};
 
 }  // namespace
 
@@ -72,19 +155,31 @@ Pasteboard& Pasteboard::general()
 
 PasteboardContents QtPasteboard::contents() const
 {
-    PasteboardContents contents;
     const QMimeData* mime = clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime)
-        return contents;
+        return {};
+    if (const auto* own = dynamic_cast<const ServedMimeData*>(mime))
+        return own->contents();
+
+    // Each format of another application's clipboard is a transfer from it,
+    // and an image is encoded anew for each: only what cannot be made again
+    // from what is copied is asked for.
+    PasteboardContents contents;
+    const QStringList formats = mime->formats();
+    const std::optional<QString> image = richestImageFormat(formats);
     QSet<QString> seen;
-    for (const QString& format : mime->formats()) {
-        if (isSelectionProtocolTarget(format) || seen.contains(format))
+    for (const QString& format : formats) {
+        if (isNoData(format) || isDerived(format, formats, image) || seen.contains(format))
             continue;
         seen.insert(format);
-        QByteArray data = mime->data(format);
-        // An image set in this process has no bytes of its own.
-        if (format == kQtImage && data.isEmpty() && mime->hasImage())
-            data = pngBytes(qvariant_cast<QImage>(mime->imageData()));
+        if (format == kQtImage) {
+            // An image set in this process has no bytes of its own.
+            const QByteArray png = pngBytes(qvariant_cast<QImage>(mime->imageData()));
+            if (!png.isEmpty())
+                contents.items.append({kPng, png});
+            continue;
+        }
+        const QByteArray data = mime->data(format);
         if (!data.isEmpty())
             contents.items.append({format, data});
     }
@@ -94,21 +189,25 @@ PasteboardContents QtPasteboard::contents() const
 std::optional<QString> QtPasteboard::string() const
 {
     const QMimeData* mime = clipboard()->mimeData(QClipboard::Clipboard);
+    if (const auto* own = dynamic_cast<const ServedMimeData*>(mime))
+        return own->contents().string();
     if (!mime || !mime->hasText())
         return std::nullopt;
     return mime->text();
 }
 
-void QtPasteboard::setContents(const PasteboardContents& contents)
+void QtPasteboard::setContents(const PasteboardContents& contents, HandedOver onHandedOver)
 {
-    auto* mime = new QMimeData;
-    for (const PasteboardContents::Item& item : contents.items) {
-        if (item.mimeType == kQtImage)
-            mime->setImageData(QImage::fromData(item.data, "PNG"));
-        else
-            mime->setData(item.mimeType, item.data);
-    }
-    clipboard()->setMimeData(mime, QClipboard::Clipboard);  // takes ownership
+    // The clipboard takes ownership.
+    clipboard()->setMimeData(new ServedMimeData(contents, std::move(onHandedOver)), QClipboard::Clipboard);
+}
+
+void QtPasteboard::setPrimarySelection(const QString& text, HandedOver onHandedOver)
+{
+    if (!clipboard()->supportsSelection())
+        return;
+    clipboard()->setMimeData(new ServedMimeData(PasteboardContents::fromString(text), std::move(onHandedOver)),
+                             QClipboard::Selection);
 }
 
 }  // namespace ondral::platform

@@ -4,11 +4,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ondral::platform {
 
-// Everything a clipboard holds: each format with its bytes, in the owner's order.
+// What a clipboard holds: each format with its bytes, in the owner's order.
 struct PasteboardContents {
     struct Item {
         QString mimeType;
@@ -32,27 +33,42 @@ struct PasteboardContents {
 // The system clipboard ("general pasteboard"). Main thread only.
 class Pasteboard {
 public:
+    // Called each time another application is handed data of what this
+    // process put on a selection, on a later turn of the main loop.
+    using HandedOver = std::function<void()>;
+
     virtual ~Pasteboard() = default;
 
-    // A copy of every format the clipboard holds now (empty when it holds nothing).
+    // A copy of what the clipboard holds now, each kind of content once in
+    // its richest form: one image (PNG where offered), the text, and every
+    // other format (HTML, URI lists, application formats) as offered; forms
+    // the clipboard derives from another (an image's other encodings, the
+    // plain text's other encodings) are left out. Empty when it holds nothing.
     virtual PasteboardContents contents() const = 0;
     // The plain text the clipboard holds now, if any.
     virtual std::optional<QString> string() const = 0;
-    // Replaces everything on the clipboard with `contents`.
-    virtual void setContents(const PasteboardContents& contents) = 0;
+    // Replaces everything on the clipboard with `contents`; `onHandedOver`
+    // hears of every request for them until they are replaced.
+    virtual void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) = 0;
+    // Puts `text` on the primary selection (what X11 applications paste with
+    // the middle button or Shift+Insert), where the desktop has one.
+    virtual void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) = 0;
 
     // The application's clipboard.
     static Pasteboard& general();
 };
 
-// QClipboard's clipboard mode. On X11 the clipboard is served by its owner:
-// the contents this process writes are available to other applications only
-// while its event loop runs.
+// QClipboard's clipboard and selection modes. On X11 a selection is served
+// by its owner: the contents this process writes are available to other
+// applications only while its event loop runs, and each request is seen.
+// An image put back is offered in every encoding Qt can write, each made
+// only when asked for.
 class QtPasteboard final : public Pasteboard {
 public:
     PasteboardContents contents() const override;
     std::optional<QString> string() const override;
-    void setContents(const PasteboardContents& contents) override;
+    void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override;
+    void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override;
 };
 
 }  // namespace ondral::platform

@@ -131,7 +131,8 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
     // The paste: the application's clipboard and XTest, notifications kept here.
     const PasteServices system = PasteServices::system();
     auto paste = std::make_shared<ClipboardPasteClient>(
-        settings, PasteServices{system.pasteboard, system.keys, system.accessibility, notifications, system.scheduler});
+        settings, PasteServices{system.pasteboard, system.keys, system.accessibility, notifications, system.scheduler,
+                                system.workspace});
 
     platform::fake::FakeMediaPlayers players;
     MediaController media{players, settings};

@@ -8,9 +8,11 @@
 #include "platform/fake/FakeKeyEventPoster.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/RecordingUserNotificationCenter.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -27,6 +29,15 @@ using Stroke = platform::fake::FakeKeyEventPoster::Stroke;
 
 namespace {
 
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 PasteboardContents richContents(const QString& text)
 {
     return PasteboardContents{{
@@ -37,14 +48,20 @@ PasteboardContents richContents(const QString& text)
     }};
 }
 
-class PasteClientTest : public ::testing::Test {
-protected:
-    PasteClientTest()
+// A paste client on fakes, with an application in front that reads the
+// clipboard (or, after Shift+Insert, the primary selection) `readsAfter` each
+// key press, or never.
+struct PasteRig {
+    explicit PasteRig(AppSettings& settings)
+        : client{settings, {pasteboard, keys, accessibility, notifications, scheduler, workspace}}
     {
-        settings.setRestoreClipboardAfterPaste(true);
         keys.onPost = [this] {
-            keyTimes.push_back(clock.monotonic());
-            clipboardAtKeyPress.push_back(pasteboard.string().value_or(QString()));
+            clipboardAtKeyPress << pasteboard.string().value_or(QString());
+            if (readsAfter) {
+                scheduler.after(*readsAfter, [this, primary = keys.strokes.back().key == Qt::Key_Insert] {
+                    pasteboard.handOver(primary);
+                });
+            }
         };
     }
 
@@ -53,20 +70,32 @@ protected:
         scheduler.advance(std::chrono::duration_cast<std::chrono::milliseconds>(time - clock.monotonic()));
     }
 
-    test::LogCapture log;
-    platform::InMemoryUserDefaults defaults;
-    platform::fake::FakeLoginItems loginItems;
-    AppSettings settings{defaults, loginItems, QStringLiteral("com.tessaro.Ondral")};
     platform::fake::FakePasteboard pasteboard;
     platform::fake::FakeKeyEventPoster keys;
     platform::fake::FakeAccessibility accessibility;
     platform::fake::RecordingUserNotificationCenter notifications;
     platform::fake::ManualClock clock;
     platform::fake::ManualScheduler scheduler{clock};
-    ClipboardPasteClient client{settings, {pasteboard, keys, accessibility, notifications, scheduler}};
-
-    std::vector<std::chrono::nanoseconds> keyTimes;
+    platform::fake::FakeWorkspace workspace;
+    std::optional<std::chrono::milliseconds> readsAfter = 10ms;
     QStringList clipboardAtKeyPress;
+    ClipboardPasteClient client;
+};
+
+class PasteClientTest : public ::testing::Test {
+protected:
+    PasteClientTest() { settings.setRestoreClipboardAfterPaste(true); }
+
+    test::LogCapture log;
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings{defaults, loginItems, QStringLiteral("com.tessaro.Ondral")};
+    PasteRig rig{settings};
+    platform::fake::FakePasteboard& pasteboard = rig.pasteboard;
+    platform::fake::FakeKeyEventPoster& keys = rig.keys;
+    platform::fake::RecordingUserNotificationCenter& notifications = rig.notifications;
+    platform::fake::ManualScheduler& scheduler = rig.scheduler;
+    ClipboardPasteClient& client = rig.client;
 };
 
 TEST_F(PasteClientTest, PressesCtrlVAfterATenthAndRestoresEveryFormatHalfASecondLater)
@@ -77,19 +106,20 @@ TEST_F(PasteClientTest, PressesCtrlVAfterATenthAndRestoresEveryFormatHalfASecond
     client.paste(QStringLiteral("dictated"));
     EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
 
-    at(99ms);
+    rig.at(99ms);
     EXPECT_TRUE(keys.strokes.empty());
-    at(100ms);
+    rig.at(100ms);
     ASSERT_EQ(keys.strokes, (std::vector<Stroke>{{Qt::Key_V, Qt::ControlModifier}}));
-    EXPECT_EQ(clipboardAtKeyPress, QStringList{QStringLiteral("dictated")});
+    EXPECT_EQ(rig.clipboardAtKeyPress, QStringList{QStringLiteral("dictated")});
 
-    at(599ms);
+    rig.at(599ms);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("dictated"));
-    at(600ms);
+    rig.at(600ms);
     EXPECT_EQ(pasteboard.contents(), original);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_EQ(keys.strokes.size(), 1u);
     EXPECT_TRUE(notifications.added.empty());
+    EXPECT_FALSE(pasteboard.primarySelection);
 }
 
 // Cases where the dictated text simply stays on the clipboard.
@@ -110,55 +140,138 @@ TEST_F(PasteClientTest, LeavesTheTextWhenThereIsNothingToRestore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::fake::FakePasteboard board;
-        platform::fake::FakeKeyEventPoster poster;
-        poster.succeeds = !c.keyPressFails;
-        platform::fake::ManualClock caseClock;
-        platform::fake::ManualScheduler caseScheduler{caseClock};
-        ClipboardPasteClient caseClient{settings, {board, poster, accessibility, notifications, caseScheduler}};
+        PasteRig rig(settings);
+        rig.keys.succeeds = !c.keyPressFails;
         settings.setRestoreClipboardAfterPaste(c.restoreSetting);
         if (!c.emptyClipboard)
-            board.setContents(richContents(QStringLiteral("user's own")));
+            rig.pasteboard.setContents(richContents(QStringLiteral("user's own")));
 
-        caseClient.paste(QStringLiteral("dictated"));
+        rig.client.paste(QStringLiteral("dictated"));
         if (c.settingOffBeforeKeyPress) {
-            caseScheduler.advance(50ms);
+            rig.scheduler.advance(50ms);
             settings.setRestoreClipboardAfterPaste(false);
         }
-        caseScheduler.advance(5s);
+        rig.scheduler.advance(5s);
 
-        EXPECT_EQ(poster.strokes.size(), 1u);
-        EXPECT_EQ(board.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
-        EXPECT_EQ(caseScheduler.pendingCount(), 0u);
+        EXPECT_EQ(rig.keys.strokes.size(), 1u);
+        EXPECT_EQ(rig.pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        EXPECT_TRUE(rig.notifications.added.empty());
     }
 }
 
-// A second dictation pasted before the first one's restore: the clipboard
-// that comes back is still the user's, half a second after the last key press.
-TEST_F(PasteClientTest, ASecondPasteKeepsTheUsersClipboardAsTheOneToRestore)
+// Two dictations pasted close together: each text is on the clipboard when
+// its own key is pressed, each is pasted once, in order, and the clipboard
+// that comes back at the end is still the user's.
+TEST_F(PasteClientTest, PastesInQuickSuccessionTakeTurns)
 {
-    for (const auto second : {50ms, 300ms, 599ms, 700ms}) {
+    for (const auto second : {0ms, 50ms, 300ms, 599ms, 700ms}) {
         SCOPED_TRACE(second.count());
-        platform::fake::FakePasteboard board;
-        platform::fake::FakeKeyEventPoster poster;
-        platform::fake::ManualClock caseClock;
-        platform::fake::ManualScheduler caseScheduler{caseClock};
-        ClipboardPasteClient caseClient{settings, {board, poster, accessibility, notifications, caseScheduler}};
+        PasteRig rig(settings);
         const PasteboardContents original = richContents(QStringLiteral("user's own"));
-        board.setContents(original);
-        QStringList pastedAtKeyPress;
-        poster.onPost = [&] { pastedAtKeyPress << board.string().value_or(QString()); };
+        rig.pasteboard.setContents(original);
 
-        caseClient.paste(QStringLiteral("first"));
-        caseScheduler.advance(second);
-        caseClient.paste(QStringLiteral("second"));
-        caseScheduler.advance(100ms);
-        EXPECT_EQ(pastedAtKeyPress.last(), QStringLiteral("second"));
-        caseScheduler.advance(499ms);
-        EXPECT_EQ(board.string(), QStringLiteral("second"));
-        caseScheduler.advance(1ms);
-        EXPECT_EQ(board.contents(), original);
-        EXPECT_EQ(caseScheduler.pendingCount(), 0u);
+        rig.client.paste(QStringLiteral("first"));
+        rig.scheduler.advance(second);
+        rig.client.paste(QStringLiteral("second"));
+        rig.scheduler.advance(5s);
+
+        EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        EXPECT_EQ(rig.pasteboard.contents(), original);
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        EXPECT_TRUE(rig.notifications.added.empty());
+    }
+}
+
+// The clipboard comes back only once the application has read the text after
+// the key press (and never before half a second); an application that never
+// reads it leaves the text on the clipboard, and the user is told.
+TEST_F(PasteClientTest, TheRestoreWaitsForTheApplicationToReadTheText)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> readsAfterKeyPress;
+        bool readsBeforeKeyPress;
+        std::optional<std::chrono::milliseconds> restoredAt;  // none: the text stays
+    };
+    const Case cases[] = {
+        {"reads at once", 10ms, false, 600ms},
+        {"reads late", 1400ms, false, 1500ms},
+        {"reads just in time", 2999ms, false, 3099ms},
+        {"never reads", std::nullopt, false, std::nullopt},
+        {"only a clipboard manager reads, before the key press", std::nullopt, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteRig rig(settings);
+        rig.readsAfter = c.readsAfterKeyPress;
+        const PasteboardContents original = richContents(QStringLiteral("user's own"));
+        rig.pasteboard.setContents(original);
+
+        rig.client.paste(QStringLiteral("dictated"));
+        if (c.readsBeforeKeyPress) {
+            rig.scheduler.advance(20ms);
+            rig.pasteboard.handOver();
+        }
+        const auto end = c.restoredAt.value_or(3100ms);
+        rig.scheduler.advance(end - 1ms - (c.readsBeforeKeyPress ? 20ms : 0ms));
+        EXPECT_EQ(rig.pasteboard.string(), QStringLiteral("dictated"));
+        EXPECT_TRUE(rig.notifications.added.empty());
+        rig.scheduler.advance(1ms);
+
+        if (c.restoredAt) {
+            EXPECT_EQ(rig.pasteboard.contents(), original);
+            EXPECT_TRUE(rig.notifications.added.empty());
+        } else {
+            EXPECT_EQ(rig.pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
+            ASSERT_EQ(rig.notifications.added.size(), 1u);
+            EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
+            EXPECT_EQ(rig.notifications.added[0].body,
+                      QStringLiteral("Copied text to clipboard but the application in front didn't take it. "
+                                     "Paste it by hand."));
+        }
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        // A later paste keeps the text that did not land as the clipboard to put back.
+        rig.readsAfter = 10ms;
+        rig.client.paste(QStringLiteral("next"));
+        rig.scheduler.advance(1s);
+        EXPECT_EQ(rig.pasteboard.contents(),
+                  c.restoredAt ? original : PasteboardContents::fromString(QStringLiteral("dictated")));
+    }
+}
+
+// Terminal emulators get their own paste chord; those of the xterm kind
+// paste the primary selection, which then holds the text too.
+TEST_F(PasteClientTest, TerminalsGetTheirOwnPasteChord)
+{
+    const Stroke ctrlV{Qt::Key_V, Qt::ControlModifier};
+    const Stroke ctrlShiftV{Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier};
+    const Stroke shiftInsert{Qt::Key_Insert, Qt::ShiftModifier};
+    const std::vector<std::pair<std::optional<QString>, Stroke>> cases{
+        {std::nullopt, ctrlV},
+        {QStringLiteral("org.example.Editor"), ctrlV},
+        {QStringLiteral("Gnome-terminal"), ctrlShiftV},
+        {QStringLiteral("konsole"), ctrlShiftV},
+        {QStringLiteral("kitty"), ctrlShiftV},
+        {QStringLiteral("Alacritty"), ctrlShiftV},
+        {QStringLiteral("XTerm"), shiftInsert},
+        {QStringLiteral("URxvt"), shiftInsert},
+        {QStringLiteral("xterm-but-not-quite"), ctrlV},
+    };
+    for (const auto& [windowClass, stroke] : cases) {
+        SCOPED_TRACE(windowClass.value_or(QStringLiteral("<none>")).toStdString());
+        PasteRig rig(settings);
+        rig.workspace.frontmost = windowClass;
+        rig.pasteboard.setContents(richContents(QStringLiteral("user's own")));
+
+        rig.client.paste(QStringLiteral("dictated"));
+        rig.scheduler.advance(1s);
+        EXPECT_EQ(rig.keys.strokes, std::vector<Stroke>{stroke});
+        const bool primary = stroke == shiftInsert;
+        EXPECT_EQ(rig.pasteboard.primarySelection, primary ? std::optional(QStringLiteral("dictated")) : std::nullopt);
+        // The terminal read what its chord pastes: the paste landed.
+        EXPECT_EQ(rig.pasteboard.string(), QStringLiteral("user's own"));
+        EXPECT_TRUE(rig.notifications.added.empty());
     }
 }
 
@@ -166,28 +279,28 @@ TEST_F(PasteClientTest, DoesNotOverwriteWhatTheUserCopiedBeforeTheRestore)
 {
     pasteboard.setContents(richContents(QStringLiteral("old")));
     client.paste(QStringLiteral("dictated"));
-    at(300ms);
+    rig.at(300ms);
     const PasteboardContents copiedMeanwhile = richContents(QStringLiteral("copied meanwhile"));
     pasteboard.setContents(copiedMeanwhile);
-    at(2s);
+    rig.at(2s);
     EXPECT_EQ(pasteboard.contents(), copiedMeanwhile);
 
     // The next dictation restores what the user copied, not the older clipboard.
     client.paste(QStringLiteral("next"));
-    at(3s);
+    rig.at(3s);
     EXPECT_EQ(pasteboard.contents(), copiedMeanwhile);
 }
 
 TEST_F(PasteClientTest, WithoutAccessibilityLeavesTheTextAndNotifiesEachTime)
 {
-    accessibility.trusted = false;
+    rig.accessibility.trusted = false;
     pasteboard.setContents(richContents(QStringLiteral("user's own")));
 
     client.paste(QStringLiteral("dictated"));
-    at(100ms);
+    rig.at(100ms);
     ASSERT_EQ(notifications.added.size(), 1u);
     client.paste(QStringLiteral("dictated again"));
-    at(10s);
+    rig.at(10s);
 
     EXPECT_TRUE(keys.strokes.empty());
     EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated again")));
@@ -207,7 +320,7 @@ TEST_F(PasteClientTest, ScheduledStepsOfADestroyedClientDoNothing)
 {
     platform::fake::FakePasteboard board;
     {
-        ClipboardPasteClient shortLived{settings, {board, keys, accessibility, notifications, scheduler}};
+        ClipboardPasteClient shortLived{settings, {board, keys, rig.accessibility, notifications, scheduler, rig.workspace}};
         shortLived.paste(QStringLiteral("dictated"));
     }
     scheduler.advance(1s);
@@ -243,6 +356,51 @@ TEST(QtPasteboard, CopiesAndRestoresEveryFormat)
     ASSERT_TRUE(restored->hasImage());
     EXPECT_EQ(qvariant_cast<QImage>(restored->imageData()).convertToFormat(QImage::Format_ARGB32), image);
     EXPECT_EQ(pasteboard.contents(), saved);
+}
+
+// Each kind of content is copied once: of the encodings of one image only
+// PNG, of the plain text only its own form.
+TEST(QtPasteboard, CopiesEachKindOfContentOnce)
+{
+    const QByteArray png = pngOf(QImage(4, 4, QImage::Format_ARGB32));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/bmp"), "BMbitmap");
+    mime->setData(QStringLiteral("text/plain"), "plain");
+    mime->setData(QStringLiteral("text/plain;charset=utf-8"), "plain");
+    mime->setData(QStringLiteral("image/png"), png);
+    mime->setData(QStringLiteral("text/html"), "<b>plain</b>");
+    mime->setData(QStringLiteral("image/jpeg"), "JFIF");
+    mime->setData(QStringLiteral("text/uri-list"), "file:///tmp/a\r\n");
+    mime->setData(QStringLiteral("application/x-ondral-test"), "custom");
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    EXPECT_EQ(platform::QtPasteboard().contents(), (PasteboardContents{{
+                                                       {QStringLiteral("text/plain"), "plain"},
+                                                       {QStringLiteral("image/png"), png},
+                                                       {QStringLiteral("text/html"), "<b>plain</b>"},
+                                                       {QStringLiteral("text/uri-list"), "file:///tmp/a\r\n"},
+                                                       {QStringLiteral("application/x-ondral-test"), "custom"},
+                                                   }}));
+}
+
+// What this process puts on the clipboard tells of every request another
+// application makes for it, on a later turn of the event loop; its own
+// reads do not count.
+TEST(QtPasteboard, TellsWhenTheContentsAreHandedOver)
+{
+    platform::QtPasteboard pasteboard;
+    int handedOver = 0;
+    pasteboard.setContents(PasteboardContents::fromString(QStringLiteral("dictated")), [&] { ++handedOver; });
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("dictated"));
+    EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handedOver, 0);
+
+    // In-process, the clipboard's own data object is what a requester reads.
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("dictated"));
+    EXPECT_EQ(handedOver, 0) << "told from inside the request";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handedOver, 1);
 }
 
 TEST(Accessibility, IsNotTrustedWithoutAnX11Display)

@@ -1,15 +1,29 @@
 // A text field in a window of its own: the application a paste goes into.
 // Prints "ready" once the field has the keyboard focus and "text <base64>"
-// whenever its text changes. On "own-clipboard" it puts rich contents on the
-// clipboard ("owned"); on "read-clipboard" it prints the bytes of each of
-// those formats the clipboard holds now ("clipboard <format> <base64>" lines,
-// then "end").
+// whenever its text changes. Commands, one a line:
+//   own-clipboard    puts rich contents on the clipboard ("owned")
+//   own-image        puts a 1920x1080 image on the clipboard ("owned")
+//   read-clipboard   prints the bytes of each of the rich formats the
+//                    clipboard holds now ("clipboard <format> <base64>"
+//                    lines, then "end")
+//   read-image       prints the clipboard's image ("image <width> <height>
+//                    <checksum of its pixels>", or "image none")
+//   window           prints the X window of the field ("window <id>")
+//   paste-after <ms> pastes that long after each paste key, like a busy
+//                    application
+// Started with "--class <name>" its window has that class; with
+// "--terminal xterm" or "--terminal modern" it pastes like a terminal
+// emulator: Ctrl+V types the control character, and the paste key is
+// Shift+Insert (the primary selection) or Ctrl+Shift+V (the clipboard).
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMimeData>
+#include <QPainter>
 #include <QSocketNotifier>
-#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,14 +45,96 @@ QString base64(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// What a screenshot holds: a title bar, a sidebar and lines of text.
+QImage screenshot()
+{
+    QImage image(1920, 1080, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient background(0, 0, 0, 1080);
+    background.setColorAt(0, QColor(245, 245, 248));
+    background.setColorAt(1, QColor(225, 228, 235));
+    painter.fillRect(image.rect(), background);
+    painter.fillRect(QRect(0, 0, 1920, 40), QColor(50, 50, 60));
+    painter.fillRect(QRect(0, 40, 300, 1040), QColor(220, 225, 230));
+    painter.setPen(Qt::black);
+    for (int y = 60; y < 1080; y += 18)
+        painter.drawText(320, y, QStringLiteral("The quick brown fox jumps over the lazy dog, line %1 of a document").arg(y));
+    return image;
+}
+
+QString checksum(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayView(pixels.constBits(), pixels.sizeInBytes()), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
+}
+
+enum class Paste { Default, XTerm, ModernTerminal };
+
+// Handles the paste keys the way the application it plays would.
+class PasteKeys : public QObject {
+public:
+    PasteKeys(QLineEdit& field, Paste style) : field_(field), style_(style) {}
+    int delayMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool ctrlV = key->key() == Qt::Key_V && modifiers == Qt::ControlModifier;
+        const bool ctrlShiftV = key->key() == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool shiftInsert = key->key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier;
+        if (style_ == Paste::XTerm || style_ == Paste::ModernTerminal) {
+            if (ctrlV) {
+                field_.insert(QStringLiteral("\x16"));
+                return true;
+            }
+            if (style_ == Paste::XTerm && shiftInsert) {
+                field_.insert(QApplication::clipboard()->text(QClipboard::Selection));
+                return true;
+            }
+            if (style_ == Paste::ModernTerminal && ctrlShiftV) {
+                field_.insert(QApplication::clipboard()->text(QClipboard::Clipboard));
+                return true;
+            }
+            return ctrlShiftV || shiftInsert;
+        }
+        if (delayMs > 0 && ctrlV) {
+            QTimer::singleShot(delayMs, &field_, [this] { field_.paste(); });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit& field_;
+    Paste style_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    Paste style = Paste::Default;
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--class"))
+            QApplication::setApplicationName(arguments[i + 1]);
+        if (arguments[i] == QLatin1String("--terminal"))
+            style = arguments[i + 1] == QLatin1String("xterm") ? Paste::XTerm : Paste::ModernTerminal;
+    }
+
     QLineEdit field;
     field.setWindowTitle(QStringLiteral("ondral paste target"));
     field.resize(400, 40);
+    PasteKeys pasteKeys(field, style);
+    field.installEventFilter(&pasteKeys);
     field.show();
     field.activateWindow();
     field.setFocus();
@@ -63,7 +159,9 @@ int main(int argc, char** argv)
             app.quit();
             return;
         }
-        for (const QByteArray& command : QByteArray(buffer, n).split('\n')) {
+        for (const QByteArray& line : QByteArray(buffer, n).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            const QByteArray& command = words.front();
             if (command == "own-clipboard") {
                 auto* mime = new QMimeData;
                 mime->setText(QStringLiteral("the user's own ✓"));
@@ -71,6 +169,10 @@ int main(int argc, char** argv)
                 mime->setData(kFormats[2], QByteArray("\0\1\2custom", 9));
                 QApplication::clipboard()->setMimeData(mime);
                 say(QStringLiteral("owned"));
+            } else if (command == "own-image") {
+                const QImage image = screenshot();
+                QApplication::clipboard()->setImage(image);
+                say(QStringLiteral("owned ") + checksum(image));
             } else if (command == "read-clipboard") {
                 const QMimeData* mime = QApplication::clipboard()->mimeData();
                 for (const QString& format : kFormats) {
@@ -78,6 +180,15 @@ int main(int argc, char** argv)
                         say("clipboard " + format + " " + base64(mime->data(format)));
                 }
                 say(QStringLiteral("end"));
+            } else if (command == "read-image") {
+                const QImage image = QApplication::clipboard()->image();
+                say(image.isNull() ? QStringLiteral("image none")
+                                   : QStringLiteral("image %1 %2 %3").arg(image.width()).arg(image.height()).arg(checksum(image)));
+            } else if (command == "window") {
+                say(QStringLiteral("window %1").arg(field.winId()));
+            } else if (command == "paste-after" && words.size() == 2) {
+                pasteKeys.delayMs = words[1].toInt();
+                say(QStringLiteral("delaying"));
             }
         }
     });

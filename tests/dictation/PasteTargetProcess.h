@@ -17,9 +17,10 @@ namespace ondral::test {
 // The helper program with its text field, spoken to line by line.
 class PasteTarget {
 public:
-    PasteTarget()
+    explicit PasteTarget(const QStringList& arguments = {})
     {
         process_.setProgram(QStringLiteral(ONDRAL_PASTE_TARGET));
+        process_.setArguments(arguments);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
             while (process_.canReadLine()) {

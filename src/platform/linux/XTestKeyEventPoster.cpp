@@ -22,6 +22,8 @@ KeySym keySymFor(Qt::Key key)
         return XK_a + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return XK_0 + (key - Qt::Key_0);
+    if (key == Qt::Key_Insert)
+        return XK_Insert;
     return NoSymbol;
 }
 

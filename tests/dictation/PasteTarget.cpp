@@ -2,7 +2,9 @@
 // Prints "ready" once the field has the keyboard focus and "text <base64>"
 // whenever its text changes. Commands, one a line:
 //   own-clipboard    puts rich contents on the clipboard ("owned")
-//   own-image        puts a 1920x1080 image on the clipboard ("owned")
+//   own-image [photo] puts a 1920x1080 image on the clipboard ("owned
+//                    <checksum of its pixels>"): a screenshot (flat areas and
+//                    text), or with "photo" one busy everywhere
 //   read-clipboard   prints the bytes of each of the rich formats the
 //                    clipboard holds now ("clipboard <format> <base64>"
 //                    lines, then "end")
@@ -23,6 +25,7 @@
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -45,15 +48,24 @@ QString base64(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-// What a screenshot holds: a title bar, a sidebar and lines of text.
-QImage screenshot()
+// What a screenshot holds (a title bar, a sidebar and lines of text), or a
+// picture with detail everywhere, which takes far longer to encode as PNG.
+QImage largeImage(bool photo)
 {
     QImage image(1920, 1080, QImage::Format_ARGB32);
     QPainter painter(&image);
-    QLinearGradient background(0, 0, 0, 1080);
+    QLinearGradient background(0, 0, 1920, 1080);
     background.setColorAt(0, QColor(245, 245, 248));
-    background.setColorAt(1, QColor(225, 228, 235));
+    background.setColorAt(1, QColor(200, 210, 235));
     painter.fillRect(image.rect(), background);
+    if (photo) {
+        QRandomGenerator random(7);
+        for (int i = 0; i < 4000; ++i) {
+            painter.setPen(QColor::fromRgb(random.generate()));
+            painter.drawText(random.bounded(1900), random.bounded(1080), QStringLiteral("busy detail"));
+        }
+        return image;
+    }
     painter.fillRect(QRect(0, 0, 1920, 40), QColor(50, 50, 60));
     painter.fillRect(QRect(0, 40, 300, 1040), QColor(220, 225, 230));
     painter.setPen(Qt::black);
@@ -170,7 +182,7 @@ int main(int argc, char** argv)
                 QApplication::clipboard()->setMimeData(mime);
                 say(QStringLiteral("owned"));
             } else if (command == "own-image") {
-                const QImage image = screenshot();
+                const QImage image = largeImage(words.size() == 2 && words[1] == "photo");
                 QApplication::clipboard()->setImage(image);
                 say(QStringLiteral("owned ") + checksum(image));
             } else if (command == "read-clipboard") {

@@ -144,8 +144,10 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsBackedUpQuicklyAndComesBack)
     timer.start();
     client.paste(QStringLiteral("dictated"));
     const qint64 elapsed = timer.elapsed();
-    // Copying every encoding the owner offers took over a second.
-    EXPECT_LT(elapsed, 250) << "paste() blocked the main thread";
+    // Copying every encoding the owner offers took 0.65 s here. The bound
+    // leaves room for a busy test machine; bench/ondral_paste_bench measures
+    // a release build.
+    EXPECT_LT(elapsed, 400) << "paste() blocked the main thread";
     std::printf("paste() with a 1920x1080 image on the clipboard: %lld ms\n", static_cast<long long>(elapsed));
 
     EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));

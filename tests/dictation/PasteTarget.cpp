@@ -8,6 +8,8 @@
 //   read-clipboard   prints the bytes of each of the rich formats the
 //                    clipboard holds now ("clipboard <format> <base64>"
 //                    lines, then "end")
+//   served           prints the formats asked of the image it put on the
+//                    clipboard, in order ("served <format> ...")
 //   read-image       prints the clipboard's image ("image <width> <height>
 //                    <checksum of its pixels>", or "image none")
 //   window           prints the X window of the field ("window <id>")
@@ -82,6 +84,22 @@ QString checksum(const QImage& image)
             .toHex()
             .left(16));
 }
+
+// An image on the clipboard that notes each format other clients ask for.
+class ServedImage : public QMimeData {
+public:
+    explicit ServedImage(const QImage& image) { setImageData(image); }
+    QStringList* served = nullptr;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        // Each transfer asks for its format's bytes first.
+        if (served && type.id() == QMetaType::QByteArray)
+            served->append(mimeType);
+        return QMimeData::retrieveData(mimeType, type);
+    }
+};
 
 enum class Paste { Default, XTerm, ModernTerminal };
 
@@ -163,6 +181,7 @@ int main(int argc, char** argv)
     });
     focusWatch.start(20);
 
+    QStringList served;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -183,7 +202,9 @@ int main(int argc, char** argv)
                 say(QStringLiteral("owned"));
             } else if (command == "own-image") {
                 const QImage image = largeImage(words.size() == 2 && words[1] == "photo");
-                QApplication::clipboard()->setImage(image);
+                auto* mime = new ServedImage(image);
+                mime->served = &served;
+                QApplication::clipboard()->setMimeData(mime);
                 say(QStringLiteral("owned ") + checksum(image));
             } else if (command == "read-clipboard") {
                 const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -192,6 +213,8 @@ int main(int argc, char** argv)
                         say("clipboard " + format + " " + base64(mime->data(format)));
                 }
                 say(QStringLiteral("end"));
+            } else if (command == "served") {
+                say((QStringList{QStringLiteral("served")} + served).join(QLatin1Char(' ')));
             } else if (command == "read-image") {
                 const QImage image = QApplication::clipboard()->image();
                 say(image.isNull() ? QStringLiteral("image none")

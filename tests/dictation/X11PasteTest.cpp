@@ -128,8 +128,9 @@ TEST_F(X11PasteTest, ASlowApplicationGetsTheDictationNotTheUsersClipboard)
 }
 
 // A large image on another client's clipboard is copied in one encoding,
-// quickly, and the other client gets its image back.
-TEST_F(X11PasteTest, AnImageOnTheClipboardIsBackedUpQuicklyAndComesBack)
+// not in each of the dozen the other client offers (each made anew for the
+// asking, all while paste() waits), and the other client gets its image back.
+TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
 {
     test::PasteTarget target;
     ASSERT_EQ(target.next(), QStringLiteral("ready"));
@@ -143,12 +144,10 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsBackedUpQuicklyAndComesBack)
     QElapsedTimer timer;
     timer.start();
     client.paste(QStringLiteral("dictated"));
-    const qint64 elapsed = timer.elapsed();
-    // Copying every encoding the owner offers took 0.65 s here. The bound
-    // leaves room for a busy test machine; bench/ondral_paste_bench measures
-    // a release build.
-    EXPECT_LT(elapsed, 400) << "paste() blocked the main thread";
-    std::printf("paste() with a 1920x1080 image on the clipboard: %lld ms\n", static_cast<long long>(elapsed));
+    // For the record only: bench/ondral_paste_bench measures a release build.
+    std::printf("paste() with a 1920x1080 image on the clipboard: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    target.send("served");
+    EXPECT_EQ(target.next(), QStringLiteral("served image/png"));
 
     EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
     ASSERT_TRUE(test::waitUntil([&] { return system.pasteboard.contents().data(QStringLiteral("image/png")).has_value(); }));

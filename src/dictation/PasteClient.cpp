@@ -8,8 +8,6 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/linux/X11Workspace.h"
 
-#include <string_view>
-
 namespace ondral {
 
 namespace {
@@ -24,7 +22,7 @@ void log(LogLevel level, const QString& message)
 // paste the primary selection with Shift+Insert; the others paste the
 // clipboard with Ctrl+Shift+V.
 struct Terminal {
-    std::string_view windowClass;
+    const char* windowClass;
     bool xtermKind;
 };
 constexpr Terminal kTerminals[] = {
@@ -81,9 +79,8 @@ PasteServices PasteServices::system()
 PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)
 {
     if (windowClass) {
-        const QByteArray name = windowClass->toLower().toUtf8();
         for (const Terminal& terminal : kTerminals) {
-            if (std::string_view(name.constData(), static_cast<size_t>(name.size())) != terminal.windowClass)
+            if (windowClass->compare(QLatin1String(terminal.windowClass), Qt::CaseInsensitive) != 0)
                 continue;
             if (terminal.xtermKind)
                 return {Qt::Key_Insert, Qt::ShiftModifier, true};
@@ -125,11 +122,7 @@ void ClipboardPasteClient::startNext()
     // While a restore is owed the clipboard holds our own text: keep the user's.
     if (settings_.restoreClipboardAfterPaste() && !backup_)
         backup_ = services_.pasteboard.contents();
-    services_.pasteboard.setContents(platform::PasteboardContents::fromString(pastedText_),
-                                     [this, alive = alive_, turn = turn_] {
-                                         if (*alive)
-                                             handedOver(turn);
-                                     });
+    services_.pasteboard.setContents(platform::PasteboardContents::fromString(pastedText_), handOverWatch());
     schedule(kKeyPressDelay, &ClipboardPasteClient::performPaste);
 }
 
@@ -144,10 +137,7 @@ void ClipboardPasteClient::performPaste()
     }
     const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
     if (chord.pastesPrimarySelection) {
-        services_.pasteboard.setPrimarySelection(pastedText_, [this, alive = alive_, turn = turn_] {
-            if (*alive)
-                handedOver(turn);
-        });
+        services_.pasteboard.setPrimarySelection(pastedText_, handOverWatch());
     }
     if (!services_.keys.postKeyStroke(chord.key, chord.modifiers)) {
         // Nothing was pasted: restoring would take away the only copy the user can paste.
@@ -158,6 +148,14 @@ void ClipboardPasteClient::performPaste()
     keyPressed_ = true;
     schedule(kRestoreDelay, &ClipboardPasteClient::shortestWaitPassed);
     schedule(kHandOverTimeout, &ClipboardPasteClient::giveUp);
+}
+
+platform::Pasteboard::HandedOver ClipboardPasteClient::handOverWatch()
+{
+    return [this, alive = alive_, turn = turn_] {
+        if (*alive)
+            handedOver(turn);
+    };
 }
 
 // Requests before the key press (a clipboard manager's copy) do not count.

@@ -96,6 +96,8 @@ public:
 private:
     void startNext();
     void performPaste();
+    // Hears of the requests for this turn's text.
+    platform::Pasteboard::HandedOver handOverWatch();
     void handedOver(quint64 turn);
     void shortestWaitPassed();
     void giveUp();

@@ -22,9 +22,9 @@ const QString kPng = QStringLiteral("image/png");
 bool isNoData(const QString& format)
 {
     static const QSet<QString> targets{
-        QStringLiteral("TARGETS"),       QStringLiteral("MULTIPLE"),         QStringLiteral("TIMESTAMP"),
-        QStringLiteral("SAVE_TARGETS"),  QStringLiteral("DELETE"),           QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("BITMAP"),         QStringLiteral("PIXMAP"),
+        QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),     QStringLiteral("DELETE"),   QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"),  QStringLiteral("BITMAP"),   QStringLiteral("PIXMAP"),
         QStringLiteral("DRAWABLE"),
     };
     return targets.contains(format);

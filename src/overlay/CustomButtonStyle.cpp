@@ -45,6 +45,36 @@ qreal CustomButtonStyle::scaleAt(qreal pressedProgress)
     return 1.0 + (kPressedScale - 1.0) * std::clamp(pressedProgress, 0.0, 1.0);
 }
 
+QColor DestructiveButtonStyle::fill(bool pressed)
+{
+    QColor red = DesignSystem::SystemColors::red();
+    red.setAlphaF(pressed ? 0.15f : 0.1f);
+    return red;
+}
+
+QColor DestructiveButtonStyle::fillAt(qreal pressedProgress)
+{
+    return mix(fill(false), fill(true), std::clamp(pressedProgress, 0.0, 1.0));
+}
+
+QColor DestructiveButtonStyle::border()
+{
+    QColor red = DesignSystem::SystemColors::red();
+    red.setAlphaF(0.2f);
+    return red;
+}
+
+QColor DestructiveButtonStyle::label()
+{
+    return DesignSystem::SystemColors::red();
+}
+
+StyledButton::StyledButton(const QString& text, DestructiveButtonStyle, QWidget* parent)
+    : StyledButton(text, CustomButtonStyle{}, parent)
+{
+    destructive_ = true;
+}
+
 StyledButton::StyledButton(const QString& text, CustomButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(style)
 {
@@ -112,18 +142,21 @@ void StyledButton::paintEvent(QPaintEvent*)
     painter.translate(-bounds.center());
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(style_.fillAt(progress_));
+    painter.setBrush(destructive_ ? DestructiveButtonStyle::fillAt(progress_) : style_.fillAt(progress_));
     painter.drawPath(overlay::roundedRect(bounds, CustomButtonStyle::kRadius));
-    overlay::strokeInside(painter, bounds, CustomButtonStyle::kRadius, DesignSystem::Colors::white15b(),
+    overlay::strokeInside(painter, bounds, CustomButtonStyle::kRadius,
+                          destructive_ ? DestructiveButtonStyle::border() : DesignSystem::Colors::white15b(),
                           CustomButtonStyle::kBorderWidth);
 
-    const QColor label = labelColor_.value_or(DesignSystem::Colors::white90());
+    const QColor label =
+        labelColor_.value_or(destructive_ ? DestructiveButtonStyle::label() : DesignSystem::Colors::white90());
     const QRectF content = bounds.adjusted(CustomButtonStyle::kPaddingH, CustomButtonStyle::kPaddingV,
                                            -CustomButtonStyle::kPaddingH, -CustomButtonStyle::kPaddingV);
     qreal x = content.left() + (content.width() - (sizeHint().width() - 2 * CustomButtonStyle::kPaddingH)) / 2;
     if (!icon().isNull()) {
         const QSize size = iconSize();
-        icon().paint(&painter, QRectF(x, content.center().y() - size.height() / 2.0, size.width(), size.height()).toRect());
+        icon().paint(&painter, QRectF(x, content.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(),
+                     Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
         x += size.width() + 6;
     }
     painter.setFont(font());

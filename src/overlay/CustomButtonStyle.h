@@ -31,15 +31,29 @@ struct CustomButtonStyle {
     friend bool operator==(const CustomButtonStyle&, const CustomButtonStyle&) = default;
 };
 
-// A push button drawn in CustomButtonStyle. Its label defaults to the 12-pixel
+// The look of destructive actions: the same shape as CustomButtonStyle, with
+// a red label on a faint red fill that strengthens while pressed.
+struct DestructiveButtonStyle {
+    static QColor fill(bool pressed);
+    static QColor fillAt(qreal pressedProgress);
+    static QColor border();
+    static QColor label();
+
+    friend bool operator==(const DestructiveButtonStyle&, const DestructiveButtonStyle&) = default;
+};
+
+// A push button drawn in CustomButtonStyle (or DestructiveButtonStyle). Its label defaults to the 12-pixel
 // medium system font in white at 0.9; a font or label colour set on the button
 // is kept. Space, Enter and Return press it.
 class StyledButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit StyledButton(const QString& text, CustomButtonStyle style = {}, QWidget* parent = nullptr);
+    // A destructive button: its label defaults to the style's red.
+    StyledButton(const QString& text, DestructiveButtonStyle style, QWidget* parent = nullptr);
 
     CustomButtonStyle buttonStyle() const { return style_; }
+    bool isDestructive() const { return destructive_; }
     void setButtonStyle(CustomButtonStyle style);
     // The label's colour; nothing means the style's default.
     void setLabelColor(std::optional<QColor> color);
@@ -58,6 +72,7 @@ private:
     void animatePress(bool down);
 
     CustomButtonStyle style_;
+    bool destructive_ = false;
     std::optional<QColor> labelColor_;
     qreal progress_ = 0;
     QVariantAnimation* press_ = nullptr;

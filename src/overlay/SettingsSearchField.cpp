@@ -1,0 +1,76 @@
+#include "overlay/SettingsSearchField.h"
+
+#include "overlay/DesignSystem.h"
+#include "overlay/Painting.h"
+#include "platform/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace ondral {
+
+namespace {
+
+constexpr qreal kRadius = 8;
+constexpr int kSymbolSize = 14;
+
+// The magnifying glass in the secondary text colour.
+class SearchSymbol final : public QWidget {
+public:
+    explicit SearchSymbol(QWidget* parent) : QWidget(parent) { setFixedSize(kSymbolSize, kSymbolSize); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        platform::SymbolIcons::paint(painter, rect(), QStringLiteral("magnifyingglass"), DesignSystem::Colors::white50());
+    }
+};
+
+}  // namespace
+
+SettingsSearchField::SettingsSearchField(SettingsKitUI::Binding<QString> text, const QString& placeholder, QWidget* parent)
+    : QWidget(parent), text_(std::move(text))
+{
+    using namespace DesignSystem::Colors;
+    setObjectName(QStringLiteral("settingsSearchField"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(8);
+    layout->addWidget(new SearchSymbol(this));
+
+    field_ = new QLineEdit(text_.value(), this);
+    field_->setObjectName(QStringLiteral("searchText"));
+    field_->setAccessibleName(placeholder);
+    field_->setPlaceholderText(placeholder);
+    field_->setFrame(false);
+    field_->setFont(DesignSystem::Fonts::systemFont(13));
+    field_->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, white());
+    palette.setColor(QPalette::PlaceholderText, white50());
+    field_->setPalette(palette);
+    layout->addWidget(field_, 1);
+    setFocusProxy(field_);
+
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& typed) { text_.setValue(typed); });
+    text_.observe(this, [this] {
+        if (const QString value = text_.value(); field_->text() != value)
+            field_->setText(value);
+    });
+}
+
+void SettingsSearchField::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DesignSystem::Colors::white10());
+    painter.drawPath(overlay::roundedRect(rect(), kRadius));
+    overlay::strokeInside(painter, rect(), kRadius, DesignSystem::Colors::white08(), 1);
+}
+
+}  // namespace ondral

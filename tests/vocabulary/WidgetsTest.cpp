@@ -1,0 +1,371 @@
+#include "SettingsKitUI/Binding.h"
+#include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/SettingsToggle.h"
+#include "overlay/CustomButtonStyle.h"
+#include "overlay/SettingsSearchField.h"
+#include "platform/fake/FakeInstalledApplications.h"
+#include "support/EventLoop.h"
+#include "support/Gallery.h"
+#include "support/QtPrinters.h"
+#include "vocabulary/EditorFixture.h"
+#include "vocabulary/VocabularyRuleRow.h"
+#include "vocabulary/VocabularyScopePicker.h"
+#include "vocabulary/VocabularySettingsSection.h"
+
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using SettingsKitUI::Binding;
+using SettingsKitUI::State;
+
+namespace {
+
+// A dark window like the settings window's, holding one widget.
+class DarkHost : public QWidget {
+public:
+    explicit DarkHost(QWidget* content, int width = 640)
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(28, 29, 33));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(44, 45, 49));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
+        setPalette(palette);
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(content);
+        resize(width, 200);
+        show();
+        QCoreApplication::processEvents();
+    }
+    // Fits the height to the content, then renders for the gallery.
+    QImage render(const QString& name)
+    {
+        resize(width(), sizeHint().height());
+        QCoreApplication::processEvents();
+        return test::renderForGallery(*this, name);
+    }
+};
+
+class WidgetTest : public ::testing::Test {
+protected:
+    WidgetTest() { SettingsKitUI::setAnimationsEnabled(false); }
+    ~WidgetTest() override { SettingsKitUI::setAnimationsEnabled(true); }
+};
+
+// ---- the rule row ----
+
+using RuleRowTest = WidgetTest;
+
+TEST_F(RuleRowTest, AButtonForEachGivenAction)
+{
+    State<QString> incorrect, correct;
+    const VocabularyRuleRow::Action some = [] {};
+    struct Case {
+        VocabularyRuleRow::Action up, down, remove;
+        std::array<bool, 3> shown;
+    };
+    const std::vector<Case> table{{{}, {}, {}, {false, false, false}},
+                                  {some, some, some, {true, true, true}},
+                                  {{}, some, some, {false, true, true}},
+                                  {some, {}, some, {true, false, true}},
+                                  {{}, {}, some, {false, false, true}}};
+    for (const Case& c : table) {
+        VocabularyRuleRow row(incorrect.binding(), correct.binding(), c.up, c.down, c.remove);
+        EXPECT_EQ((std::array<bool, 3>{!row.moveUpButton()->isHidden(), !row.moveDownButton()->isHidden(),
+                                       !row.deleteButton()->isHidden()}),
+                  c.shown);
+        EXPECT_EQ(row.incorrectField()->placeholderText(), QStringLiteral("e.g. on dral"));
+        EXPECT_EQ(row.correctField()->placeholderText(), QStringLiteral("e.g. Ondral"));
+    }
+}
+
+TEST_F(RuleRowTest, TypingWritesEachKeystrokeAndButtonsCallTheirActions)
+{
+    State<QString> incorrect(QStringLiteral("on")), correct;
+    QStringList writes;
+    QStringList calls;
+    auto* row = new VocabularyRuleRow(
+        Binding<QString>([&] { return incorrect.value(); },
+                         [&](const QString& v) {
+                             writes << v;
+                             incorrect.setValue(v);
+                         }),
+        correct.binding(), [&] { calls << "up"; }, [&] { calls << "down"; }, [&] { calls << "delete"; });
+    DarkHost host(row);
+    EXPECT_EQ(row->incorrectField()->text(), QStringLiteral("on"));
+    row->incorrectField()->setFocus();
+    row->incorrectField()->end(false);
+    QTest::keyClicks(row->incorrectField(), QStringLiteral(" dr"));
+    EXPECT_EQ(writes, (QStringList{"on ", "on d", "on dr"}));
+    EXPECT_TRUE(correct.value().isEmpty());
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(row->moveUpButton()),
+                                    static_cast<QAbstractButton*>(row->moveDownButton()),
+                                    static_cast<QAbstractButton*>(row->deleteButton())})
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(calls, (QStringList{"up", "down", "delete"}));
+}
+
+TEST_F(RuleRowTest, HoverBrightensTheBackgroundOnly)
+{
+    State<QString> incorrect, correct;
+    auto* row = new VocabularyRuleRow(incorrect.binding(), correct.binding(), {}, {}, [] {});
+    DarkHost host(row);
+    EXPECT_DOUBLE_EQ(row->backgroundOpacity(), 0.4);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->isHovered());
+    EXPECT_DOUBLE_EQ(row->backgroundOpacity(), 0.6);
+    EXPECT_FALSE(row->moveUpButton()->isVisible());
+    EXPECT_TRUE(row->deleteButton()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(row, &leave);
+    EXPECT_DOUBLE_EQ(row->backgroundOpacity(), 0.4);
+}
+
+// ---- the page ----
+
+class PageTest : public WidgetTest, public test::VocabularyEditorFixture {
+protected:
+    // The page over a stored list, shown (so it has loaded the list).
+    VocabularySettingsSection& pageWith(const VocabularyRules& rules)
+    {
+        settings.setVocabularyGlobal(rules);
+        page = new VocabularySettingsSection(settings, scheduler, clock, environment());
+        host = std::make_unique<DarkHost>(page);
+        return *page;
+    }
+    QStringList rowTexts() const
+    {
+        QStringList out;
+        for (VocabularyRuleRow* row : page->rows())
+            out << row->incorrectField()->text() + QLatin1Char('>') + row->correctField()->text();
+        return out;
+    }
+    // Which move buttons each row shows: "^v" for both, "-" for none.
+    QStringList moveButtons() const
+    {
+        QStringList out;
+        for (VocabularyRuleRow* row : page->rows()) {
+            QString buttons = QString(row->moveUpButton()->isHidden() ? "" : "^") + (row->moveDownButton()->isHidden() ? "" : "v");
+            out << (buttons.isEmpty() ? QStringLiteral("-") : buttons);
+        }
+        return out;
+    }
+
+    VocabularySettingsSection* page = nullptr;
+    std::unique_ptr<DarkHost> host;
+};
+
+TEST_F(PageTest, TypingAfterADeleteReachesTheRowsOwnRule)
+{
+    auto& p = pageWith({rule("a", "1"), rule("b", "2"), rule("c", "3")});
+    ASSERT_EQ(rowTexts(), (QStringList{"a>1", "b>2", "c>3"}));
+    const QUuid bId = p.model().items().at(1).id;
+    VocabularyRuleRow* b = p.row(bId);
+
+    QTest::mouseClick(p.rows().first()->deleteButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(), (QStringList{"b>2", "c>3"}));
+    ASSERT_EQ(p.row(bId), b);
+    b->correctField()->setFocus();
+    b->correctField()->end(false);
+    QTest::keyClicks(b->correctField(), QStringLiteral("0"));
+    EXPECT_EQ(p.model().rule(bId)->correct, QStringLiteral("20"));
+    EXPECT_EQ(rowTexts(), (QStringList{"b>20", "c>3"}));
+    scheduler.advance(1s);
+    EXPECT_EQ(stored(), (QStringList{"b>20", "c>3"}));
+}
+
+TEST_F(PageTest, MoveButtonsFollowTheWholeListWhateverTheSearchShows)
+{
+    auto& p = pageWith({rule("Alpha", "x"), rule("Beta", "y"), rule("Gamma", "x")});
+    EXPECT_EQ(moveButtons(), (QStringList{"v", "^v", "^"}));
+    p.searchField()->lineEdit()->setFocus();
+    QTest::keyClicks(p.searchField()->lineEdit(), QStringLiteral("X"));
+    EXPECT_EQ(p.model().searchText(), QStringLiteral("X"));
+    EXPECT_EQ(rowTexts(), (QStringList{"Alpha>x", "Gamma>x"}));
+    EXPECT_EQ(moveButtons(), (QStringList{"v", "^"}));
+    QTest::mouseClick(p.rows().last()->moveUpButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(p.model().items()), (QStringList{"Alpha>x", "Gamma>x", "Beta>y"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"Alpha>x", "Gamma>x"}));
+    EXPECT_EQ(moveButtons(), (QStringList{"v", "^v"}));
+
+    p.model().setSearchText(QString());
+    p.model().deleteRule(p.model().items().at(0).id);
+    p.model().deleteRule(p.model().items().at(0).id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(moveButtons(), (QStringList{"-"}));
+    EXPECT_FALSE(p.rows().first()->deleteButton()->isHidden());
+}
+
+TEST_F(PageTest, TheFooterDeleteWorksOnTheRowClickedLast)
+{
+    auto& p = pageWith({rule("a", "1"), rule("b", "2")});
+    EXPECT_FALSE(p.deleteButton()->isEnabled());
+    VocabularyRuleRow* second = p.rows().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() / 2, 3));
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_TRUE(p.deleteButton()->isEnabled());
+
+    // Focus in a field selects its row too.
+    p.rows().first()->correctField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.rows().first()->isSelected());
+    EXPECT_FALSE(second->isSelected());
+
+    QTest::mouseClick(p.deleteButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowTexts(), (QStringList{"b>2"}));
+    EXPECT_EQ(stored(), (QStringList{"b>2"}));
+    EXPECT_FALSE(p.deleteButton()->isEnabled());
+}
+
+TEST_F(PageTest, FooterButtonsAddAndSave)
+{
+    auto& p = pageWith({rule("a", "1")});
+    p.model().setSearchText(QStringLiteral("a"));
+    QTest::mouseClick(p.addButton(), Qt::LeftButton);
+    EXPECT_EQ(p.model().items().size(), 2);
+    EXPECT_EQ(rowTexts(), (QStringList{"a>1"}));  // hidden by the search
+    p.model().setSearchText(QString());
+    EXPECT_EQ(rowTexts(), (QStringList{"a>1", ">"}));
+    EXPECT_EQ(stored(), (QStringList{"a>1"}));
+    QTest::mouseClick(p.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(), (QStringList{"a>1", ">"}));
+}
+
+TEST_F(PageTest, TheSwitchShowsOrHidesTheRulesAndComingBackShowsTheStoredList)
+{
+    auto& p = pageWith({rule("a", "1"), rule("b", "2")});
+    EXPECT_TRUE(p.rulesGroup()->isVisible());
+    QTest::mouseClick(p.enableToggle()->toggleSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(settings.vocabularyEnabled());
+    EXPECT_FALSE(p.rulesGroup()->isVisible());
+    EXPECT_EQ(stored(), (QStringList{"a>1", "b>2"}));
+    settings.setVocabularyEnabled(true);
+    EXPECT_TRUE(p.rulesGroup()->isVisible());
+
+    p.model().moveRule(0, 1);
+    p.model().addRule();
+    EXPECT_EQ(rowTexts(), (QStringList{"b>2", "a>1", ">"}));
+    host->hide();
+    host->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowTexts(), (QStringList{"a>1", "b>2"}));
+}
+
+TEST_F(PageTest, WhileSyncingTheButtonTurnsAndAFailureShowsUnderTheFooter)
+{
+    stub.enqueue(test::StubResponse::reply(404).after(200ms));
+    auto& p = pageWith({rule("a", "1")});
+    QTest::mouseClick(p.syncButton(), Qt::LeftButton);
+    ASSERT_TRUE(p.model().isSyncing());
+    EXPECT_FALSE(p.syncButton()->isEnabled());
+    EXPECT_TRUE(p.syncButton()->text().isEmpty());
+    EXPECT_TRUE(p.syncButton()->findChild<QWidget*>(QStringLiteral("syncSpinner"))->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !p.model().isSyncing(); }));
+    EXPECT_TRUE(p.syncButton()->isEnabled());
+    EXPECT_EQ(p.syncButton()->text(), QStringLiteral("Sync to Cloud"));
+    EXPECT_FALSE(p.syncButton()->findChild<QWidget*>(QStringLiteral("syncSpinner"))->isVisible());
+    EXPECT_TRUE(p.syncStatus()->isVisible());
+    EXPECT_EQ(p.syncStatus()->text(), QStringLiteral("Sync failed: HTTP error: 404"));
+}
+
+// The page in its four states, and a row and the scope picker on their own.
+TEST_F(PageTest, Gallery)
+{
+    auto& p = pageWith({});
+    host->resize(640, 10);
+    const QImage empty = host->render(QStringLiteral("vocabulary-page-empty"));
+    EXPECT_GE(p.ruleList()->height(), 280);
+
+    settings.setVocabularyGlobal({rule("on dral", "Ondral"), rule("cube er netties", "Kubernetes"),
+                                  rule("post gress", "PostgreSQL"), rule("", "")});
+    p.model().loadRules();
+    p.model().setSelectedRule(p.model().items().at(1).id);
+    host->render(QStringLiteral("vocabulary-page-rules"));
+
+    stub.enqueue(test::StubResponse::noAnswer());
+    p.model().syncToCloud();
+    host->render(QStringLiteral("vocabulary-page-syncing"));
+    stub.reset();
+
+    p.model().setSelectedRule(std::nullopt);
+    stub.setFallback(test::StubResponse::reply(500, "The vocabulary store is not reachable"));
+    serviceURL = stub.url().toString();
+    page = nullptr;
+    host.reset();
+    auto& failed = pageWith(settings.vocabularyGlobal());
+    failed.model().syncToCloud();
+    ASSERT_TRUE(test::waitUntil([&] { return !failed.model().isSyncing(); }));
+    host->render(QStringLiteral("vocabulary-page-sync-error"));
+    EXPECT_FALSE(empty.isNull());
+}
+
+TEST_F(RuleRowTest, Gallery)
+{
+    State<QString> incorrect(QStringLiteral("on dral")), correct(QStringLiteral("Ondral")), blank, blank2;
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setSpacing(5);
+    auto* full = new VocabularyRuleRow(incorrect.binding(), correct.binding(), [] {}, [] {}, [] {});
+    auto* empty = new VocabularyRuleRow(blank.binding(), blank2.binding(), {}, {}, [] {});
+    layout->addWidget(full);
+    layout->addWidget(empty);
+    DarkHost host(rows, 560);
+    full->correctField()->setFocus();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(empty, &enter);
+    host.render(QStringLiteral("vocabulary-rows"));
+}
+
+// ---- the scope picker ----
+
+TEST_F(WidgetTest, TheScopePickerOffersGlobalAndTheGivenApplications)
+{
+    platform::fake::FakeInstalledApplications apps;
+    QPixmap blue(32, 32);
+    blue.fill(QColor(30, 120, 220));
+    apps.installed = {{QStringLiteral("org.example.Editor"), QStringLiteral("Text Editor"), QIcon(blue)},
+                      {QStringLiteral("Gimp"), QString(), QIcon()}};
+    State<VocabularyScope> scope(VocabularyScope::app(QStringLiteral("Gimp")));
+    QList<VocabularyScope> writes;
+    auto* picker = new VocabularyScopePicker(
+        Binding<VocabularyScope>([&] { return scope.value(); },
+                                 [&](const VocabularyScope& s) {
+                                     writes << s;
+                                     scope.setValue(s);
+                                 })
+            .observedBy(&scope, &SettingsKitUI::StateSignals::changed),
+        {QStringLiteral("org.example.Editor"), QStringLiteral("Gimp"), QStringLiteral("com.unknown.App")}, apps);
+    DarkHost host(picker, 320);
+    // A nameless or unknown application goes by its identifier.
+    EXPECT_EQ(picker->entryTexts(), (QStringList{"Global", "Text Editor", "Gimp", "com.unknown.App"}));
+    EXPECT_EQ(picker->comboBox()->currentIndex(), 2);
+    EXPECT_FALSE(picker->comboBox()->itemIcon(3).isNull());  // the "app" symbol
+
+    picker->choose(3);
+    picker->choose(0);
+    EXPECT_EQ(writes, (QList<VocabularyScope>{VocabularyScope::app(QStringLiteral("com.unknown.App")), VocabularyScope::global()}));
+    scope.setValue(VocabularyScope::app(QStringLiteral("org.example.Editor")));
+    EXPECT_EQ(picker->comboBox()->currentIndex(), 1);
+    host.render(QStringLiteral("vocabulary-scope-picker"));
+
+    const VocabularyScopePicker alone(scope.binding(), {}, apps);
+    EXPECT_EQ(alone.entryTexts(), QStringList{QStringLiteral("Global")});
+}
+
+}  // namespace

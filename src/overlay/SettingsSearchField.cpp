@@ -31,10 +31,22 @@ protected:
 
 }  // namespace
 
+void stylePlainField(QLineEdit& field)
+{
+    using namespace DesignSystem::Colors;
+    field.setFrame(false);
+    field.setFont(DesignSystem::Fonts::systemFont(13));
+    field.setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, white());
+    palette.setColor(QPalette::PlaceholderText, white50());
+    field.setPalette(palette);
+}
+
 SettingsSearchField::SettingsSearchField(SettingsKitUI::Binding<QString> text, const QString& placeholder, QWidget* parent)
     : QWidget(parent), text_(std::move(text))
 {
-    using namespace DesignSystem::Colors;
     setObjectName(QStringLiteral("settingsSearchField"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -45,14 +57,7 @@ SettingsSearchField::SettingsSearchField(SettingsKitUI::Binding<QString> text, c
     field_->setObjectName(QStringLiteral("searchText"));
     field_->setAccessibleName(placeholder);
     field_->setPlaceholderText(placeholder);
-    field_->setFrame(false);
-    field_->setFont(DesignSystem::Fonts::systemFont(13));
-    field_->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, white());
-    palette.setColor(QPalette::PlaceholderText, white50());
-    field_->setPalette(palette);
+    stylePlainField(*field_);
     layout->addWidget(field_, 1);
     setFocusProxy(field_);
 

@@ -8,6 +8,10 @@ class QLineEdit;
 
 namespace ondral {
 
+// A frameless line edit in white text (placeholder in faint white) on no
+// background of its own, for fields whose owner paints the fill.
+void stylePlainField(QLineEdit& field);
+
 // The search box of the settings pages: a magnifying glass and a plain
 // one-line field on a faint rounded fill. Every keystroke writes the bound
 // text; a change made elsewhere shows at once.

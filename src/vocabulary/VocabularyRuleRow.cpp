@@ -1,11 +1,11 @@
 #include "vocabulary/VocabularyRuleRow.h"
 
-#include "SettingsKitUI/Motion.h"
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
+#include "overlay/SettingsSearchField.h"
 #include "platform/SymbolIcons.h"
+#include "vocabulary/HoverFade.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,12 +57,10 @@ void RuleRowButton::paintEvent(QPaintEvent*)
 VocabularyRuleRow::VocabularyRuleRow(SettingsKitUI::Binding<QString> incorrect, SettingsKitUI::Binding<QString> correct,
                                      Action onMoveUp, Action onMoveDown, Action onDelete, QWidget* parent)
     : QWidget(parent), incorrect_(std::move(incorrect)), correct_(std::move(correct)),
-      hover_(new SettingsKitUI::AnimatedValue(0, this))
+      hover_(new HoverFade(*this, kHoverSeconds))
 {
     using namespace DesignSystem::Colors;
     setObjectName(QStringLiteral("vocabularyRuleRow"));
-    setAttribute(Qt::WA_Hover);
-    connect(hover_, &SettingsKitUI::AnimatedValue::changed, this, qOverload<>(&QWidget::update));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -104,18 +102,10 @@ VocabularyRuleRow::VocabularyRuleRow(SettingsKitUI::Binding<QString> incorrect, 
 
 QLineEdit* VocabularyRuleRow::makeField(const QString& placeholder, const SettingsKitUI::Binding<QString>& binding)
 {
-    using namespace DesignSystem::Colors;
     auto* field = new QLineEdit(binding.value(), this);
     field->setPlaceholderText(placeholder);
-    field->setFrame(false);
+    stylePlainField(*field);
     field->setTextMargins(10 - 2, 6, 10 - 2, 6);  // the line edit keeps 2 of its own on each side
-    field->setFont(DesignSystem::Fonts::systemFont(13));
-    field->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, white());
-    palette.setColor(QPalette::PlaceholderText, white50());
-    field->setPalette(palette);
     field->setMinimumWidth(80);
     field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [binding](const QString& text) { binding.setValue(text); });
@@ -151,27 +141,12 @@ void VocabularyRuleRow::setSelected(bool selected)
 
 qreal VocabularyRuleRow::backgroundOpacity() const
 {
-    return 0.4 + 0.2 * hover_->value();
+    return 0.4 + 0.2 * hover_->progress();
 }
 
-void VocabularyRuleRow::setHovered(bool hovered)
+bool VocabularyRuleRow::isHovered() const
 {
-    if (hovered_ == hovered)
-        return;
-    hovered_ = hovered;
-    hover_->moveTo(hovered ? 1 : 0, SettingsKitUI::Motion::easeOut(kHoverSeconds));
-}
-
-void VocabularyRuleRow::enterEvent(QEnterEvent* event)
-{
-    setHovered(true);
-    QWidget::enterEvent(event);
-}
-
-void VocabularyRuleRow::leaveEvent(QEvent* event)
-{
-    setHovered(false);
-    QWidget::leaveEvent(event);
+    return hover_->isHovered();
 }
 
 void VocabularyRuleRow::mousePressEvent(QMouseEvent* event)

@@ -10,11 +10,9 @@
 class QHBoxLayout;
 class QLineEdit;
 
-namespace SettingsKitUI {
-class AnimatedValue;
-}
-
 namespace ondral {
+
+class HoverFade;
 
 // One of the row's small square buttons: a symbol on a faint tile.
 class RuleRowButton : public QAbstractButton {
@@ -57,7 +55,7 @@ public:
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const;
     // The background's opacity as drawn now: 0.4 at rest, 0.6 under the pointer.
     qreal backgroundOpacity() const;
 
@@ -72,14 +70,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* makeField(const QString& placeholder, const SettingsKitUI::Binding<QString>& binding);
-    void setHovered(bool hovered);
 
     SettingsKitUI::Binding<QString> incorrect_;
     SettingsKitUI::Binding<QString> correct_;
@@ -91,9 +86,8 @@ private:
     RuleRowButton* moveUp_;
     RuleRowButton* moveDown_;
     RuleRowButton* delete_;
-    bool hovered_ = false;
     bool selected_ = false;
-    SettingsKitUI::AnimatedValue* hover_;
+    HoverFade* hover_;
 };
 
 }  // namespace ondral

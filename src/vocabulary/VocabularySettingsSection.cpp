@@ -1,6 +1,5 @@
 #include "vocabulary/VocabularySettingsSection.h"
 
-#include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
 #include "core/AppSettings.h"
@@ -11,9 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/SymbolIcons.h"
+#include "vocabulary/HoverFade.h"
 #include "vocabulary/VocabularyRuleRow.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -76,36 +75,19 @@ StyledButton* makeButton(const QString& text, const QString& symbol, QWidget* pa
 }  // namespace
 
 VocabularyFooterBar::VocabularyFooterBar(QWidget* parent)
-    : QWidget(parent), hover_(new SettingsKitUI::AnimatedValue(0, this))
+    : QWidget(parent), hover_(new HoverFade(*this, 0.15))
 {
     setObjectName(QStringLiteral("vocabularyFooter"));
-    setAttribute(Qt::WA_Hover);
-    connect(hover_, &SettingsKitUI::AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+bool VocabularyFooterBar::isHovered() const
+{
+    return hover_->isHovered();
 }
 
 qreal VocabularyFooterBar::fillOpacity() const
 {
-    return 0.5 * hover_->value();
-}
-
-void VocabularyFooterBar::setHovered(bool hovered)
-{
-    if (hovered_ == hovered)
-        return;
-    hovered_ = hovered;
-    hover_->moveTo(hovered ? 1 : 0, SettingsKitUI::Motion::easeOut(0.15));
-}
-
-void VocabularyFooterBar::enterEvent(QEnterEvent* event)
-{
-    setHovered(true);
-    QWidget::enterEvent(event);
-}
-
-void VocabularyFooterBar::leaveEvent(QEvent* event)
-{
-    setHovered(false);
-    QWidget::leaveEvent(event);
+    return 0.5 * hover_->progress();
 }
 
 void VocabularyFooterBar::paintEvent(QPaintEvent*)

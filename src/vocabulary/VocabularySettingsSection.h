@@ -11,13 +11,13 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace SettingsKitUI {
-class AnimatedValue;
 class SettingsGroup;
 class SettingsToggle;
 }  // namespace SettingsKitUI
 
 namespace ondral {
 
+class HoverFade;
 class SettingsSearchField;
 class StyledButton;
 class VocabularyRuleRow;
@@ -29,20 +29,15 @@ class VocabularyFooterBar : public QWidget {
 public:
     explicit VocabularyFooterBar(QWidget* parent = nullptr);
 
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const;
     // The fill's opacity as drawn now: 0 at rest, 0.5 under the pointer.
     qreal fillOpacity() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    void setHovered(bool hovered);
-
-    bool hovered_ = false;
-    SettingsKitUI::AnimatedValue* hover_;
+    HoverFade* hover_;
 };
 
 // The Vocabulary page of the settings window: the switch of the vocabulary

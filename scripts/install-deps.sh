@@ -17,6 +17,13 @@ packages=(
   libssl-dev unzip
 )
 
+# PipeWire for the test services' optional sound server (ONDRAL_TEST_AUDIO=pipewire);
+# not by default: on a desktop that runs PulseAudio, installing it enables
+# PipeWire's user services beside it.
+if [ "${ONDRAL_TEST_AUDIO:-}" = pipewire ]; then
+  packages+=(pipewire pipewire-bin pipewire-pulse wireplumber)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

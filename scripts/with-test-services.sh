@@ -3,6 +3,11 @@
 # to this run and gone when it ends: Xvfb, a D-Bus session, an unlocked
 # gnome-keyring (Secret Service) and a PulseAudio server whose virtual
 # microphone "vmic" records what is played to the sink "vsink".
+#
+# ONDRAL_TEST_AUDIO=pipewire serves the same sink and microphone from
+# PipeWire (pipewire, wireplumber, pipewire-pulse) instead, the sound server
+# of most current desktops; it sees no sound card or Bluetooth device of the
+# machine. The packages come with ONDRAL_TEST_AUDIO=pipewire scripts/install-deps.sh.
 set -euo pipefail
 
 export XDG_RUNTIME_DIR="$(mktemp -d)"
@@ -14,18 +19,37 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 inner="$XDG_RUNTIME_DIR/inner.sh"
 cat > "$inner" <<'INNER'
 set -uo pipefail
-pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit=yes -n \
-  --load=module-native-protocol-unix \
-  --load="module-null-sink sink_name=vsink" \
-  --load="module-remap-source master=vsink.monitor source_name=vmic source_properties=device.description=VirtualMic" \
-  >/dev/null 2>&1 || echo "warning: PulseAudio did not start; audio tests will report it"
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+if [ "${ONDRAL_TEST_AUDIO:-pulseaudio}" = pipewire ]; then
+  for dir in main bluetooth; do mkdir -p "$XDG_CONFIG_HOME/wireplumber/$dir.lua.d"; done
+  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    > "$XDG_CONFIG_HOME/wireplumber/main.lua.d/60-ondral-tests.lua"
+  echo 'bluez_monitor.enabled = false' > "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/60-ondral-tests.lua"
+  pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 &
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+  wireplumber >"$XDG_RUNTIME_DIR/wireplumber.log" 2>&1 &
+  pipewire-pulse >"$XDG_RUNTIME_DIR/pipewire-pulse.log" 2>&1 &
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl load-module module-null-sink sink_name=vsink >/dev/null \
+    && pactl load-module module-remap-source master=vsink.monitor source_name=vmic \
+         source_properties=device.description=VirtualMic >/dev/null \
+    || echo "warning: PipeWire did not start; audio tests will report it"
+  # The session manager takes a moment to publish the new nodes.
+  for _ in $(seq 50); do pactl list short sources 2>/dev/null | grep -q vmic && break; sleep 0.1; done
+else
+  pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit=yes -n \
+    --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=vsink" \
+    --load="module-remap-source master=vsink.monitor source_name=vmic source_properties=device.description=VirtualMic" \
+    >/dev/null 2>&1 || echo "warning: PulseAudio did not start; audio tests will report it"
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+fi
 pactl set-default-source vmic >/dev/null 2>&1 || true
 printf ci | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null 2>&1 \
   || echo "warning: gnome-keyring did not start; keyring tests will report it"
 "$@"
 status=$?
 pulseaudio --kill >/dev/null 2>&1 || true
+kill $(jobs -p) 2>/dev/null  # PipeWire's three servers
 exit $status
 INNER
 

@@ -5,6 +5,12 @@
 #include "SystemRecorder.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
 #include <QFileInfo>
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -63,9 +69,10 @@ TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
     EXPECT_EQ(probed->sampleRate, 16000);
     EXPECT_EQ(probed->channels, 1);
     // The encoder settles on 32 kbit/s over a few seconds (five minutes average
-    // 32.6); on two seconds of a played and twice resampled signal it runs higher.
+    // 32.6); on two seconds of a played and twice resampled signal it runs
+    // higher, up to 85 kbit/s through PipeWire's resamplers.
     EXPECT_GE(probed->bitRate, 24000);
-    EXPECT_LE(probed->bitRate, 72000);
+    EXPECT_LE(probed->bitRate, 96000);
     // The file holds what was captured between start and stop. The clock
     // starts when the first buffer has reached the main thread, so that buffer
     // and whatever the server delivered meanwhile (more on a busy machine) come on top.
@@ -73,6 +80,40 @@ TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
     EXPECT_LE(probed->duration, recording.duration().seconds() + 0.4);
     // And it is the played sound, not silence.
     EXPECT_GT(rms(decodeWithFfmpeg(recording.fileURL().toLocalFile())), 1000.0);
+}
+
+TEST(AudioCapture, TheFirstAudioArrivesWithinAFewMilliseconds)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "No audio input is reachable; run the tests through scripts/with-test-services.sh";
+    const test::Player silence = playSilenceIntoTheTestSink();
+    QString input = QString::fromUtf8(QMediaDevices::defaultAudioInput().id());
+    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
+        if (device.id() == "vmic")
+            input = QStringLiteral("vmic");
+    }
+
+    // Qt's own polling period (50 ms) and reading only a period after the
+    // input opened made it 54 ms (115 ms on PipeWire); now about 13 (24).
+    platform::QtAudioCaptureSource source;
+    std::vector<double> delays;
+    for (int start = 0; start < 6; ++start) {
+        const auto startedAt = std::chrono::steady_clock::now();
+        auto firstAudioAt = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
+        const QFuture<void> started =
+            source.start(input, {16000, 1},
+                         [firstAudioAt](const QByteArray&) {
+                             if (firstAudioAt->load() == std::chrono::steady_clock::time_point{})
+                                 firstAudioAt->store(std::chrono::steady_clock::now());
+                         },
+                         [](const QString&) {});
+        ASSERT_TRUE(succeeded(started));
+        if (start > 0)  // the first opens the connection to the server and wakes its input
+            delays.push_back(std::chrono::duration<double, std::milli>(firstAudioAt->load() - startedAt).count());
+        ASSERT_TRUE(waitFor(source.stop()));
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], 40.0) << "median of " << delays.size() << " starts, in ms";
 }
 
 }  // namespace

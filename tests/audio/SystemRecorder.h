@@ -12,6 +12,12 @@
 #include "platform/linux/QtAudioDeviceProvider.h"
 #include "platform/linux/QtMicrophoneAccess.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+
+#include <memory>
+
 namespace ondral::test {
 
 // The application's recorder on the sound server this process reaches: Qt's
@@ -41,5 +47,35 @@ struct SystemRecorder {
     platform::fake::RecordingUserNotificationCenter notifications;
     AudioRecorder recorder;
 };
+
+// Ends the player when it goes.
+struct PlayerStop {
+    void operator()(QProcess* player) const
+    {
+        player->kill();
+        player->waitForFinished();
+        delete player;
+    }
+};
+using Player = std::unique_ptr<QProcess, PlayerStop>;
+
+// The test services' virtual microphone hears their null sink "vsink", which
+// renders only while something plays into it: silence is played into it at
+// 10 ms latency while the player lives, as a real microphone delivers on its
+// own clock. Nothing when there is no such sink.
+inline Player playSilenceIntoTheTestSink()
+{
+    for (const QAudioDevice& output : QMediaDevices::audioOutputs()) {
+        if (output.id() != "vsink")
+            continue;
+        Player player(new QProcess);
+        player->start(QStringLiteral("pacat"),
+                      {QStringLiteral("--playback"), QStringLiteral("--device=vsink"), QStringLiteral("--latency-msec=10"),
+                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                       QStringLiteral("/dev/zero")});
+        return player;
+    }
+    return {};
+}
 
 }  // namespace ondral::test

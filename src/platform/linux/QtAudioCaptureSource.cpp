@@ -20,6 +20,9 @@ Q_LOGGING_CATEGORY(lcCapture, "app.ondral.platform.audio")
 namespace {
 // A sound server may take a moment to bring an input up; one that stays silent longer is broken.
 constexpr std::chrono::seconds kFirstAudioTimeout{5};
+// Qt polls the input once per buffer: 10 ms instead of its 50 ms, so the
+// first audio is read about 10 ms after it arrives.
+constexpr std::chrono::microseconds kBufferDuration{10'000};
 }
 
 // Lives on the capture thread; every member runs there.
@@ -40,6 +43,7 @@ public:
         stop();
         promise->start();
         auto source = std::make_unique<QAudioSource>(device, format, this);
+        source->setBufferSize(format.bytesForDuration(kBufferDuration.count()));
         QIODevice* io = source->start();
         if (!io || source->error() != QAudio::NoError) {
             fail(*promise, QStringLiteral("The audio input “%1” could not be opened").arg(device.description()));
@@ -79,6 +83,9 @@ public:
             if (pending == starting_)
                 failStart(QStringLiteral("The audio input “%1” delivers no audio").arg(name_));
         });
+        // Qt's PulseAudio input may return from start() only once audio has
+        // arrived (PipeWire): it is read now, not a polling period later.
+        readAvailable();
     }
 
     void stop()

@@ -84,15 +84,8 @@ std::optional<int> SettingsDurationPicker::selectedPreset() const
 void SettingsDurationPicker::showSelection(std::optional<int> selected, bool animated)
 {
     const SettingsTheme t = theme();
-    for (qsizetype i = 0; i < highlight_.size(); ++i) {
-        const qreal target = selected == i ? 1 : 0;
-        if (highlight_.at(i)->target() == target)
-            continue;
-        if (animated)
-            highlight_.at(i)->moveTo(target, Motion::spring(t.springResponse, t.springDamping));
-        else
-            highlight_.at(i)->jumpTo(target);
-    }
+    highlightOne(highlight_, selected,
+                 animated ? std::optional(Motion::spring(t.springResponse, t.springDamping)) : std::nullopt);
 }
 
 void SettingsDurationPicker::environmentChanged()

@@ -145,4 +145,19 @@ void AnimatedValue::step(double seconds)
     emit changed();
 }
 
+void highlightOne(const QList<AnimatedValue*>& highlights, std::optional<qsizetype> selected,
+                  const std::optional<Motion>& motion)
+{
+    for (qsizetype i = 0; i < highlights.size(); ++i) {
+        AnimatedValue* highlight = highlights.at(i);
+        const qreal target = selected == i ? 1 : 0;
+        if (highlight->target() == target)
+            continue;
+        if (motion)
+            highlight->moveTo(target, *motion);
+        else
+            highlight->jumpTo(target);
+    }
+}
+
 }  // namespace SettingsKitUI

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -66,5 +69,10 @@ private:
     Motion lastMotion_;
     QPointer<QVariantAnimation> animation_;
 };
+
+// Of a row of highlights (one per choice), moves the one at `selected` to 1
+// and every other to 0 with `motion`, or at once without one.
+void highlightOne(const QList<AnimatedValue*>& highlights, std::optional<qsizetype> selected,
+                  const std::optional<Motion>& motion);
 
 }  // namespace SettingsKitUI

@@ -1,6 +1,7 @@
 #include "SettingsKitUI/SettingsControl.h"
 
 #include "SettingsKitUI/Environment.h"
+#include "SettingsKitUI/Motion.h"
 
 #include <QAccessibleWidget>
 #include <QFocusEvent>
@@ -121,6 +122,41 @@ void PaintedButton::focusOutEvent(QFocusEvent* event)
 {
     focusRing_.focusOut();
     QAbstractButton::focusOutEvent(event);
+}
+
+qreal PaintedButton::hoverProgress() const
+{
+    return hover_ ? hover_->value() : 0;
+}
+
+void PaintedButton::enterEvent(QEnterEvent* event)
+{
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void PaintedButton::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::hideEvent(QHideEvent* event)
+{
+    setHovered(false);
+    QAbstractButton::hideEvent(event);
+}
+
+void PaintedButton::setHovered(bool hovered)
+{
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    if (!hover_) {
+        hover_ = new AnimatedValue(0, this);
+        connect(hover_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+    }
+    hover_->moveTo(hovered ? 1 : 0, Motion::easeInOut(0.15));
 }
 
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen)

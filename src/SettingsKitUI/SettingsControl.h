@@ -10,6 +10,8 @@ class QPainter;
 
 namespace SettingsKitUI {
 
+class AnimatedValue;
+
 // Remembers whether a widget's focus came from the keyboard, so it shows a
 // focus ring then and not after a click.
 class FocusRing {
@@ -61,20 +63,34 @@ private:
 
 // The base of the library's painted buttons (keyboard, click and accessible
 // button behaviour from Qt): it repaints when the environment may have
-// changed and tracks keyboard focus for the focus ring.
+// changed, tracks keyboard focus for the focus ring and the pointer for a
+// hover look.
 class PaintedButton : public QAbstractButton {
     Q_OBJECT
 public:
     using QAbstractButton::QAbstractButton;
 
+    bool isHovered() const { return hovered_; }
+
 protected:
     bool showsFocusRing() const { return focusRing_.shows(*this); }
+    // How far a hover look has come: 0 away from the pointer, 1 under it,
+    // eased over 0.15 s.
+    qreal hoverProgress() const;
+
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setHovered(bool hovered);
+
     FocusRing focusRing_;
+    bool hovered_ = false;
+    AnimatedValue* hover_ = nullptr;  // made on the first hover
 };
 
 // Drawing helpers shared by the painted controls.

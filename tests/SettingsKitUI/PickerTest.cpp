@@ -12,19 +12,6 @@
 using namespace SettingsKitUI;
 using namespace SettingsKitUI::test;
 
-namespace {
-
-void press(QWidget* w, QPointF at) { QTest::mousePress(w, Qt::LeftButton, {}, at.toPoint()); }
-void release(QWidget* w, QPointF at) { QTest::mouseRelease(w, Qt::LeftButton, {}, at.toPoint()); }
-void dragTo(QWidget* w, QPointF at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &move);
-}
-void click(QWidget* w, QPointF at) { QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint()); }
-
-}  // namespace
-
 TEST(SegmentedMath, IndexUnderThePointer)
 {
     struct Case {

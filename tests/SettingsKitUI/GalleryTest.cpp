@@ -1,6 +1,12 @@
 #include "Fixtures.h"
 
 #include "SettingsKitUI/DurationPicker.h"
+#include "SettingsKitUI/KeybindingRecorder.h"
+#include "SettingsKitUI/SettingsSlider.h"
+#include "SettingsKitUI/SettingsStepper.h"
+#include "SettingsKitUI/SettingsTextField.h"
+#include "SettingsKitUI/SettingsWindowManager.h"
+#include "SettingsKitUI/ThemePicker.h"
 #include "SettingsKitUI/MenuPicker.h"
 #include "SettingsKitUI/SegmentedPicker.h"
 #include "SettingsKitUI/SettingsPicker.h"
@@ -276,4 +282,148 @@ TEST_F(Gallery, ThemedStyles)
         render(*host, 420, name(QStringLiteral("styles-preset-pressed"), look));
         QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(48, 16));
     }
+}
+
+TEST_F(Gallery, Sliders)
+{
+    const std::pair<SliderStyle, const char*> styles[] = {
+        {SliderStyle::modern, "slider-modern"}, {SliderStyle::compact, "slider-compact"},
+        {SliderStyle::minimal, "slider-minimal"}};
+    for (const Look& look : kLooks) {
+        for (const auto& [style, what] : styles) {
+            State<double> volume(0.35), speed(1.25);
+            auto host = hostFor(look);
+            setSettingsSliderConfiguration(*host, SettingsSliderConfiguration{false, true, style});
+            auto* slider = host->hold(new SettingsSlider<double>(
+                QStringLiteral("Input volume"), QStringLiteral("How loud the microphone is recorded"),
+                volume.binding(), ClosedRange<double>(0, 1), 0.05, QStringLiteral("%"), std::nullopt, 2));
+            host->hold(new SettingsSlider<double>(QStringLiteral("Playback speed"), std::nullopt, speed.binding(),
+                                                  ClosedRange<double>(0.5, 2), 0.25, QStringLiteral("x"),
+                                                  std::nullopt, 2));
+            render(*host, 520, name(QString::fromLatin1(what), look));
+            ValueTrack* track = slider->track();
+            press(track, {track->width() * 0.8, track->height() / 2.0});
+            render(*host, 520, name(QString::fromLatin1(what) + QStringLiteral("-dragging"), look));
+            release(track, {track->width() * 0.8, track->height() / 2.0});
+        }
+    }
+}
+
+TEST_F(Gallery, Stepper)
+{
+    for (const Look& look : kLooks) {
+        State<int> delay(300), count(0);
+        auto host = hostFor(look);
+        auto* stepper = host->hold(new SettingsStepper(QStringLiteral("Paste delay"),
+                                                       QStringLiteral("Wait before pasting the text"), delay.binding(),
+                                                       ClosedRange<int>(0, 1000), 50, QStringLiteral("ms")));
+        host->hold(
+            new SettingsStepper(QStringLiteral("Retries"), std::nullopt, count.binding(), ClosedRange<int>(0, 5)));
+        render(*host, 520, name(QStringLiteral("stepper"), look));
+        StepperButton* plus = stepper->incrementButton();
+        enter(plus);
+        press(plus, QRectF(plus->rect()).center());
+        render(*host, 520, name(QStringLiteral("stepper-pressed"), look));
+        release(plus, {-50, -50});
+        leave(plus);
+        StepperTrack* track = stepper->track();
+        press(track, {90, 16});
+        render(*host, 520, name(QStringLiteral("stepper-dragging"), look));
+        release(track, {90, 16});
+    }
+}
+
+TEST_F(Gallery, TextField)
+{
+    for (const Look& look : kLooks) {
+        State<QString> name_{QString()}, key(QStringLiteral("sk-0123456789"));
+        auto host = hostFor(look);
+        host->hold(new SettingsTextField(QStringLiteral("Display name"), QStringLiteral("Shown in the menu"),
+                                         QStringLiteral("Your name"), name_.binding()));
+        auto* paste = new ThemedButton(ThemedButton::Style::secondary);
+        paste->setLabel({64, 30}, [paste](QPainter& p, const QRectF& rect, const SettingsTheme& theme) {
+            p.setFont(theme.bodyFont);
+            p.setPen(theme.primaryText.resolve(paste->palette()));
+            p.drawText(rect, Qt::AlignCenter, QStringLiteral("Paste"));
+        });
+        host->hold(new SettingsTextField(QStringLiteral("API key"), std::nullopt, QStringLiteral("Key"),
+                                         key.binding(), true, 200.0, paste));
+        render(*host, 520, name(QStringLiteral("textfield"), look));
+    }
+}
+
+TEST_F(Gallery, ShortcutRows)
+{
+    for (const Look& look : kLooks) {
+        State<QString> empty{QString()}, set(QStringLiteral("⌥ Space"));
+        auto host = hostFor(look);
+        host->hold(new SettingsHotkeyRow(QStringLiteral("Cycle presets"), QStringLiteral("Switches to the next preset"),
+                                         QStringLiteral("⌘ ⇧ P")));
+        auto* idle = host->hold(new KeybindingRecorder(QStringLiteral("Push to talk"),
+                                                       QStringLiteral("Hold to dictate"), empty.binding()));
+        auto* recorder = host->hold(new KeybindingRecorder(QStringLiteral("Toggle dictation"),
+                                                           QStringLiteral("Start or stop"), set.binding()));
+        render(*host, 460, name(QStringLiteral("recorder"), look));
+        enter(idle->keyBox());
+        render(*host, 460, name(QStringLiteral("recorder-hover"), look));
+        leave(idle->keyBox());
+        recorder->model().startRecording();
+        render(*host, 460, name(QStringLiteral("recorder-recording"), look));
+        QKeyEvent command(QEvent::KeyPress, Qt::Key_Meta, Qt::NoModifier);
+        QCoreApplication::sendEvent(recorder->keyBox(), &command);
+        render(*host, 460, name(QStringLiteral("recorder-modifiers"), look));
+        recorder->model().cancelRecording();
+    }
+}
+
+TEST_F(Gallery, ThemeRows)
+{
+    for (const Look& look : kLooks) {
+        ThemeManager manager;
+        auto host = hostFor(look);
+        auto* picker = host->hold(new SettingsThemePicker(manager));
+        host->hold(new SettingsThemeExporter(manager));
+        render(*host, 520, name(QStringLiteral("theme-rows"), look));
+        picker->options().at(2)->click();
+        render(*host, 520, name(QStringLiteral("theme-rows-dark-chosen"), look));
+    }
+    // The managed subtree switching to the chosen preset.
+    ThemeManager manager;
+    auto host = hostFor(kLooks[0]);
+    new ThemeManagerModifier(*host, manager);
+    State<bool> on(true);
+    host->hold(new SettingsGroup(QStringLiteral("Appearance"), new SettingsThemePicker(manager)));
+    host->hold(new SettingsToggle(QStringLiteral("Reduce motion"), std::nullopt, on.binding()));
+    manager.setThemeType(ThemeType::dark);
+    render(*host, 520, QStringLiteral("SettingsKitUI-theme-managed-dark"));
+}
+
+TEST_F(Gallery, SettingsWindow)
+{
+    SettingsWindowManager manager;
+    State<bool> on(true);
+    State<double> volume(0.5);
+    manager.show(applicationSections(), [&](const SettingsKit::AnySettingsSection& section) -> QWidget* {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* rows = new QWidget;
+        auto* rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->setContentsMargins(0, 0, 0, 0);
+        rowsLayout->addWidget(new SettingsToggle(QStringLiteral("Enable"), QStringLiteral("A setting of this page"),
+                                                 on.binding()));
+        rowsLayout->addWidget(new SettingsSlider<double>(QStringLiteral("Level"), std::nullopt, volume.binding(),
+                                                         ClosedRange<double>(0, 1), 0.1, std::nullopt, std::nullopt,
+                                                         1));
+        layout->addWidget(new SettingsGroup(section.title(), rows));
+        layout->addStretch(1);
+        return page;
+    });
+    SettingsWindow* window = manager.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    // No theme is set on the window: the pages draw with the default metallic
+    // theme, meant for a dark window.
+    window->setPalette(paletteFor(kLooks[0]));
+    const QImage image = renderForGallery(*window, QStringLiteral("SettingsKitUI-window"));
+    EXPECT_FALSE(image.isNull());
 }

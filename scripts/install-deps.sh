@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-xkb-utils fonts-dejavu-core
   openbox  # a window manager on the overlay test's own X server: panels must not take the focus
+  trayer  # an XEmbed tray host for the tray icon's smoke test
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3

@@ -5,6 +5,7 @@
 #include "app/ShellWindows.h"
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
+#include "core/FutureWatch.h"
 #include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
 #include "core/Uuid.h"
@@ -13,7 +14,6 @@
 #include "platform/Scheduler.h"
 #include "platform/SharedApplication.h"
 #include "platform/URLOpener.h"
-#include "core/FutureWatch.h"
 
 #include <QPointer>
 #include <QUrl>

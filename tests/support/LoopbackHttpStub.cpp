@@ -288,6 +288,7 @@ private:
             request.body = rest.left(contentLength);
             c.buffer = rest.mid(contentLength);
         }
+        request.receivedAt = QDateTime::currentDateTimeUtc();
         return request;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QThread>
 #include <QList>
 #include <QString>
@@ -55,6 +56,7 @@ struct RecordedRequest {
     QByteArray target;  // path and query, as sent
     HeaderList headers;
     QByteArray body;
+    QDateTime receivedAt;  // when its last byte had arrived (wall clock)
 
     QString path() const;  // decoded, without the query
     QUrlQuery query() const;

@@ -24,10 +24,6 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,16 +40,6 @@ namespace {
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-void pressToggle(Display* display)
-{
-    const KeySym keys[] = {XK_Super_L, XK_Shift_L, XK_r};
-    for (const KeySym key : keys)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, CurrentTime);
-    XFlush(display);
 }
 
 // Resident memory in KiB, from /proc.
@@ -105,9 +91,9 @@ QByteArray tone(int seconds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "needs an X display (run through scripts/with-test-services.sh)\n");
+    test::XTestKeyboard keyboard;
+    if (!keyboard.usable()) {
+        std::fprintf(stderr, "needs an X display with XTEST (run through scripts/with-test-services.sh)\n");
         return 1;
     }
 
@@ -153,7 +139,7 @@ int main(int argc, char** argv)
         const qsizetype seen = ondral.output().size();
         const int requestsBefore = backend.requestCount();
         const qint64 pressed = nowMs();
-        pressToggle(display);
+        keyboard.pressToggle();
         std::optional<qint64> started;
         test::waitUntil([&] { return (started = recordingStartedAt(ondral.output(), seen)).has_value(); }, 5s);
         if (!started) {
@@ -162,7 +148,7 @@ int main(int argc, char** argv)
         }
         latencies.push_back(*started - pressed);
         test::waitUntil([] { return false; }, 1200ms);
-        pressToggle(display);
+        keyboard.pressToggle();
         test::waitUntil([&] { return backend.requestCount() > requestsBefore; }, 10s);
         test::waitUntil([] { return false; }, 500ms);
         if (i == 9) {
@@ -181,10 +167,10 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < 3; ++i) {
         const int requestsBefore = backend.requestCount();
-        pressToggle(display);
+        keyboard.pressToggle();
         test::waitUntil([] { return false; }, 60s);
         const qint64 pressed = nowMs();
-        pressToggle(display);
+        keyboard.pressToggle();
         if (!test::waitUntil([&] { return backend.requestCount() > requestsBefore; }, 30s)) {
             std::fprintf(stderr, "no transcribe request\n%s\n", qPrintable(ondral.output()));
             return 1;
@@ -199,6 +185,5 @@ int main(int argc, char** argv)
 
     player.kill();
     player.waitForFinished();
-    XCloseDisplay(display);
     return 0;
 }

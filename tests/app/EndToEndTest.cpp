@@ -13,10 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <gtest/gtest.h>
 
 using namespace ondral;
@@ -25,35 +21,6 @@ using test::RecordedRequest;
 using test::StubResponse;
 
 namespace {
-
-// Presses keys as a second X client would, through XTest.
-class Keyboard {
-public:
-    Keyboard() : display_(XOpenDisplay(nullptr)) {}
-    ~Keyboard()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    bool usable() const
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
-    }
-    // Shift+Super+R, the default toggle shortcut.
-    void pressToggle()
-    {
-        const KeySym keys[] = {XK_Super_L, XK_Shift_L, XK_r};
-        for (const KeySym key : keys)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-};
 
 // Speech in a WAV file, played into the sink whose monitor is the virtual microphone.
 class Speech {
@@ -107,7 +74,7 @@ protected:
         return found;
     }
 
-    Keyboard keyboard;
+    test::XTestKeyboard keyboard;
     test::StagedApplication staged;
     test::LoopbackHttpStub backend;
 };

@@ -18,6 +18,8 @@
 
 #include <chrono>
 
+typedef struct _XDisplay Display;
+
 namespace ondral::test {
 
 class StagedApplication {
@@ -129,6 +131,22 @@ public:
 private:
     QProcess process_;
     QByteArray output_;
+};
+
+// Presses keys as another X client would, through XTest (XTestKeyboard.cpp).
+class XTestKeyboard {
+public:
+    XTestKeyboard();
+    ~XTestKeyboard();
+    XTestKeyboard(const XTestKeyboard&) = delete;
+    XTestKeyboard& operator=(const XTestKeyboard&) = delete;
+
+    bool usable() const;
+    // Shift+Super+R, the default toggle shortcut.
+    void pressToggle();
+
+private:
+    Display* display_;
 };
 
 }  // namespace ondral::test

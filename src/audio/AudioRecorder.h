@@ -30,7 +30,9 @@ class AudioDeviceManager;
 // capturing and emits maximumDurationReached(); one whose capture is lost
 // (the input or the sound server went away) keeps what was captured, tells
 // the user by a desktop notification and emits captureLost(). In both cases
-// its owner then finishes it with stopRecording().
+// its owner then finishes it with stopRecording(). Destroyed mid-recording,
+// the recorder finishes the file, or removes it when it was being cancelled
+// or audio is ephemeral.
 class AudioRecorder final : public Recorder {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 // The sound server or the microphone goes away mid-recording: the real
 // capture, recorder and encoder against a PulseAudio server of this test's
-// own (so that it can be killed), whose microphone "lossmic" hears what the
-// test writes into a pipe, so audio arrives exactly when the test says.
+// own (so that it can be killed). Its microphones "lossmic" (recorded from)
+// and "sparemic" hear what the test writes into their pipes, so audio
+// arrives exactly when the test says; "sparemic" hears the speech once
+// "lossmic" is unplugged.
 #include "AudioTestSupport.h"
 #include "SystemRecorder.h"
 
@@ -22,6 +24,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace ondral;
 using namespace ondral::test;
 using namespace std::chrono_literals;
@@ -35,8 +39,8 @@ public:
     ~PrivateSoundServer()
     {
         stopSpeaking();
-        if (pipe_ >= 0)
-            ::close(pipe_);
+        for (const int pipe : pipes_)
+            ::close(pipe);
         kill();
     }
 
@@ -54,7 +58,6 @@ public:
     std::optional<QString> start()
     {
         const QString socket = dir_.filePath(QStringLiteral("native"));
-        const QString fifo = dir_.filePath(QStringLiteral("microphone"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), dir_.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
@@ -62,22 +65,27 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // the run's own server has its name there
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                       QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"),
-                       QStringLiteral("--load=module-native-protocol-unix socket=") + socket,
-                       QStringLiteral("--load=module-pipe-source source_name=lossmic file=%1 format=s16le rate=%2 "
-                                      "channels=1 source_properties=device.description=LossMic")
-                           .arg(fifo)
-                           .arg(kRate)});
+        QStringList arguments{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--log-level=error"),
+                              QStringLiteral("--load=module-native-protocol-unix socket=") + socket};
+        for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
+            arguments << QStringLiteral("--load=module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
+                             .arg(name, dir_.filePath(name))
+                             .arg(kRate);
+        }
+        server_.start(QStringLiteral("pulseaudio"), arguments);
         qputenv("PULSE_SERVER", environment.value(QStringLiteral("PULSE_SERVER")).toUtf8());
         if (!waitUntil([&] { return pactl({QStringLiteral("info")}); }, 5s))
             return QStringLiteral("the private PulseAudio server did not start");
         // Writes into the pipe of an unloaded microphone fail rather than end the process.
         ::signal(SIGPIPE, SIG_IGN);
-        pipe_ = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (pipe_ < 0)
-            return QStringLiteral("the microphone's pipe cannot be opened");
+        for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
+            const int pipe = ::open(QFile::encodeName(dir_.filePath(name)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (pipe < 0)
+                return QStringLiteral("the pipe of %1 cannot be opened").arg(name);
+            pipes_.push_back(pipe);
+        }
         return std::nullopt;
     }
 
@@ -90,12 +98,29 @@ public:
             && process.exitCode() == 0;
     }
 
+    // Unloads the microphone `name`.
+    bool unplug(const QString& name)
+    {
+        QProcess list;
+        list.setProcessEnvironment(server_.processEnvironment());
+        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+        list.waitForFinished(5000);
+        for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("source_name=") + name + QLatin1Char(' '))) {
+                speaker_ = 1;  // the user goes on speaking; the spare microphone hears it from now on
+                return pactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)});
+            }
+        }
+        return false;
+    }
+
     // Speech into the microphone as it would come: 20 ms every 20 ms.
     void speak()
     {
         QObject::connect(&speaking_, &QTimer::timeout, [this] {
             const QByteArray tone = richSignal(kRate, 0.02);
-            [[maybe_unused]] const ssize_t written = ::write(pipe_, tone.constData(), static_cast<size_t>(tone.size()));
+            [[maybe_unused]] const ssize_t written =
+                ::write(pipes_[speaker_], tone.constData(), static_cast<size_t>(tone.size()));
         });
         speaking_.start(20);
     }
@@ -113,7 +138,8 @@ private:
     QTemporaryDir dir_;
     QProcess server_;
     QTimer speaking_;
-    int pipe_ = -1;
+    std::vector<int> pipes_;
+    std::size_t speaker_ = 0;  // the pipe that hears the speech
 };
 
 struct Loss {
@@ -187,10 +213,10 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
 INSTANTIATE_TEST_SUITE_P(
     Causes, CaptureLossTest,
     ::testing::Values(Loss{"MicrophoneGoesSilent", [](PrivateSoundServer& server) { server.stopSpeaking(); }},
+                      // The server moves the capture to the other microphone, which goes on delivering.
                       Loss{"MicrophoneUnplugged",
                            [](PrivateSoundServer& server) {
-                               ASSERT_TRUE(server.pactl({QStringLiteral("unload-module"),
-                                                         QStringLiteral("module-pipe-source")}));
+                               ASSERT_TRUE(server.unplug(QStringLiteral("lossmic")));
                            }},
                       Loss{"SoundServerKilled", [](PrivateSoundServer& server) { server.kill(); }}),
     [](const ::testing::TestParamInfo<Loss>& info) { return std::string(info.param.name); });

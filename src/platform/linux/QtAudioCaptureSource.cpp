@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -32,8 +33,8 @@ public:
 
     CaptureWorker()
     {
-        stallCheck_.setInterval(QtAudioCaptureSource::kStallTimeout / 4);
-        connect(&stallCheck_, &QTimer::timeout, this, &CaptureWorker::checkForStall);
+        inputCheck_.setInterval(QtAudioCaptureSource::kStallTimeout / 4);
+        connect(&inputCheck_, &QTimer::timeout, this, &CaptureWorker::checkInput);
     }
 
     // Resolves `promise` once the first audio has reached the handler.
@@ -64,6 +65,7 @@ public:
         lost_ = std::move(lost);
         bytesPerFrame_ = format.bytesPerFrame();
         pending_.clear();
+        deviceId_ = device.id();
         name_ = device.description();
         connect(io, &QIODevice::readyRead, this, &CaptureWorker::readAvailable);
         // Qt deletes the device while it closes the input: the loss is taken up once it is done.
@@ -91,7 +93,7 @@ public:
     void stop()
     {
         failStart(QStringLiteral("The audio capture was stopped while starting"));
-        stallCheck_.stop();
+        inputCheck_.stop();
         if (source_) {
             readAvailable();
             if (io_)
@@ -139,8 +141,14 @@ private:
 
     bool stalled() const { return sinceAudio_.elapsed() >= QtAudioCaptureSource::kStallTimeout.count(); }
 
-    void checkForStall()
+    // The input must still be there and deliver. Qt 6.4 keeps the list of
+    // inputs current but announces no change, and the sound server may move
+    // the capture to another input when its own goes.
+    void checkInput()
     {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        if (std::none_of(inputs.begin(), inputs.end(), [this](const QAudioDevice& input) { return input.id() == deviceId_; }))
+            return lose(QStringLiteral("The audio input “%1” was disconnected").arg(name_));
         if (!stalled())
             return;
         readAvailable();  // the thread may only have been kept from reading
@@ -166,7 +174,7 @@ private:
         if (starting_) {  // audio flows: the start is complete
             starting_->finish();
             starting_.reset();
-            stallCheck_.start();
+            inputCheck_.start();
         }
     }
 
@@ -177,9 +185,10 @@ private:
     int bytesPerFrame_ = 2;
     QByteArray pending_;
     std::shared_ptr<QPromise<void>> starting_;  // until the first audio arrives
+    QByteArray deviceId_;
     QString name_;
     QElapsedTimer sinceAudio_;
-    QTimer stallCheck_{this};
+    QTimer inputCheck_{this};
 };
 
 QtAudioCaptureSource::QtAudioCaptureSource() : worker_(new CaptureWorker)

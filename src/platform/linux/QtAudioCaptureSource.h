@@ -14,9 +14,9 @@ class CaptureWorker;
 // Capture through Qt Multimedia's QAudioSource on a thread of its own, asking
 // for signed 16-bit PCM (the sound server converts rate and channels).
 // Buffers reach the handler on that thread. A capture is lost when the sound
-// server stops it with an error or goes away, or when no audio arrives for
-// kStallTimeout, which is how an input that is unplugged or suspended shows
-// (Qt 6.4 announces neither); the reason is logged and reported.
+// server stops it with an error or goes away, when its input leaves the
+// system's list (looked at 4 times per kStallTimeout), or when no audio
+// arrives for kStallTimeout; the reason is logged and reported.
 class QtAudioCaptureSource final : public AudioCaptureSource {
 public:
     static constexpr std::chrono::milliseconds kStallTimeout{1000};

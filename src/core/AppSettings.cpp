@@ -86,14 +86,44 @@ AppSettings::AppSettings(platform::UserDefaults& defaults, platform::LoginItems&
       domainName_(std::move(domainName)), unread_(defaults)
 {
     registerDefaults();
-#define ONDRAL_LOAD_SETTING(Type, name, setter, defaultValue, registered, kind) \
-    name##_ = load(defaults_, QStringLiteral(#name), Type(defaultValue));
+    loadAll();
+}
+
+QStringList AppSettings::loadAll()
+{
+    QStringList changed;
+    const auto compare = [&changed](const auto& before, const auto& after, const QString& key) {
+        changed.removeAll(key);
+        if (!(before == after))
+            changed << key;
+    };
+    // The values loading adjusts after the plain read.
+    const double timeoutBefore = remoteTimeoutSeconds_;
+    const VocabularyRules globalBefore = vocabularyGlobal_;
+    const VocabularyRulesByApp byAppBefore = vocabularyByBundleId_;
+#define ONDRAL_LOAD_SETTING(Type, name, setter, defaultValue, registered, kind)          \
+    {                                                                                 \
+        Type loaded = load(defaults_, QStringLiteral(#name), Type(defaultValue));     \
+        compare(name##_, loaded, QStringLiteral(#name));                              \
+        name##_ = std::move(loaded);                                                  \
+    }
     ONDRAL_APP_SETTINGS(ONDRAL_LOAD_SETTING)
 #undef ONDRAL_LOAD_SETTING
     if (remoteTimeoutSeconds_ == 0.0)
         remoteTimeoutSeconds_ = 60.0;
+    compare(timeoutBefore, remoteTimeoutSeconds_, QStringLiteral("remoteTimeoutSeconds"));
+    unread_.clear();
     vocabularyGlobal_ = loadRules(unread_, kVocabularyGlobal, decodeVocabularyRules);
     vocabularyByBundleId_ = loadRules(unread_, kVocabularyByBundleId, decodeVocabularyRulesByApp);
+    compare(globalBefore, vocabularyGlobal_, kVocabularyGlobal);
+    compare(byAppBefore, vocabularyByBundleId_, kVocabularyByBundleId);
+    return changed;
+}
+
+void AppSettings::reload()
+{
+    for (const QString& key : loadAll())
+        emit settingChanged(key);
 }
 
 AppSettings::~AppSettings() = default;

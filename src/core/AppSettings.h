@@ -132,6 +132,10 @@ public:
     // Removes everything the application keeps in user defaults and registers
     // the defaults again. In-memory values stay until the next start.
     void resetToDefaults();
+    // Reads every setting from user defaults again, as at start-up, and
+    // notifies the observers of each setting whose value changed. Writes
+    // nothing and leaves the login items alone.
+    void reload();
     // Brings launchAtLogin in line with the system's login items (at start-up).
     void reconcileLaunchAtLogin();
 
@@ -144,6 +148,8 @@ private:
     template <typename T>
     void write(T& field, const T& value, const QString& key);
     void writeVocabularyByBundleId(const VocabularyRulesByApp& value);
+    // Reads every setting from the store; returns the keys whose value changed.
+    QStringList loadAll();
 
     platform::UserDefaults& defaults_;
     std::unique_ptr<LaunchAtLogin> launchAtLoginService_;

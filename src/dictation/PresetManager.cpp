@@ -129,6 +129,18 @@ void PresetManager::loadSettings()
     loadStored(dismissedSuggestionsKey, decodeDismissedSuggestions, &PresetManager::setDismissedSuggestions);
 }
 
+void PresetManager::restoreDefaults()
+{
+    setSelectedPreset(TranscriptionPreset::Raw);
+    setSelectedCustomPreset(std::nullopt);
+    setCloudProcessingEnabled(true);
+    setHasShownPrivacyConsent(false);
+    setGrammarCorrectionEnabled(false);
+    setContextSuggestionsEnabled(true);
+    setDismissedSuggestions({});
+    loadSettings();
+}
+
 void PresetManager::saveSettings()
 {
     defaults_.setObject(QString::fromLatin1(selectedPresetKey), rawValue(selectedPreset_));

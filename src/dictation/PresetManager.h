@@ -90,6 +90,11 @@ public:
     void loadSettings();
     // Writes every property the manager owns.
     void saveSettings();
+    // After the store was cleared but for the custom presets: every property
+    // but those back to its initial value, then what the store still holds is
+    // loaded over it (the custom presets, the settings' registered defaults).
+    // Saves nothing.
+    void restoreDefaults();
 
     // Selects a built-in preset and clears the custom selection.
     void selectPreset(TranscriptionPreset preset);

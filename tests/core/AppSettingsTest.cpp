@@ -319,6 +319,40 @@ TEST_F(AppSettingsTest, ResetRemovesTheWholeDomainKeepsMemoryAndRegistersAgain)
     EXPECT_TRUE(next->vocabularyGlobal().isEmpty());
 }
 
+TEST_F(AppSettingsTest, ReloadReadsTheStoreAgainAndNotifiesOnlyTheSettingsThatChanged)
+{
+    const VocabularyRules rules{{kId, QStringLiteral("gizmo"), QStringLiteral("GizMo")}};
+    const auto s = make();
+    s->setShowInMenuBar(false);
+    s->setInterfaceStyle(QStringLiteral("compact"));
+    s->setVocabularyGlobal(rules);
+    s->setLaunchAtLogin(true);
+    const int loginCalls = loginItems.registerCalls + loginItems.unregisterCalls;
+
+    // The store changes under the object: one key removed (its registered
+    // default comes back), one written, one adjusted by loading as at start-up.
+    defaults.removeObject(QStringLiteral("showInMenuBar"));
+    defaults.setObject(QStringLiteral("debugMode"), true);
+    defaults.setObject(QStringLiteral("remoteTimeoutSeconds"), 0.0);
+    defaults.removeObject(QStringLiteral("launchAtLogin"));
+    QSignalSpy changed(s.get(), &AppSettings::settingChanged);
+    s->reload();
+
+    QStringList keys;
+    for (const auto& arguments : changed)
+        keys << arguments.at(0).toString();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"debugMode", "launchAtLogin", "showInMenuBar"}));
+    EXPECT_TRUE(s->showInMenuBar());
+    EXPECT_TRUE(s->debugMode());
+    EXPECT_EQ(s->remoteTimeoutSeconds(), 60.0);
+    EXPECT_EQ(s->interfaceStyle(), QStringLiteral("compact"));
+    EXPECT_EQ(s->vocabularyGlobal(), rules);
+    EXPECT_FALSE(s->launchAtLogin());
+    EXPECT_EQ(loginItems.registerCalls + loginItems.unregisterCalls, loginCalls) << "reloading leaves the login items alone";
+    EXPECT_FALSE(defaults.storedObject(QStringLiteral("launchAtLogin")).isValid()) << "reloading writes nothing";
+}
+
 TEST_F(AppSettingsTest, SelectedLanguageIsTheTypedViewOfTheStoredCode)
 {
     defaults.setObject(QStringLiteral("transcriptionLanguage"), QStringLiteral("EN"));

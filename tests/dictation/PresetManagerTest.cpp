@@ -109,6 +109,40 @@ TEST_F(PresetManagerTest, SavesEveryOwnedKeyInItsStoredForm)
     EXPECT_EQ(restarted->dismissedSuggestions(), manager->dismissedSuggestions());
 }
 
+TEST_F(PresetManagerTest, RestoringDefaultsKeepsOnlyWhatTheStoreStillHolds)
+{
+    const CustomPreset a = preset(QStringLiteral("A"));
+    const auto manager = make();
+    manager->addCustomPreset(a);
+    manager->selectCustomPreset(a);
+    manager->setCloudProcessingEnabled(false);
+    manager->setHasShownPrivacyConsent(true);
+    manager->setGrammarCorrectionEnabled(true);
+    manager->setDismissedSuggestions({{QStringLiteral("tip"), dateFromReferenceSeconds(1)}});
+    manager->saveSettings();
+    const QVariant keptPresets = defaults.storedObject(QString::fromLatin1(PresetManager::customPresetsKey));
+
+    // The store is cleared but for the custom presets.
+    for (const QString& key : defaults.storedKeys())
+        defaults.removeObject(key);
+    defaults.setObject(QString::fromLatin1(PresetManager::customPresetsKey), keptPresets);
+    QSignalSpy selection(manager.get(), &PresetManager::selectedCustomPresetChanged);
+    QSignalSpy presets(manager.get(), &PresetManager::customPresetsChanged);
+    manager->restoreDefaults();
+
+    EXPECT_EQ(manager->selectedPreset(), TranscriptionPreset::Raw);
+    EXPECT_EQ(manager->selectedCustomPreset(), std::nullopt);
+    EXPECT_TRUE(manager->cloudProcessingEnabled());
+    EXPECT_FALSE(manager->hasShownPrivacyConsent());
+    EXPECT_FALSE(manager->grammarCorrectionEnabled());
+    EXPECT_TRUE(manager->dismissedSuggestions().isEmpty());
+    ASSERT_EQ(manager->customPresets().size(), 1);
+    EXPECT_EQ(manager->customPresets().first().id, a.id);
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(presets.count(), 0) << "the kept list never empties on the way";
+    EXPECT_EQ(defaults.storedKeys(), QStringList{QString::fromLatin1(PresetManager::customPresetsKey)}) << "saves nothing";
+}
+
 TEST_F(PresetManagerTest, TheSettingsObjectOwnsGrammarCorrectionAndContextSuggestions)
 {
     platform::fake::FakeLoginItems loginItems;

@@ -101,6 +101,12 @@ void StyledButton::setLabelColor(std::optional<QColor> color)
     update();
 }
 
+void StyledButton::setDisplayScale(qreal scale)
+{
+    displayScale_ = scale;
+    update();
+}
+
 void StyledButton::animatePress(bool down)
 {
     if (!press_) {
@@ -136,7 +142,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
-    const qreal scale = CustomButtonStyle::scaleAt(progress_);
+    const qreal scale = displayScale_ * CustomButtonStyle::scaleAt(progress_);
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());

@@ -60,6 +60,10 @@ public:
 
     // How far into a press the look is (0 at rest, 1 pressed), eased over 0.1 s.
     qreal pressedProgress() const { return progress_; }
+    // Draws the button at `scale` of its size about its centre; its place in
+    // the layout keeps the full size. 1 unless set.
+    void setDisplayScale(qreal scale);
+    qreal displayScale() const { return displayScale_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -75,6 +79,7 @@ private:
     bool destructive_ = false;
     std::optional<QColor> labelColor_;
     qreal progress_ = 0;
+    qreal displayScale_ = 1;
     QVariantAnimation* press_ = nullptr;
 };
 

@@ -54,4 +54,39 @@ TEST(StyledButtonTest, PressEasesInAndOutAndKeysActivate)
     EXPECT_GT(button.sizeHint().height(), hint.height());
 }
 
+// The columns of `image` holding any painted pixel.
+std::pair<int, int> paintedColumns(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST(StyledButtonTest, ADisplayScaleShrinksTheDrawingAboutTheCentreButNotTheLayout)
+{
+    StyledButton button(QStringLiteral("Reset"), DestructiveButtonStyle{});
+    const QSize hint = button.sizeHint();
+    button.resize(hint);
+    const auto draw = [&] {
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const auto [fullLeft, fullRight] = paintedColumns(draw());
+    button.setDisplayScale(0.8);
+    const auto [left, right] = paintedColumns(draw());
+
+    EXPECT_EQ(button.sizeHint(), hint);
+    EXPECT_NEAR(right - left + 1, 0.8 * (fullRight - fullLeft + 1), 2.0);
+    EXPECT_NEAR((left + right) / 2.0, (fullLeft + fullRight) / 2.0, 1.0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "overlay/LiveRecordingWaveform.h"
 #include "overlay/PresetChangeToast.h"
 #include "overlay/RecordingTimeView.h"
+#include "overlay/SettingsTextEditorBackground.h"
 #include "overlay/ToastContainer.h"
 #include "overlay/TranscriptionBackgroundView.h"
 #include "overlay/VisualEffectView.h"
@@ -12,6 +13,8 @@
 #include "platform/fake/ManualScheduler.h"
 #include "support/Gallery.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,14 +150,15 @@ TEST_F(OverlayGallery, Toasts)
 TEST_F(OverlayGallery, ButtonsAndMaterials)
 {
     QWidget panel;
-    panel.resize(360, 120);
+    panel.resize(420, 120);
     auto* background = new TranscriptionBackgroundView(&panel);
     background->setGeometry(panel.rect());
     auto* primary = new StyledButton(QStringLiteral("Open Settings"), {CustomButtonStyle::Style::Primary}, &panel);
     auto* secondary = new StyledButton(QStringLiteral("Later"), {CustomButtonStyle::Style::Secondary}, &panel);
     auto* pressed = new StyledButton(QStringLiteral("Pressed"), {CustomButtonStyle::Style::Primary}, &panel);
+    auto* destructive = new StyledButton(QStringLiteral("Reset"), DestructiveButtonStyle{}, &panel);
     int x = 16;
-    for (StyledButton* button : {primary, secondary, pressed}) {
+    for (StyledButton* button : std::initializer_list<StyledButton*>{primary, secondary, pressed, destructive}) {
         button->setGeometry(QRect(QPoint(x, 16), button->sizeHint()));
         x = button->geometry().right() + 13;
     }
@@ -165,7 +169,7 @@ TEST_F(OverlayGallery, ButtonsAndMaterials)
     QTest::qWait(150);
     auto* hover = new VisualEffectView(VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::WithinWindow, &panel);
     hover->setLayerOpacity(0.6);
-    hover->setGeometry(16, 64, 328, 40);
+    hover->setGeometry(16, 64, 388, 40);
     hover->show();
     auto* time = new RecordingTimeView(clock.now().addSecs(-187), clock, scheduler, &panel);
     time->move(250, 74);
@@ -174,6 +178,27 @@ TEST_F(OverlayGallery, ButtonsAndMaterials)
     EXPECT_EQ(time->clock().text(), "3:07");
     EXPECT_GT(image.pixelColor(pressed->geometry().topLeft() + QPoint(8, 10)).lightness(),
               image.pixelColor(secondary->geometry().topLeft() + QPoint(8, 10)).lightness());
+}
+
+TEST_F(OverlayGallery, SettingsTextEditor)
+{
+    QWidget panel;
+    panel.resize(360, 150);
+    auto* background = new TranscriptionBackgroundView(&panel);
+    background->setGeometry(panel.rect());
+    auto* editor = new QPlainTextEdit;
+    editor->setPlainText(QStringLiteral("The transcription of long sentences\nkeeps every word."));
+    auto* frame = new SettingsTextEditorBackground(editor, &panel);
+    frame->setGeometry(16, 16, 328, 118);
+    EXPECT_EQ(editor->parentWidget(), frame);
+    EXPECT_EQ(editor->font().pixelSize(), 13);
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible()) << "the text fits";
+    const QImage image = test::renderForGallery(panel, QStringLiteral("overlay-settings-text-editor"));
+    // The editor lets the frame's fill show through its margins and behind its text.
+    EXPECT_EQ(image.pixelColor(frame->geometry().topLeft() + QPoint(5, 40)),
+              image.pixelColor(frame->geometry().topLeft() + QPoint(40, 100)));
 }
 
 }  // namespace

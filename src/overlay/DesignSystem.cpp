@@ -1,5 +1,7 @@
 #include "overlay/DesignSystem.h"
 
+#include "SettingsKitUI/SettingsTheme.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -13,6 +15,15 @@ QFont systemFont(qreal pixelSize, QFont::Weight weight)
     QFont font = QGuiApplication::font();
     font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
+    return font;
+}
+
+QFont systemFont(qreal pixelSize, std::nullopt_t)
+{
+    // A fresh font resolves only what is set on it: the family and the size.
+    QFont font;
+    font.setFamilies(QGuiApplication::font().families());
+    font.setPixelSize(qRound(pixelSize));
     return font;
 }
 
@@ -176,5 +187,31 @@ const Shadow& small()
 }
 
 }  // namespace Shadows
+
+const SettingsKitUI::SettingsTheme& settingsTheme()
+{
+    // Colours of its own, from the same bases as the colour tokens.
+    static const SettingsKitUI::SettingsTheme theme{
+        .primaryBackground = QColor::fromRgbF(0, 0, 0, 0.1f),
+        .secondaryBackground = QColor(Qt::transparent),
+        .primaryText = QColor(Qt::white),
+        .secondaryText = QColor::fromRgbF(1, 1, 1, 0.5f),
+        .accentColor = QColor::fromRgbF(0.0f, 0.478f, 1.0f),
+        .borderColor = QColor::fromRgbF(1, 1, 1, 0.1f),
+        .errorColor = QColor::fromRgbF(0.9f, 0.3f, 0.3f),
+        .titleFont = Fonts::systemFont(13, QFont::Medium),
+        .bodyFont = Fonts::systemFont(12, std::nullopt),
+        .captionFont = Fonts::systemFont(11, std::nullopt),
+        .monoFont = Fonts::monospacedSystemFont(13, QFont::Medium),
+        .cornerRadius = 6,
+        .borderWidth = 1,
+        .spacing = 16,
+        .padding = 12,
+        .animationDuration = 0.2,
+        .springResponse = 0.3,
+        .springDamping = 0.7,
+    };
+    return theme;
+}
 
 }  // namespace ondral::DesignSystem

@@ -6,6 +6,12 @@
 #include <QLinearGradient>
 #include <QRectF>
 
+#include <optional>
+
+namespace SettingsKitUI {
+struct SettingsTheme;
+}
+
 // The application's shared style values: fonts, colours, one gradient and
 // shadows, read by the views of the overlay, the settings window, onboarding,
 // vocabulary and presets. Each token is made once, on its first read, and
@@ -15,6 +21,9 @@ namespace ondral::DesignSystem {
 namespace Fonts {
 // The application's font family at a pixel size and weight.
 QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// The same with no weight of its own: it takes whatever weight the font it
+// is resolved against has (the regular one, unless a widget says otherwise).
+QFont systemFont(qreal pixelSize, std::nullopt_t);
 // The same at a fixed width (the monospaced design of the system font).
 QFont monospacedSystemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
@@ -85,5 +94,9 @@ const Shadow& medium();
 const Shadow& blueGlow();
 const Shadow& small();
 }  // namespace Shadows
+
+// The look the settings window hands to the settings UI library: white text
+// on faint dark fills, the gradient's blue as accent, 6-pixel corners.
+const SettingsKitUI::SettingsTheme& settingsTheme();
 
 }  // namespace ondral::DesignSystem

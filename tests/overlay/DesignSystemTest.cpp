@@ -1,5 +1,10 @@
 #include "overlay/DesignSystem.h"
 
+#include "SettingsKitUI/SettingsTheme.h"
+
+#include <QFontInfo>
+#include <QPalette>
+
 #include <gtest/gtest.h>
 
 namespace ds = ondral::DesignSystem;
@@ -75,6 +80,52 @@ TEST(DesignSystemTest, ShadowsAndGradient)
     ASSERT_EQ(gradient.stops().size(), 2);
     EXPECT_EQ(gradient.stops()[0].second, QColor::fromRgbF(0, 0.478f, 1.0f));
     EXPECT_EQ(gradient.stops()[1].second, QColor::fromRgbF(0, 0.3f, 0.8f));
+}
+
+TEST(DesignSystemTest, SettingsThemeHasTheApplicationsValues)
+{
+    const SettingsKitUI::SettingsTheme& theme = ds::settingsTheme();
+    EXPECT_EQ(&theme, &ds::settingsTheme());
+    const QPalette palette;
+    struct Colour {
+        const char* name;
+        const SettingsKitUI::ThemeColor& field;
+        QColor expected;
+    };
+    const Colour colours[] = {
+        {"primaryBackground", theme.primaryBackground, QColor::fromRgbF(0, 0, 0, 0.1f)},
+        {"secondaryBackground", theme.secondaryBackground, QColor(Qt::transparent)},
+        {"primaryText", theme.primaryText, QColor(Qt::white)},
+        {"secondaryText", theme.secondaryText, QColor::fromRgbF(1, 1, 1, 0.5f)},
+        {"accentColor", theme.accentColor, QColor::fromRgbF(0, 0.478f, 1.0f)},
+        {"borderColor", theme.borderColor, QColor::fromRgbF(1, 1, 1, 0.1f)},
+        {"errorColor", theme.errorColor, QColor::fromRgbF(0.9f, 0.3f, 0.3f)},
+    };
+    for (const Colour& c : colours) {
+        EXPECT_FALSE(c.field.followsPalette()) << c.name;
+        EXPECT_EQ(c.field.resolve(palette), c.expected) << c.name;
+    }
+    EXPECT_EQ(theme.accentColor.resolve(palette), ds::Gradients::blue().stops.front().second);
+
+    EXPECT_EQ(theme.titleFont.pixelSize(), 13);
+    EXPECT_EQ(theme.titleFont.weight(), QFont::Medium);
+    EXPECT_EQ(theme.monoFont.pixelSize(), 13);
+    EXPECT_EQ(theme.monoFont.weight(), QFont::Medium);
+    EXPECT_TRUE(QFontInfo(theme.monoFont).fixedPitch());
+    // The body and caption fonts name no weight, unlike regular12, which names the regular one.
+    EXPECT_EQ(theme.bodyFont.pixelSize(), 12);
+    EXPECT_EQ(theme.captionFont.pixelSize(), 11);
+    EXPECT_FALSE(theme.bodyFont.resolveMask() & QFont::WeightResolved);
+    EXPECT_FALSE(theme.captionFont.resolveMask() & QFont::WeightResolved);
+    EXPECT_TRUE(ds::Fonts::regular12().resolveMask() & QFont::WeightResolved);
+
+    EXPECT_EQ(theme.cornerRadius, 6);
+    EXPECT_EQ(theme.borderWidth, 1);
+    EXPECT_EQ(theme.spacing, 16);
+    EXPECT_EQ(theme.padding, 12);
+    EXPECT_DOUBLE_EQ(theme.animationDuration, 0.2);
+    EXPECT_DOUBLE_EQ(theme.springResponse, 0.3);
+    EXPECT_DOUBLE_EQ(theme.springDamping, 0.7);
 }
 
 }  // namespace

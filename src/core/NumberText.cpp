@@ -6,7 +6,10 @@
 
 namespace ondral {
 
-QString shortestDecimalText(double value)
+namespace {
+
+template <typename Number>
+QString shortestText(Number value)
 {
     std::array<char, 64> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -17,6 +20,18 @@ QString shortestDecimalText(double value)
     if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
         text += QStringLiteral(".0");
     return text;
+}
+
+}  // namespace
+
+QString shortestDecimalText(double value)
+{
+    return shortestText(value);
+}
+
+QString shortestDecimalText(float value)
+{
+    return shortestText(value);
 }
 
 QString fixedDecimalText(double value, int decimals)

@@ -36,7 +36,9 @@ FloatingPanel::FloatingPanel(const Options& options, const PanelServices& servic
     : QWidget(nullptr), services_(services), bottomOffset_(options.bottomOffset),
       translucent_(services.desktop.hasCompositor())
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (!options.takesFocusWhenClicked)
+        flags |= Qt::WindowDoesNotAcceptFocus;
     if (!options.castsShadow)
         flags |= Qt::NoDropShadowWindowHint;
     // A window manager wraps the windows it manages in frames of its own,
@@ -47,7 +49,8 @@ FloatingPanel::FloatingPanel(const Options& options, const PanelServices& servic
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::NoFocus);
+    if (!options.takesFocusWhenClicked)
+        setFocusPolicy(Qt::NoFocus);
     if (translucent_)
         setAttribute(Qt::WA_TranslucentBackground);
     else

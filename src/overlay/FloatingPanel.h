@@ -69,6 +69,8 @@ protected:
         int bottomOffset = 0;
         bool transparentForInput = false;
         bool castsShadow = false;
+        // Takes the focus when the user clicks it (it never does on showing).
+        bool takesFocusWhenClicked = false;
     };
     FloatingPanel(const Options& options, const PanelServices& services);
 

@@ -8,6 +8,8 @@
 
 namespace ondral::platform {
 
+class XcbConnection;
+
 // The X11 workspace: the front application is named by the class part of
 // WM_CLASS of the window that the root window's _NET_ACTIVE_WINDOW names.
 // It keeps its own connection to the display, made on first use and made
@@ -24,9 +26,8 @@ public:
     std::optional<QString> frontmostApplicationIdentifier() const override;
 
 private:
-    struct Connection;
     QByteArray displayName_;
-    mutable std::unique_ptr<Connection> connection_;
+    mutable std::unique_ptr<XcbConnection> connection_;
 };
 
 }  // namespace ondral::platform

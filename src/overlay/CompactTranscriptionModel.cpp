@@ -1,0 +1,182 @@
+#include "overlay/CompactTranscriptionModel.h"
+
+#include "audio/AudioRecorderError.h"
+#include "core/Logging.h"
+#include "core/NumberText.h"
+#include "dictation/TranscriptionError.h"
+#include "overlay/PermissionAlertModel.h"
+#include "overlay/TranscriptionService.h"
+#include "platform/MicrophoneAccess.h"
+#include "shortcuts/ShortcutManager.h"
+
+namespace ondral {
+
+namespace {
+
+bool isKind(const std::exception_ptr& error, TranscriptionError::Kind kind)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionError& e) {
+        return e.kind() == kind;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The failure says the input device is missing or went away.
+bool isMissingInput(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionError& e) {
+        return e.kind() == TranscriptionError::Kind::AudioDeviceUnavailable;
+    } catch (const AudioRecorderError& e) {
+        return e.code() == AudioRecorderError::Code::DeviceUnavailable ||
+               e.code() == AudioRecorderError::Code::DeviceDisconnected;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error, const QString& description,
+                                                 bool microphoneAuthorized, bool accessibilityGranted)
+{
+    if (isKind(error, TranscriptionError::Kind::MicrophonePermissionDenied))
+        return PermissionType::Microphone;
+    if (microphoneAuthorized && isMissingInput(error))
+        return std::nullopt;
+    const QString text = description.toLower();
+    if (text.contains(u"microphone") || text.contains(u"audio"))
+        return PermissionType::Microphone;
+    if (text.contains(u"accessibility") || text.contains(u"keyboard"))
+        return PermissionType::Accessibility;
+    if (text.contains(u"permission")) {
+        if (!microphoneAuthorized && !accessibilityGranted)
+            return PermissionType::Both;
+        if (microphoneAuthorized && !accessibilityGranted)
+            return PermissionType::Accessibility;
+        return PermissionType::Microphone;
+    }
+    return std::nullopt;
+}
+
+CompactTranscriptionModel::CompactTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
+    : QObject(parent), environment_(environment),
+      levels_(kLevelCount, environment.transcription, environment.scheduler),
+      hide_(environment.scheduler, environment.notifications)
+{
+    connect(&environment_.transcription, &TranscriptionService::stateChanged, this,
+            &CompactTranscriptionModel::handleStateChange);
+    connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
+            &CompactTranscriptionModel::changed);
+    connect(&levels_, &LevelSampler::levelsChanged, this, &CompactTranscriptionModel::levelsChanged);
+    connect(&levels_, &LevelSampler::sampled, this, [](float level) {
+        if (level > kLoggedLevel)
+            AppLogger::log(LogLevel::Debug, LogCategory::Audio, [level] { return QStringLiteral("Audio level: ") + shortestDecimalText(level); });
+    });
+}
+
+CompactTranscriptionModel::~CompactTranscriptionModel() = default;
+
+void CompactTranscriptionModel::appear()
+{
+    levels_.start();
+}
+
+void CompactTranscriptionModel::disappear()
+{
+    levels_.stop();
+    hide_.cancel();
+}
+
+const TranscriptionState& CompactTranscriptionModel::state() const
+{
+    return environment_.transcription.state();
+}
+
+bool CompactTranscriptionModel::showsTime() const
+{
+    return state().isInProgress();
+}
+
+CompactTranscriptionModel::MiddleSlot CompactTranscriptionModel::middleSlot() const
+{
+    return state().kind() == TranscriptionState::Kind::Failed ? MiddleSlot::Error : MiddleSlot::Waveform;
+}
+
+bool CompactTranscriptionModel::isRecording() const
+{
+    return state().kind() == TranscriptionState::Kind::Recording;
+}
+
+bool CompactTranscriptionModel::isProcessing() const
+{
+    const auto kind = state().kind();
+    return kind == TranscriptionState::Kind::Processing || kind == TranscriptionState::Kind::Transcribing;
+}
+
+std::optional<QString> CompactTranscriptionModel::processingStage() const
+{
+    switch (state().kind()) {
+    case TranscriptionState::Kind::Processing:
+        return QStringLiteral("Processing audio...");
+    case TranscriptionState::Kind::Transcribing:
+        return QStringLiteral("Transcribing...");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QDateTime> CompactTranscriptionModel::recordingStartTime() const
+{
+    return environment_.transcription.recordingStartTime();
+}
+
+void CompactTranscriptionModel::stop()
+{
+    // The state shows how the dictation ends; a refused stop changes nothing.
+    static_cast<void>(environment_.transcription.stopRecording());
+}
+
+void CompactTranscriptionModel::retry()
+{
+    environment_.transcription.reset();
+    static_cast<void>(environment_.transcription.startRecording());  // a failure shows in the state
+}
+
+void CompactTranscriptionModel::handleStateChange()
+{
+    const TranscriptionState& now = state();
+    AppLogger::log(LogLevel::Debug, LogCategory::Ui,
+                   [&now] { return QStringLiteral("CompactTranscriptionView state: ") + now.caseName(); });
+    environment_.shortcuts.setRecordingShortcutActive(now.kind() == TranscriptionState::Kind::Recording);
+    if (now.kind() != TranscriptionState::Kind::Recording)
+        levels_.reset();
+    if (now.isInProgress())
+        hide_.cancel();  // a new dictation: the last one's close no longer applies
+    if (now.kind() == TranscriptionState::Kind::Completed)
+        hide_.schedule(kHideAfterCompleted);
+    if (now.kind() == TranscriptionState::Kind::Failed)
+        checkPermissionError();
+    emit changed();
+}
+
+void CompactTranscriptionModel::checkPermissionError()
+{
+    const TranscriptionState& failed = state();
+    const bool microphoneAuthorized =
+        environment_.microphone.authorizationStatus() == platform::MicrophoneAuthorization::Authorized;
+    const std::optional<PermissionType> type = permissionAlertFor(
+        failed.error(), failed.errorDescription(), microphoneAuthorized, environment_.shortcuts.hasAccessibilityPermissions());
+    if (type && environment_.presentPermissionAlert)
+        environment_.presentPermissionAlert(*type);
+}
+
+}  // namespace ondral

@@ -1,0 +1,91 @@
+#include "overlay/OverlayTasks.h"
+
+#include "core/AppNotifications.h"
+#include "overlay/TranscriptionService.h"
+#include "platform/NotificationCenter.h"
+
+#include <QPointer>
+
+namespace ondral {
+
+HideRequest::HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications)
+    : scheduler_(scheduler), notifications_(notifications)
+{
+}
+
+HideRequest::~HideRequest()
+{
+    cancel();
+}
+
+void HideRequest::schedule(std::chrono::milliseconds delay)
+{
+    cancel();
+    if (delay <= std::chrono::milliseconds::zero())
+        return post();
+    // The request lives as long as this object; cancel() in the destructor
+    // keeps the work from reaching a request that is gone.
+    pending_ = scheduler_.after(delay, [this] {
+        pending_.reset();
+        post();
+    });
+}
+
+void HideRequest::cancel()
+{
+    if (pending_) {
+        pending_->cancel();
+        pending_.reset();
+    }
+}
+
+void HideRequest::post()
+{
+    notifications_.post(QString::fromLatin1(notifications::hideTranscriptionWindow));
+}
+
+LevelSampler::LevelSampler(int length, TranscriptionService& transcription, platform::Scheduler& scheduler,
+                           QObject* parent)
+    : QObject(parent), history_(length), transcription_(transcription), scheduler_(scheduler)
+{
+}
+
+LevelSampler::~LevelSampler()
+{
+    stop();
+}
+
+void LevelSampler::start()
+{
+    stop();
+    tick_ = scheduler_.every(kInterval, [self = QPointer<LevelSampler>(this)] {
+        if (self)
+            self->sample();
+    });
+}
+
+void LevelSampler::stop()
+{
+    if (tick_) {
+        tick_->cancel();
+        tick_.reset();
+    }
+}
+
+void LevelSampler::reset()
+{
+    history_.reset();
+    emit levelsChanged();
+}
+
+void LevelSampler::sample()
+{
+    if (transcription_.state().kind() != TranscriptionState::Kind::Recording)
+        return;
+    const float level = transcription_.audioLevel();
+    history_.push(level);
+    emit sampled(level);
+    emit levelsChanged();
+}
+
+}  // namespace ondral

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "overlay/WaveformMath.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+
+#include <chrono>
+
+namespace ondral {
+
+class TranscriptionService;
+
+namespace platform {
+class NotificationCenter;
+}
+
+// A view's request that the overlay be closed ("hideTranscriptionWindow"),
+// posted after a delay. A newer request replaces a pending one; cancel() and
+// the owner's end withdraw it, so a request of a finished dictation never
+// closes the overlay of a later one.
+class HideRequest {
+public:
+    HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications);
+    ~HideRequest();
+    HideRequest(const HideRequest&) = delete;
+    HideRequest& operator=(const HideRequest&) = delete;
+
+    // Posts after `delay`; a zero delay posts at once.
+    void schedule(std::chrono::milliseconds delay);
+    void cancel();
+    bool isPending() const { return pending_ != nullptr; }
+
+private:
+    void post();
+
+    platform::Scheduler& scheduler_;
+    platform::NotificationCenter& notifications_;
+    platform::ScheduledTaskHandle pending_;
+};
+
+// A view's history of microphone levels: while it runs, every 0.05 s it
+// takes the dictation's level into the history when a recording runs, and
+// leaves the history alone otherwise.
+class LevelSampler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kInterval{50};
+
+    LevelSampler(int length, TranscriptionService& transcription, platform::Scheduler& scheduler,
+                 QObject* parent = nullptr);
+    ~LevelSampler() override;
+
+    const std::vector<float>& levels() const { return history_.levels(); }
+    bool isRunning() const { return tick_ != nullptr; }
+
+    void start();
+    void stop();
+    // Back to all zeros.
+    void reset();
+
+signals:
+    // A level entered the history (as the recorder gave it).
+    void sampled(float level);
+    void levelsChanged();
+
+private:
+    void sample();
+
+    LevelHistory history_;
+    TranscriptionService& transcription_;
+    platform::Scheduler& scheduler_;
+    platform::ScheduledTaskHandle tick_;
+};
+
+}  // namespace ondral

@@ -1,0 +1,106 @@
+#include "overlay/PillTranscriptionModel.h"
+
+#include "core/AppSettings.h"
+#include "core/InterfaceStyle.h"
+#include "overlay/TranscriptionService.h"
+#include "shortcuts/ShortcutManager.h"
+
+#include <QPointer>
+
+namespace ondral {
+
+PillTranscriptionModel::PillTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
+    : QObject(parent), environment_(environment), hide_(environment.scheduler, environment.notifications)
+{
+    connect(&environment_.transcription, &TranscriptionService::stateChanged, this,
+            &PillTranscriptionModel::handleStateChange);
+}
+
+PillTranscriptionModel::~PillTranscriptionModel()
+{
+    cancelCollapse();
+}
+
+PillTranscriptionModel::Content PillTranscriptionModel::content() const
+{
+    if (environment_.transcription.state().kind() == TranscriptionState::Kind::Recording)
+        return Content::Compact;
+    return expanded_ ? Content::Expanded : Content::Collapsed;
+}
+
+bool PillTranscriptionModel::isBusy() const
+{
+    return environment_.transcription.state().isInProgress();
+}
+
+void PillTranscriptionModel::setHovered(bool hovered)
+{
+    const bool changedHover = hovered_ != hovered;
+    hovered_ = hovered;
+    cancelCollapse();
+    if (hovered) {
+        if (!expanded_ && !isBusy())
+            setExpanded(true, Motion::Hover);
+    } else if (expanded_ && !isBusy()) {
+        collapse_ = environment_.scheduler.after(kCollapseDelay, [self = QPointer<PillTranscriptionModel>(this)] {
+            if (!self)
+                return;
+            self->collapse_.reset();
+            self->setExpanded(false, Motion::Hover);
+        });
+    }
+    if (changedHover)
+        emit changed();
+}
+
+void PillTranscriptionModel::startRecording()
+{
+    setExpanded(false, Motion::Immediate);
+    static_cast<void>(environment_.transcription.startRecording());  // a failure shows in the state
+}
+
+void PillTranscriptionModel::disappear()
+{
+    cancelCollapse();
+    hide_.cancel();
+}
+
+void PillTranscriptionModel::handleStateChange()
+{
+    const TranscriptionState& now = environment_.transcription.state();
+    const bool recording = now.kind() == TranscriptionState::Kind::Recording;
+    environment_.shortcuts.setRecordingShortcutActive(recording);
+    hovered_ = false;
+    if (!recording) {
+        cancelCollapse();
+        setExpanded(false, Motion::StateChange);
+    }
+    if (now.isInProgress())
+        hide_.cancel();  // a new dictation: the last one's close no longer applies
+    if (now.kind() == TranscriptionState::Kind::Completed) {
+        const bool staysVisible = interfaceStyleFromStored(environment_.settings.interfaceStyle()) == InterfaceStyle::Compact &&
+                                  environment_.settings.alwaysVisibleInCompact();
+        if (!staysVisible)
+            hide_.schedule(kHideAfterCompleted);
+    }
+    emit changed();
+}
+
+void PillTranscriptionModel::setExpanded(bool expanded, Motion motion)
+{
+    if (expanded_ == expanded)
+        return;
+    expanded_ = expanded;
+    emit expandedChanged(expanded, motion);
+    emit changed();
+}
+
+void PillTranscriptionModel::cancelCollapse()
+{
+    if (collapse_) {
+        collapse_->cancel();
+        collapse_.reset();
+    }
+}
+
+}  // namespace ondral

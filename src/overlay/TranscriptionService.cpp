@@ -1,0 +1,51 @@
+#include "overlay/TranscriptionService.h"
+
+#include "audio/Recorder.h"
+#include "dictation/TranscriptionCoordinator.h"
+
+namespace ondral {
+
+CoordinatorTranscriptionService::CoordinatorTranscriptionService(TranscriptionCoordinator& coordinator, QObject* parent)
+    : TranscriptionService(parent), coordinator_(coordinator)
+{
+    connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &TranscriptionService::stateChanged);
+    connect(&coordinator_.recorder(), &Recorder::recordingStartTimeChanged, this,
+            &TranscriptionService::recordingStartTimeChanged);
+}
+
+const TranscriptionState& CoordinatorTranscriptionService::state() const
+{
+    return coordinator_.state();
+}
+
+float CoordinatorTranscriptionService::audioLevel() const
+{
+    return coordinator_.recorder().audioLevel();
+}
+
+std::optional<QDateTime> CoordinatorTranscriptionService::recordingStartTime() const
+{
+    return coordinator_.recorder().recordingStartTime();
+}
+
+QFuture<void> CoordinatorTranscriptionService::startRecording()
+{
+    return coordinator_.startRecording();
+}
+
+QFuture<void> CoordinatorTranscriptionService::stopRecording()
+{
+    return coordinator_.stopRecording();
+}
+
+QFuture<void> CoordinatorTranscriptionService::cancel()
+{
+    return coordinator_.cancel();
+}
+
+void CoordinatorTranscriptionService::reset()
+{
+    coordinator_.reset();
+}
+
+}  // namespace ondral

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/FrontApplication.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <span>
+
+class QSocketNotifier;
+
+namespace ondral::platform {
+
+class XcbConnection;
+
+// The front application on X11: the window the root window's
+// _NET_ACTIVE_WINDOW names, called by the class part of its WM_CLASS (its
+// _NET_WM_NAME where it has no class), with the icon of its _NET_WM_ICON. A
+// change of that root property is the word that another window came to the
+// front. It keeps its own connection to the display, made again after the
+// server has gone; without a display it knows nothing and stays silent.
+class X11FrontApplicationProvider final : public FrontApplicationProvider {
+    Q_OBJECT
+public:
+    // `displayName` as in $DISPLAY; empty means $DISPLAY itself.
+    explicit X11FrontApplicationProvider(QByteArray displayName = {}, QObject* parent = nullptr);
+    ~X11FrontApplicationProvider() override;
+
+    std::optional<FrontApplication> frontmostApplication() const override;
+
+    // The icon of a _NET_WM_ICON value (width, height, then width x height
+    // ARGB pixels, for each size the window offers): the smallest whose
+    // sides reach `wantedSide`, else the largest. A null image when the value
+    // holds no whole icon; reading stops at the first entry that does not fit.
+    static QImage iconFromProperty(std::span<const uint32_t> value, int wantedSide);
+
+private:
+    XcbConnection* connection() const;
+    void readEvents();
+
+    QByteArray displayName_;
+    mutable std::unique_ptr<XcbConnection> connection_;
+    mutable std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace ondral::platform

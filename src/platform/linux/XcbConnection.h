@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace ondral::platform {
+
+// A reply or error of xcb, which are malloc'ed; freed when it goes.
+template <typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A connection of our own to the X server through xcb, for services that
+// read the desktop's window properties (the front application). Independent
+// of the Qt platform plugin; use it on the main thread.
+class XcbConnection {
+public:
+    // Null when no display can be opened. An empty name means $DISPLAY.
+    static std::unique_ptr<XcbConnection> open(const QByteArray& displayName = {});
+    // The connection in `slot`, made (again) when there is none or the server
+    // has gone since; null when the display cannot be opened.
+    static XcbConnection* reopenIfNeeded(std::unique_ptr<XcbConnection>& slot, const QByteArray& displayName);
+
+    ~XcbConnection();
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    xcb_atom_t activeWindowAtom() const { return activeWindowAtom_; }
+    bool hasError() const;
+
+    // The atom of `name`; XCB_ATOM_NONE when the server does not answer.
+    xcb_atom_t atom(const char* name) const;
+    // Up to `maxLength` 32-bit units of one property; nothing when the window
+    // is gone or the server refuses.
+    XcbReply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+                                                uint32_t maxLength) const;
+
+    // The window the root window's _NET_ACTIVE_WINDOW names, if any.
+    std::optional<xcb_window_t> activeWindow() const;
+    // The class part of a window's WM_CLASS ("instance\0class\0"): the name
+    // of the application the window belongs to.
+    std::optional<QString> applicationClass(xcb_window_t window) const;
+
+private:
+    explicit XcbConnection(xcb_connection_t* connection) : connection_(connection) {}
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE;
+};
+
+}  // namespace ondral::platform

@@ -1,0 +1,170 @@
+// The heads-up overlay's model against a fake dictation on a manual clock.
+#include "overlay/HUDTranscriptionModel.h"
+
+#include "OverlayFixture.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace std::chrono_literals;
+using namespace ondral;
+using test::FakeTranscriptionService;
+
+namespace {
+
+class HUDModelTest : public test::OverlayFixture {
+protected:
+    HUDTranscriptionModel model{environment()};
+};
+
+TEST_F(HUDModelTest, TheLevelLineFollowsTheState)
+{
+    struct Case {
+        const char* name;
+        TranscriptionState state;
+        HUDTranscriptionModel::LevelLine line;
+        bool recording, processing;
+    };
+    const Case cases[] = {
+        {"idle", TranscriptionState::idle(), HUDTranscriptionModel::LevelLine::Waveform, false, false},
+        {"recording", TranscriptionState::recording(), HUDTranscriptionModel::LevelLine::Waveform, true, false},
+        {"processing", TranscriptionState::processing(), HUDTranscriptionModel::LevelLine::Waveform, false, true},
+        {"transcribing", TranscriptionState::transcribing(), HUDTranscriptionModel::LevelLine::Waveform, false, true},
+        {"failed", FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::NetworkUnavailable)),
+         HUDTranscriptionModel::LevelLine::Error, false, false},
+    };
+    for (const Case& c : cases) {
+        transcription.setState(c.state);
+        EXPECT_EQ(model.levelLine(), c.line) << c.name;
+        EXPECT_EQ(model.isRecording(), c.recording) << c.name;
+        EXPECT_EQ(model.isProcessing(), c.processing) << c.name;
+    }
+    EXPECT_EQ(model.errorText(), "No internet connection available");
+}
+
+TEST_F(HUDModelTest, LevelsAreTakenOnlyWhileRecordingAndKeptAfterwards)
+{
+    model.appear();
+    ASSERT_EQ(model.audioLevels(), std::vector<float>(45, 0.0f));
+    transcription.level = 0.5f;
+    advance(200ms);  // idle: nothing taken
+    EXPECT_EQ(model.audioLevels(), std::vector<float>(45, 0.0f));
+
+    transcription.setState(TranscriptionState::recording());
+    advance(100ms);
+    transcription.level = std::numeric_limits<float>::quiet_NaN();
+    advance(50ms);
+    transcription.level = 7.0f;
+    advance(50ms);
+    std::vector<float> expected(41, 0.0f);
+    expected.insert(expected.end(), {0.5f, 0.5f, 0.0f, 1.0f});  // unusable levels made safe
+    EXPECT_EQ(model.audioLevels(), expected);
+
+    transcription.setState(TranscriptionState::processing());
+    advance(500ms);
+    EXPECT_EQ(model.audioLevels(), expected) << "the last levels stay after the recording";
+
+    model.disappear();
+    transcription.setState(TranscriptionState::recording());
+    advance(500ms);
+    EXPECT_EQ(model.audioLevels(), expected) << "off screen nothing is sampled";
+}
+
+TEST_F(HUDModelTest, TheOverlayIsAskedToCloseAfterEachEnd)
+{
+    struct Case {
+        const char* name;
+        TranscriptionState end;
+        std::chrono::milliseconds delay;
+    };
+    const Case cases[] = {
+        {"completed", FakeTranscriptionService::completedWith(QStringLiteral("Hi")), 800ms},
+        {"failed", FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)), 3000ms},
+    };
+    for (const Case& c : cases) {
+        hideRequests = 0;
+        transcription.setState(TranscriptionState::recording());
+        transcription.setState(c.end);
+        advance(c.delay - 1ms);
+        EXPECT_EQ(hideRequests, 0) << c.name;
+        advance(1ms);
+        EXPECT_EQ(hideRequests, 1) << c.name;
+        advance(10s);
+        EXPECT_EQ(hideRequests, 1) << c.name;
+    }
+    transcription.setState(TranscriptionState::idle());
+    advance(10s);
+    EXPECT_EQ(hideRequests, 1) << "idle asks for nothing";
+}
+
+TEST_F(HUDModelTest, ANewDictationOrTheViewsEndWithdrawsAPendingClose)
+{
+    transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::InvalidResponse)));
+    advance(1s);
+    transcription.setState(TranscriptionState::recording());  // the user starts again
+    advance(10s);
+    EXPECT_EQ(hideRequests, 0);
+
+    transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
+    ASSERT_TRUE(model.isHidePending());
+    model.disappear();
+    advance(10s);
+    EXPECT_EQ(hideRequests, 0);
+
+    {
+        HUDTranscriptionModel discarded(environment());
+        transcription.setState(TranscriptionState::recording());
+        transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Ho")));
+    }
+    model.disappear();
+    advance(10s);
+    EXPECT_EQ(hideRequests, 0);
+}
+
+TEST_F(HUDModelTest, CancelEndsTheDictationAndClosesAtOnceStopDropsARefusal)
+{
+    transcription.setState(TranscriptionState::recording());
+    model.cancel();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(transcription.calls, QStringList{"cancel"});
+    EXPECT_EQ(hideRequests, 1);
+
+    model.cancel();  // in any state
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(hideRequests, 2);
+
+    model.stop();  // nothing records: refused, nothing to see
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Idle);
+    transcription.setState(TranscriptionState::recording());
+    model.stop();
+    EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Processing);
+    EXPECT_EQ(hideRequests, 2) << "a stop asks for nothing; the end of the dictation does";
+}
+
+TEST_F(HUDModelTest, TheFrontApplicationNamesTheCard)
+{
+    const QImage icon = [] {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return image;
+    }();
+    model.appear();
+    EXPECT_EQ(model.appName(), "Active App") << "nothing known yet";
+    EXPECT_TRUE(model.appIcon().isNull());
+
+    QSignalSpy changes(&model, &HUDTranscriptionModel::changed);
+    frontApplication.activate(platform::FrontApplication{QStringLiteral("Editor"), icon});
+    EXPECT_EQ(model.appName(), "Editor");
+    EXPECT_EQ(model.appIcon(), icon);
+    EXPECT_EQ(changes.count(), 1);
+
+    frontApplication.activate(std::nullopt);  // unknown: the last one stays
+    EXPECT_EQ(model.appName(), "Editor");
+
+    frontApplication.activate(platform::FrontApplication{});  // one without a name
+    EXPECT_EQ(model.appName(), "Active App");
+    EXPECT_TRUE(model.appIcon().isNull());
+}
+
+}  // namespace

@@ -117,9 +117,10 @@ private:
     std::optional<QDateTime> startTime_;
 };
 
-class OverlayFixture : public ::testing::Test {
-protected:
-    OverlayFixture()
+// The services of the views, with a record of what the views asked for.
+class OverlayTestServices {
+public:
+    OverlayTestServices()
     {
         notifications.observe(QString::fromLatin1(notifications::hideTranscriptionWindow), &notifications,
                               [this](const platform::Notification&) { ++hideRequests; });
@@ -156,5 +157,7 @@ protected:
     int hideRequests = 0;
     std::vector<PermissionType> presentedAlerts;
 };
+
+class OverlayFixture : public ::testing::Test, public OverlayTestServices {};
 
 }  // namespace ondral::test

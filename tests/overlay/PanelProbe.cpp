@@ -1,8 +1,15 @@
 // The checks of PanelX11Test.cpp, run by it on a private X server with a
 // window manager; not a test of its own.
+#include "OverlayFixture.h"
+#include "overlay/HUDTranscriptionView.h"
 #include "overlay/InvisibleWindow.h"
+#include "overlay/PillTranscriptionView.h"
+#include "overlay/SymbolButton.h"
 #include "overlay/ToastWindow.h"
+#include "overlay/TranscriptionOverlay.h"
+#include "platform/fake/RecordingSystemSettings.h"
 #include "platform/linux/X11FloatingPanels.h"
+#include "support/XcbAtom.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,19 +29,13 @@
 
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
+using namespace std::chrono_literals;
 using namespace ondral;
+using ondral::test::atom;
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 class PanelProbe : public ::testing::Test {
 protected:
@@ -206,6 +207,62 @@ TEST_F(PanelProbe, ACompositorIsSeenByItsSelection)
     XDestroyWindow(input, owner);
     XSync(input, False);
     EXPECT_FALSE(panels.hasCompositor());
+}
+
+TEST_F(PanelProbe, EachStyleRunsADictationInItsRealPanelWithoutTakingTheFocus)
+{
+    test::OverlayTestServices services;
+    test::FakeTranscriptionService& dictation = services.transcription;
+    platform::fake::RecordingSystemSettings systemSettings;
+    TranscriptionOverlay overlay({dictation, services.shortcuts, services.settings, services.notifications,
+                                  services.clock, services.scheduler, services.microphone, services.accessibility,
+                                  systemSettings, services.frontApplication, PanelServices::system()});
+    auto clickOn = [this](QWidget* widget) { clickAt(widget->mapToGlobal(widget->rect().center())); };
+
+    // The heads-up card: recording, stopped with its own button, completed.
+    overlay.open(InterfaceStyle::Hud);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.panel(), 5000));
+    auto* hud = qobject_cast<HUDTranscriptionView*>(overlay.panel()->contentView());
+    ASSERT_NE(hud, nullptr);
+    dictation.setState(TranscriptionState::recording());
+    dictation.level = 0.6f;
+    services.advance(500ms);
+    EXPECT_EQ(hud->model().audioLevels().back(), 0.6f);
+    expectFocusKept();
+    pointerTo(hud->mapToGlobal(hud->cardRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hud->stopButton()->isVisible(); }, 2000)) << "no hover controls";
+    clickOn(hud->stopButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dictation.state().kind() == TranscriptionState::Kind::Processing; }, 2000));
+    expectFocusKept();
+    dictation.setState(TranscriptionState::transcribing());
+    dictation.setState(test::FakeTranscriptionService::completedWith(QStringLiteral("Hello")));
+    services.advance(800ms);
+    EXPECT_EQ(services.hideRequests, 1);
+    overlay.close();
+    pointerTo(QPoint(640, 200));
+
+    // The pill: expanded under the pointer, clicked, recording in the compact
+    // view, stopped there, completed.
+    dictation.setState(TranscriptionState::idle());
+    overlay.open(InterfaceStyle::Compact);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.panel(), 5000));
+    auto* pill = qobject_cast<PillTranscriptionView*>(overlay.panel()->contentView());
+    ASSERT_NE(pill, nullptr);
+    pointerTo(pill->mapToGlobal(pill->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pill->expansion() == 1.0; }, 3000)) << "the pill did not expand";
+    clickAt(pill->mapToGlobal(pill->pillRect().center().toPoint()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pill->compactView() != nullptr; }, 2000)) << "the click started nothing";
+    EXPECT_TRUE(services.shortcuts.isRecordingShortcutActive());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pill->compactView(), 2000));
+    expectFocusKept();
+    clickOn(pill->compactView()->stopButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dictation.state().kind() == TranscriptionState::Kind::Processing; }, 2000));
+    EXPECT_EQ(pill->compactView(), nullptr);
+    dictation.setState(test::FakeTranscriptionService::completedWith(QStringLiteral("Hello again")));
+    services.advance(500ms);
+    EXPECT_EQ(services.hideRequests, 2);
+    expectFocusKept();
+    overlay.close();
 }
 
 }  // namespace

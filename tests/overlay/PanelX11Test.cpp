@@ -6,6 +6,8 @@
 // The window manager must not disturb the other tests on the shared test
 // display, so the test starts a private X server with a window manager of its
 // own and runs the checks (PanelProbe.cpp) in a child process there.
+#include "support/XcbAtom.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -15,17 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using ondral::test::atom;
 
 // --- The parent: a private display with a window manager -------------------
 
@@ -96,7 +92,7 @@ TEST_F(PanelsUnderWindowManager, PanelsNeverTakeTheFocus)
     ASSERT_TRUE(probe.waitForFinished(90000));
     const QByteArray output = probe.readAll();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 5 tests")) << output.toStdString();
 }
 
 }  // namespace

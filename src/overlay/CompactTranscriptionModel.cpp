@@ -68,38 +68,16 @@ std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error
 }
 
 CompactTranscriptionModel::CompactTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
-    : QObject(parent), environment_(environment),
-      levels_(kLevelCount, environment.transcription, environment.scheduler),
-      hide_(environment.scheduler, environment.notifications)
+    : TranscriptionViewModel(environment, kLevelCount, parent)
 {
-    connect(&environment_.transcription, &TranscriptionService::stateChanged, this,
-            &CompactTranscriptionModel::handleStateChange);
-    connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
-            &CompactTranscriptionModel::changed);
-    connect(&levels_, &LevelSampler::levelsChanged, this, &CompactTranscriptionModel::levelsChanged);
     connect(&levels_, &LevelSampler::sampled, this, [](float level) {
         if (level > kLoggedLevel)
-            AppLogger::log(LogLevel::Debug, LogCategory::Audio, [level] { return QStringLiteral("Audio level: ") + shortestDecimalText(level); });
+            AppLogger::log(LogLevel::Debug, LogCategory::Audio,
+                           [level] { return QStringLiteral("Audio level: ") + shortestDecimalText(level); });
     });
 }
 
 CompactTranscriptionModel::~CompactTranscriptionModel() = default;
-
-void CompactTranscriptionModel::appear()
-{
-    levels_.start();
-}
-
-void CompactTranscriptionModel::disappear()
-{
-    levels_.stop();
-    hide_.cancel();
-}
-
-const TranscriptionState& CompactTranscriptionModel::state() const
-{
-    return environment_.transcription.state();
-}
 
 bool CompactTranscriptionModel::showsTime() const
 {
@@ -109,17 +87,6 @@ bool CompactTranscriptionModel::showsTime() const
 CompactTranscriptionModel::MiddleSlot CompactTranscriptionModel::middleSlot() const
 {
     return state().kind() == TranscriptionState::Kind::Failed ? MiddleSlot::Error : MiddleSlot::Waveform;
-}
-
-bool CompactTranscriptionModel::isRecording() const
-{
-    return state().kind() == TranscriptionState::Kind::Recording;
-}
-
-bool CompactTranscriptionModel::isProcessing() const
-{
-    const auto kind = state().kind();
-    return kind == TranscriptionState::Kind::Processing || kind == TranscriptionState::Kind::Transcribing;
 }
 
 std::optional<QString> CompactTranscriptionModel::processingStage() const
@@ -132,11 +99,6 @@ std::optional<QString> CompactTranscriptionModel::processingStage() const
     default:
         return std::nullopt;
     }
-}
-
-std::optional<QDateTime> CompactTranscriptionModel::recordingStartTime() const
-{
-    return environment_.transcription.recordingStartTime();
 }
 
 void CompactTranscriptionModel::stop()
@@ -159,13 +121,10 @@ void CompactTranscriptionModel::handleStateChange()
     environment_.shortcuts.setRecordingShortcutActive(now.kind() == TranscriptionState::Kind::Recording);
     if (now.kind() != TranscriptionState::Kind::Recording)
         levels_.reset();
-    if (now.isInProgress())
-        hide_.cancel();  // a new dictation: the last one's close no longer applies
     if (now.kind() == TranscriptionState::Kind::Completed)
         hide_.schedule(kHideAfterCompleted);
     if (now.kind() == TranscriptionState::Kind::Failed)
         checkPermissionError();
-    emit changed();
 }
 
 void CompactTranscriptionModel::checkPermissionError()

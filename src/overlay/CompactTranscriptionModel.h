@@ -1,10 +1,6 @@
 #pragma once
 
-#include "overlay/OverlayEnvironment.h"
-#include "overlay/OverlayTasks.h"
-
-#include <QDateTime>
-#include <QObject>
+#include "overlay/TranscriptionViewModel.h"
 
 #include <chrono>
 #include <exception>
@@ -12,7 +8,6 @@
 
 namespace ondral {
 
-class TranscriptionState;
 enum class PermissionType;
 
 // Which permission alert a failed dictation calls for, if any: the
@@ -26,13 +21,11 @@ std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error
                                                  bool microphoneAuthorized, bool accessibilityGranted);
 
 // The state of the compact overlay: the clock, the level history (50 levels,
-// taken while recording, back to zeros whenever recording ends), the middle
-// slot (waveform or error line), the stop button. It keeps the shortcut
-// manager's recording flag in step with the dictation, presents the
-// permission alert a failure calls for, and asks for the overlay to close
-// 0.5 s after a completed dictation (withdrawn when a new one starts or the
-// view goes).
-class CompactTranscriptionModel : public QObject {
+// back to zeros whenever recording ends), the middle slot (waveform or error
+// line), the stop button. It keeps the shortcut manager's recording flag in
+// step with the dictation, presents the permission alert a failure calls
+// for, and asks for the overlay to close 0.5 s after a completed dictation.
+class CompactTranscriptionModel : public TranscriptionViewModel {
     Q_OBJECT
 public:
     static constexpr int kLevelCount = 50;
@@ -45,22 +38,12 @@ public:
     explicit CompactTranscriptionModel(const OverlayEnvironment& environment, QObject* parent = nullptr);
     ~CompactTranscriptionModel() override;
 
-    // The view came on screen (starts sampling) or left it for good (stops
-    // sampling, withdraws a pending close).
-    void appear();
-    void disappear();
-
-    const TranscriptionState& state() const;
     // Recording, processing or transcribing.
     bool showsTime() const;
     MiddleSlot middleSlot() const;
-    bool isRecording() const;
-    bool isProcessing() const;
     // "Processing audio..." or "Transcribing...", while those run.
     std::optional<QString> processingStage() const;
     bool isStopEnabled() const { return isRecording(); }
-    const std::vector<float>& audioLevels() const { return levels_.levels(); }
-    std::optional<QDateTime> recordingStartTime() const;
 
     // The stop button; a refusal is dropped.
     void stop();
@@ -68,19 +51,11 @@ public:
     // start shows in the state.
     void retry();
 
-    bool isHidePending() const { return hide_.isPending(); }
-
-signals:
-    void changed();
-    void levelsChanged();
+protected:
+    void handleStateChange() override;
 
 private:
-    void handleStateChange();
     void checkPermissionError();
-
-    OverlayEnvironment environment_;
-    LevelSampler levels_;
-    HideRequest hide_;
 };
 
 }  // namespace ondral

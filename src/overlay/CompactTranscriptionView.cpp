@@ -7,9 +7,7 @@
 #include "overlay/RecordingTimeView.h"
 #include "overlay/SymbolButton.h"
 #include "overlay/TranscriptionBackgroundView.h"
-#include "platform/SymbolIcons.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -21,7 +19,6 @@ constexpr int kPaddingH = 12;
 constexpr int kPaddingV = 10;
 constexpr int kSpacing = 8;
 constexpr int kSlotHeight = 24;
-constexpr qreal kWarningSize = 12;
 constexpr int kRetrySide = 16;
 
 QFont errorFont()
@@ -49,15 +46,8 @@ void CompactErrorView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal midY = height() / 2.0;
-    platform::SymbolIcons::paint(painter, QRectF(0, midY - kWarningSize / 2, kWarningSize, kWarningSize),
-                                 QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
-    const qreal left = kWarningSize + kSpacing;
-    const qreal right = retry_->x() - kSpacing;
-    painter.setFont(errorFont());
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.8f));
-    painter.drawText(QRectF(left, 0, std::max<qreal>(0, right - left), height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(errorFont()).elidedText(kText, Qt::ElideRight, std::max<qreal>(0, right - left)));
+    overlay::paintWarningLine(painter, QRectF(0, 0, retry_->x() - kSpacing, height()), kText, errorFont(),
+                              QColor::fromRgbF(1, 1, 1, 0.8f));
 }
 
 void CompactErrorView::resizeEvent(QResizeEvent* event)

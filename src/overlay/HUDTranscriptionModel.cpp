@@ -7,17 +7,10 @@
 namespace ondral {
 
 HUDTranscriptionModel::HUDTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
-    : QObject(parent), environment_(environment),
-      levels_(kLevelCount, environment.transcription, environment.scheduler),
-      hide_(environment.scheduler, environment.notifications)
+    : TranscriptionViewModel(environment, kLevelCount, parent)
 {
-    connect(&environment_.transcription, &TranscriptionService::stateChanged, this,
-            &HUDTranscriptionModel::handleStateChange);
-    connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
-            &HUDTranscriptionModel::changed);
     connect(&environment_.frontApplication, &platform::FrontApplicationProvider::frontApplicationChanged, this,
             &HUDTranscriptionModel::refreshFrontApplication);
-    connect(&levels_, &LevelSampler::levelsChanged, this, &HUDTranscriptionModel::levelsChanged);
 }
 
 HUDTranscriptionModel::~HUDTranscriptionModel() = default;
@@ -25,18 +18,7 @@ HUDTranscriptionModel::~HUDTranscriptionModel() = default;
 void HUDTranscriptionModel::appear()
 {
     refreshFrontApplication();
-    levels_.start();
-}
-
-void HUDTranscriptionModel::disappear()
-{
-    levels_.stop();
-    hide_.cancel();
-}
-
-const TranscriptionState& HUDTranscriptionModel::state() const
-{
-    return environment_.transcription.state();
+    TranscriptionViewModel::appear();
 }
 
 HUDTranscriptionModel::LevelLine HUDTranscriptionModel::levelLine() const
@@ -47,22 +29,6 @@ HUDTranscriptionModel::LevelLine HUDTranscriptionModel::levelLine() const
 QString HUDTranscriptionModel::errorText() const
 {
     return levelLine() == LevelLine::Error ? state().errorDescription() : QString();
-}
-
-bool HUDTranscriptionModel::isRecording() const
-{
-    return state().kind() == TranscriptionState::Kind::Recording;
-}
-
-bool HUDTranscriptionModel::isProcessing() const
-{
-    const auto kind = state().kind();
-    return kind == TranscriptionState::Kind::Processing || kind == TranscriptionState::Kind::Transcribing;
-}
-
-std::optional<QDateTime> HUDTranscriptionModel::recordingStartTime() const
-{
-    return environment_.transcription.recordingStartTime();
 }
 
 QString HUDTranscriptionModel::appName() const
@@ -103,23 +69,10 @@ void HUDTranscriptionModel::refreshFrontApplication()
 
 void HUDTranscriptionModel::handleStateChange()
 {
-    switch (state().kind()) {
-    case TranscriptionState::Kind::Completed:
+    if (state().kind() == TranscriptionState::Kind::Completed)
         hide_.schedule(kHideAfterCompleted);
-        break;
-    case TranscriptionState::Kind::Failed:
+    else if (state().kind() == TranscriptionState::Kind::Failed)
         hide_.schedule(kHideAfterFailed);
-        break;
-    case TranscriptionState::Kind::Recording:
-    case TranscriptionState::Kind::Processing:
-    case TranscriptionState::Kind::Transcribing:
-        // A new dictation: the close asked for by the last one no longer applies.
-        hide_.cancel();
-        break;
-    case TranscriptionState::Kind::Idle:
-        break;
-    }
-    emit changed();
 }
 
 }  // namespace ondral

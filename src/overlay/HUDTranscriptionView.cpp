@@ -9,7 +9,6 @@
 #include "overlay/SymbolButton.h"
 #include "overlay/TranscriptionBackgroundView.h"
 #include "overlay/VisualEffectView.h"
-#include "platform/SymbolIcons.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -25,7 +24,6 @@ constexpr qreal kRowSpacing = 8;
 constexpr qreal kIconSide = 22;
 constexpr qreal kIconRadius = 5;
 constexpr qreal kLevelLineHeight = 24;
-constexpr qreal kWarningSize = 12;
 // Room under the card for its shadow (radius 8, 4 down).
 constexpr int kShadowRoom = 12;
 constexpr int kButtonSpacing = 22;
@@ -114,19 +112,9 @@ protected:
         painter.drawText(QRectF(nameLeft, icon.top(), nameRight - nameLeft, icon.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, name);
 
-        if (model_.levelLine() == HUDTranscriptionModel::LevelLine::Error) {
-            const QRectF line = levelLineRect();
-            platform::SymbolIcons::paint(
-                painter, QRectF(line.left(), line.center().y() - kWarningSize / 2, kWarningSize, kWarningSize),
-                QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
-            const qreal textLeft = line.left() + kWarningSize + kRowSpacing;
-            const QString text = QFontMetricsF(errorFont()).elidedText(model_.errorText().simplified(), Qt::ElideRight,
-                                                                       line.right() - textLeft);
-            painter.setFont(errorFont());
-            painter.setPen(QColor::fromRgbF(1, 1, 1, 0.8f));
-            painter.drawText(QRectF(textLeft, line.top(), line.right() - textLeft, line.height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, text);
-        }
+        if (model_.levelLine() == HUDTranscriptionModel::LevelLine::Error)
+            overlay::paintWarningLine(painter, levelLineRect(), model_.errorText(), errorFont(),
+                                      QColor::fromRgbF(1, 1, 1, 0.8f));
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "overlay/Painting.h"
 
+#include "platform/SymbolIcons.h"
+
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -112,6 +115,23 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), radius - half));
+    painter.restore();
+}
+
+void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
+                      const QColor& color)
+{
+    constexpr qreal kSign = 12, kSpacing = 8;
+    platform::SymbolIcons::paint(painter, QRectF(line.left(), line.center().y() - kSign / 2, kSign, kSign),
+                                 QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
+    const QRectF textRect = line.adjusted(kSign + kSpacing, 0, 0, 0);
+    if (textRect.width() <= 0)
+        return;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetricsF(font).elidedText(text.simplified(), Qt::ElideRight, textRect.width()));
     painter.restore();
 }
 

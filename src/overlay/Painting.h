@@ -24,6 +24,11 @@ QPainterPath capsule(const QRectF& rect);
 // `width` that lies wholly inside it, so the border never grows the shape.
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width);
 
+// A warning on one line within `line`: the yellow warning sign (12 pixels)
+// and 8 pixels after it `text` in `font` and `color`, elided to the room left.
+void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
+                      const QColor& color);
+
 // The timing curves of the views' animations.
 QEasingCurve easeOut();
 QEasingCurve easeInOut();

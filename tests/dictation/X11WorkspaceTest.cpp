@@ -3,67 +3,13 @@
 // active window on the root window itself.
 #include "platform/linux/X11Workspace.h"
 #include "support/QtPrinters.h"
-
-#include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "support/X11ActiveWindow.h"
 
 using ondral::platform::X11Workspace;
 
 namespace {
 
-class X11WorkspaceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "no X display: run the tests through scripts/with-test-services.sh";
-        connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-        ASSERT_NE(reply, nullptr);
-        activeWindow = reply->atom;
-        std::free(reply);
-    }
-
-    void TearDown() override
-    {
-        if (!connection)
-            return;
-        xcb_delete_property(connection, root, activeWindow);
-        xcb_flush(connection);
-        xcb_disconnect(connection);
-    }
-
-    xcb_window_t makeWindow(const QByteArray& wmClass)
-    {
-        const xcb_window_t window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        if (!wmClass.isNull())
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                                wmClass.size(), wmClass.constData());
-        return window;
-    }
-
-    void setActive(xcb_window_t window)
-    {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
-        roundTrip();
-    }
-
-    void roundTrip() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
-
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t activeWindow = 0;
-};
+using X11WorkspaceTest = ondral::test::X11ActiveWindowTest;
 
 TEST_F(X11WorkspaceTest, TheFrontApplicationIsTheClassOfTheActiveWindow)
 {

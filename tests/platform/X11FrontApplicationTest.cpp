@@ -4,65 +4,15 @@
 #include "platform/linux/X11FrontApplicationProvider.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
-#include "support/XcbAtom.h"
+#include "support/X11ActiveWindow.h"
 
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using ondral::platform::X11FrontApplicationProvider;
 
 namespace {
 
-class X11FrontApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "no X display: run the tests through scripts/with-test-services.sh";
-        connection = xcb_connect(nullptr, nullptr);
-        ASSERT_EQ(xcb_connection_has_error(connection), 0);
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        activeWindow = atom("_NET_ACTIVE_WINDOW");
-    }
-
-    void TearDown() override
-    {
-        if (!connection)
-            return;
-        xcb_delete_property(connection, root, activeWindow);
-        xcb_flush(connection);
-        xcb_disconnect(connection);
-    }
-
-    xcb_atom_t atom(const char* name) { return ondral::test::atom(connection, name); }
-
-    xcb_window_t makeWindow()
-    {
-        const xcb_window_t window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        return window;
-    }
-
-    void setProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count,
-                     const void* data)
-    {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
-    }
-
-    void setActive(xcb_window_t window)
-    {
-        setProperty(root, activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // a round trip
-    }
-
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t activeWindow = 0;
-};
+using X11FrontApplicationTest = ondral::test::X11ActiveWindowTest;
 
 TEST_F(X11FrontApplicationTest, TheActiveWindowsApplicationWithItsNameAndIcon)
 {

@@ -1,0 +1,56 @@
+#include "overlay/TranscriptionViewModel.h"
+
+#include "overlay/TranscriptionService.h"
+
+namespace ondral {
+
+TranscriptionViewModel::TranscriptionViewModel(const OverlayEnvironment& environment, int levelCount, QObject* parent)
+    : QObject(parent), environment_(environment), levels_(levelCount, environment.transcription, environment.scheduler),
+      hide_(environment.scheduler, environment.notifications)
+{
+    connect(&environment_.transcription, &TranscriptionService::stateChanged, this, [this] {
+        if (state().isInProgress())
+            hide_.cancel();  // a new dictation: the last one's close no longer applies
+        handleStateChange();
+        emit changed();
+    });
+    connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
+            &TranscriptionViewModel::changed);
+    connect(&levels_, &LevelSampler::levelsChanged, this, &TranscriptionViewModel::levelsChanged);
+}
+
+TranscriptionViewModel::~TranscriptionViewModel() = default;
+
+void TranscriptionViewModel::appear()
+{
+    levels_.start();
+}
+
+void TranscriptionViewModel::disappear()
+{
+    levels_.stop();
+    hide_.cancel();
+}
+
+const TranscriptionState& TranscriptionViewModel::state() const
+{
+    return environment_.transcription.state();
+}
+
+bool TranscriptionViewModel::isRecording() const
+{
+    return state().kind() == TranscriptionState::Kind::Recording;
+}
+
+bool TranscriptionViewModel::isProcessing() const
+{
+    const auto kind = state().kind();
+    return kind == TranscriptionState::Kind::Processing || kind == TranscriptionState::Kind::Transcribing;
+}
+
+std::optional<QDateTime> TranscriptionViewModel::recordingStartTime() const
+{
+    return environment_.transcription.recordingStartTime();
+}
+
+}  // namespace ondral

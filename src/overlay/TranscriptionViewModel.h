@@ -1,0 +1,54 @@
+#pragma once
+
+#include "overlay/OverlayEnvironment.h"
+#include "overlay/OverlayTasks.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace ondral {
+
+class TranscriptionState;
+
+// What the heads-up and the compact view share: the dictation as their
+// clock and waveform show it, a level history taken every 0.05 s while
+// recording and while the view is on screen, and the request to close the
+// overlay, withdrawn when a new dictation starts or the view goes.
+class TranscriptionViewModel : public QObject {
+    Q_OBJECT
+public:
+    ~TranscriptionViewModel() override;
+
+    // The view came on screen (starts sampling) or left it for good (stops
+    // sampling, withdraws a pending close).
+    virtual void appear();
+    virtual void disappear();
+
+    const TranscriptionState& state() const;
+    bool isRecording() const;
+    // Processing or transcribing.
+    bool isProcessing() const;
+    const std::vector<float>& audioLevels() const { return levels_.levels(); }
+    std::optional<QDateTime> recordingStartTime() const;
+    bool isHidePending() const { return hide_.isPending(); }
+
+signals:
+    // The state or the recording's start changed.
+    void changed();
+    void levelsChanged();
+
+protected:
+    TranscriptionViewModel(const OverlayEnvironment& environment, int levelCount, QObject* parent);
+
+    // Each view's own reaction to a new state, before changed() is emitted.
+    virtual void handleStateChange() = 0;
+
+    OverlayEnvironment environment_;
+    LevelSampler levels_;
+    HideRequest hide_;
+};
+
+}  // namespace ondral

@@ -30,7 +30,7 @@ protected:
         if (!connection)
             return;
         xcb_delete_property(connection, root, activeWindow);
-        xcb_flush(connection);
+        roundTrip();  // done before the next test's client asks
         xcb_disconnect(connection);
     }
 
@@ -57,8 +57,11 @@ protected:
     void setActive(xcb_window_t window)
     {
         setProperty(root, activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        roundTrip();
     }
+
+    // Returns once the server has handled every request made so far.
+    void roundTrip() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;

@@ -42,9 +42,10 @@ XcbConnection* X11FrontApplicationProvider::connection() const
         return nullptr;
     // Hear of changes of the root window's properties; this selection is
     // this connection's own and leaves every other client's alone.
+    // Checked, so the selection is in force once this returns.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(made->get(), made->root(), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(made->get());
+    std::free(xcb_request_check(made->get(),
+                                xcb_change_window_attributes_checked(made->get(), made->root(), XCB_CW_EVENT_MASK, &mask)));
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(made->get()), QSocketNotifier::Read);
     auto* self = const_cast<X11FrontApplicationProvider*>(this);
     connect(notifier_.get(), &QSocketNotifier::activated, self, &X11FrontApplicationProvider::readEvents);

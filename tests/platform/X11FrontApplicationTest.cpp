@@ -1,11 +1,14 @@
 // The front application on a real X server (the test services' Xvfb). There
 // is no window manager there, so the test plays its part and names the
 // active window on the root window itself.
+#include "platform/fake/FakeInstalledApplications.h"
 #include "platform/linux/X11FrontApplicationProvider.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/X11ActiveWindow.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QSignalSpy>
 
 using ondral::platform::X11FrontApplicationProvider;
@@ -47,6 +50,28 @@ TEST_F(X11FrontApplicationTest, TheActiveWindowsApplicationWithItsNameAndIcon)
     setProperty(untitled, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, lying.size(), lying.data());
     front = provider.frontmostApplication();
     ASSERT_TRUE(front);
+    EXPECT_TRUE(front->icon.isNull());
+}
+
+TEST_F(X11FrontApplicationTest, AnInstalledApplicationGivesItsNameAndIconWhereTheWindowHasNone)
+{
+    QPixmap drawn(32, 32);
+    drawn.fill(Qt::darkGreen);
+    ondral::platform::fake::FakeInstalledApplications installed;
+    installed.installed = {{QStringLiteral("org.example.Notes"), QStringLiteral("Notizen"), QIcon(drawn)}};
+    X11FrontApplicationProvider provider({}, &installed);
+
+    setActive(makeWindow(QByteArray("notes\0Org.Example.Notes\0", 24)));  // window classes are often capitalised
+    auto front = provider.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->name, "Notizen");
+    ASSERT_FALSE(front->icon.isNull());
+    EXPECT_EQ(QColor(front->icon.pixel(front->icon.width() / 2, front->icon.height() / 2)), QColor(Qt::darkGreen));
+
+    setActive(makeWindow(QByteArray("other\0Other\0", 12)));
+    front = provider.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->name, "Other");
     EXPECT_TRUE(front->icon.isNull());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/X11FrontApplicationProvider.h"
 
+#include "platform/linux/DesktopEntryApplications.h"
 #include "platform/linux/XcbConnection.h"
 
 #include <QSocketNotifier>
@@ -20,12 +21,14 @@ constexpr uint32_t kNameLimit = 1024;              // 32-bit units: 4 KiB
 
 FrontApplicationProvider& FrontApplicationProvider::system()
 {
-    static X11FrontApplicationProvider provider;
+    static const DesktopEntryApplications applications;
+    static X11FrontApplicationProvider provider({}, &applications);
     return provider;
 }
 
-X11FrontApplicationProvider::X11FrontApplicationProvider(QByteArray displayName, QObject* parent)
-    : FrontApplicationProvider(parent), displayName_(std::move(displayName))
+X11FrontApplicationProvider::X11FrontApplicationProvider(QByteArray displayName,
+                                                         const InstalledApplications* applications, QObject* parent)
+    : FrontApplicationProvider(parent), displayName_(std::move(displayName)), applications_(applications)
 {
     connection();
 }
@@ -88,7 +91,12 @@ std::optional<FrontApplication> X11FrontApplicationProvider::frontmostApplicatio
         return std::nullopt;
 
     FrontApplication application;
-    if (const std::optional<QString> className = connection->applicationClass(*window)) {
+    const std::optional<QString> className = connection->applicationClass(*window);
+    const std::optional<InstalledApplication> installed =
+        className && applications_ ? applications_->application(*className) : std::nullopt;
+    if (installed && !installed->name.isEmpty()) {
+        application.name = installed->name;
+    } else if (className) {
         application.name = *className;
     } else {
         const auto name =
@@ -104,6 +112,8 @@ std::optional<FrontApplication> X11FrontApplicationProvider::frontmostApplicatio
         const auto count = static_cast<std::size_t>(xcb_get_property_value_length(icon.get())) / 4;
         application.icon = iconFromProperty({values, count}, kWantedIconSide);
     }
+    if (application.icon.isNull() && installed && !installed->icon.isNull())
+        application.icon = installed->icon.pixmap(QSize(kWantedIconSide, kWantedIconSide)).toImage();
     return application;
 }
 

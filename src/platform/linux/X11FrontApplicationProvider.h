@@ -11,19 +11,24 @@ class QSocketNotifier;
 
 namespace ondral::platform {
 
+class InstalledApplications;
 class XcbConnection;
 
 // The front application on X11: the window the root window's
-// _NET_ACTIVE_WINDOW names, called by the class part of its WM_CLASS (its
-// _NET_WM_NAME where it has no class), with the icon of its _NET_WM_ICON. A
-// change of that root property is the word that another window came to the
-// front. It keeps its own connection to the display, made again after the
-// server has gone; without a display it knows nothing and stays silent.
+// _NET_ACTIVE_WINDOW names, known by the class part of its WM_CLASS. Its
+// name is the installed application's of that class (in the user's
+// language), else the class itself, else the window's _NET_WM_NAME; its icon
+// the window's _NET_WM_ICON, else the installed application's. A change of
+// that root property is the word that another window came to the front. It
+// keeps its own connection to the display, made again after the server has
+// gone; without a display it knows nothing and stays silent.
 class X11FrontApplicationProvider final : public FrontApplicationProvider {
     Q_OBJECT
 public:
     // `displayName` as in $DISPLAY; empty means $DISPLAY itself.
-    explicit X11FrontApplicationProvider(QByteArray displayName = {}, QObject* parent = nullptr);
+    // `applications` (may be null) names the installed applications.
+    explicit X11FrontApplicationProvider(QByteArray displayName = {}, const InstalledApplications* applications = nullptr,
+                                         QObject* parent = nullptr);
     ~X11FrontApplicationProvider() override;
 
     std::optional<FrontApplication> frontmostApplication() const override;
@@ -39,6 +44,7 @@ private:
     void readEvents();
 
     QByteArray displayName_;
+    const InstalledApplications* applications_;
     mutable std::unique_ptr<XcbConnection> connection_;
     mutable std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -62,7 +62,6 @@ void TranscriptionOverlay::open(InterfaceStyle style)
     close();
     panel_ = new InvisibleWindow(services_.panels);
     panel_->setContentView(makeTranscriptionView(style, environment_));
-    panel_->positionOnActiveScreen();
     panel_->show();
     panel_->raise();
 }

@@ -263,6 +263,14 @@ TEST_F(PanelProbe, EachStyleRunsADictationInItsRealPanelWithoutTakingTheFocus)
     EXPECT_EQ(services.hideRequests, 2);
     expectFocusKept();
     overlay.close();
+
+    // The permission alert appears without taking the focus either.
+    services.microphone.status = platform::MicrophoneAuthorization::NotDetermined;
+    overlay.permissionAlerts().present(PermissionType::Microphone);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.permissionAlerts().window(), 5000));
+    QTest::qWait(200);
+    expectFocusKept();
+    overlay.permissionAlerts().dismiss();
 }
 
 }  // namespace

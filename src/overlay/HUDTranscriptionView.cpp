@@ -96,7 +96,7 @@ protected:
             painter.drawPath(iconShape);
         } else {
             overlay::paintShadow(painter, iconShape, kIconShadow);
-            QSizeF fitted = QSizeF(model_.appIcon().size()).scaled(icon.size(), Qt::KeepAspectRatio);
+            const QSizeF fitted = QSizeF(model_.appIcon().size()).scaled(icon.size(), Qt::KeepAspectRatio);
             const QRectF target(icon.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
             painter.save();
             painter.setClipPath(iconShape, Qt::IntersectClip);

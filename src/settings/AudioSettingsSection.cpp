@@ -1,0 +1,59 @@
+#include "settings/AudioSettingsSection.h"
+
+#include "settings/SectionBindings.h"
+
+#include "audio/AudioDeviceManager.h"
+
+#include "SettingsKitUI/SettingsPicker.h"
+#include "SettingsKitUI/SettingsRows.h"
+
+#include <QShowEvent>
+
+namespace ondral {
+
+AudioSettingsSection::AudioSettingsSection(AppSettings& settings, AudioDeviceManager& devices, QWidget* parent)
+    : SectionPage(QStringLiteral("AudioSettingsSection"), parent), selection_(settings, devices)
+{
+    inputGroup_ = addGroup(QStringLiteral("Input Device"), {});
+    buildPicker();
+    addGroup(QStringLiteral("Audio Processing"),
+             {settingsToggle(QStringLiteral("enableNoiseReduction"), QStringLiteral("Noise Reduction"),
+                             QStringLiteral("Reduce background noise during recording"),
+                             settingBinding(settings, &AppSettings::enableNoiseReduction,
+                                            &AppSettings::setEnableNoiseReduction)),
+              settingsToggle(QStringLiteral("pauseMediaDuringRecording"), QStringLiteral("Pause Media During Recording"),
+                             QStringLiteral("Automatically pause currently playing media when starting transcription"),
+                             settingBinding(settings, &AppSettings::pauseMediaDuringRecording,
+                                            &AppSettings::setPauseMediaDuringRecording))});
+    connect(&devices, &AudioDeviceManager::availableDevicesChanged, this, &AudioSettingsSection::buildPicker);
+}
+
+void AudioSettingsSection::buildPicker()
+{
+    // The choices of this menu are the devices listed when it was made.
+    const QList<AudioDevice> choices = selection_.choices();
+    QStringList texts;
+    for (const AudioDevice& device : choices)
+        texts << device.description();
+    const SettingsKitUI::Binding<AudioDevice> selection = selection_.selection();
+    const auto position = SettingsKitUI::Binding<int>::mapped(
+        selection, [choices](const AudioDevice& device) { return static_cast<int>(choices.indexOf(device)); },
+        [choices, selection](const int& index) {
+            return index >= 0 && index < choices.size() ? choices.at(index) : selection.value();
+        });
+    devicePicker_ = new SettingsKitUI::SettingsPickerCore(QStringLiteral("Audio Input"),
+                                                          QStringLiteral("Select microphone or audio input device"),
+                                                          [texts] { return texts; }, position,
+                                                          SettingsKitUI::PickerStyle::menu, {});
+    devicePicker_->setObjectName(QStringLiteral("audioInput"));
+    inputGroup_->setContent(devicePicker_);
+}
+
+void AudioSettingsSection::showEvent(QShowEvent* event)
+{
+    SectionPage::showEvent(event);
+    if (!event->spontaneous())
+        selection_.pageAppeared();
+}
+
+}  // namespace ondral

@@ -1,0 +1,98 @@
+// The audio page's device selection: the choices, what a choice stores, and
+// the re-selection each time the page is shown.
+#include "SettingsFixture.h"
+
+#include "settings/AudioSettingsSection.h"
+
+#include "SettingsKitUI/MenuPicker.h"
+#include "SettingsKitUI/SettingsPicker.h"
+
+#include <QCoreApplication>
+
+using namespace ondral;
+
+namespace {
+
+const platform::CaptureDeviceInfo kUsb{QStringLiteral("usb-1"), QStringLiteral("USB Microphone")};
+const platform::CaptureDeviceInfo kHeadset{QStringLiteral("bt-2"), QStringLiteral("Headset")};
+
+class AudioPageTest : public test::SettingsFixture {
+protected:
+    AudioDeviceSelection selection{settings, devices};
+
+    std::unique_ptr<AudioSettingsSection> showPage()
+    {
+        auto page = std::make_unique<AudioSettingsSection>(settings, devices);
+        page->show();
+        return page;
+    }
+    static SettingsKitUI::MenuPickerCore* menu(const AudioSettingsSection& page)
+    {
+        return qobject_cast<SettingsKitUI::MenuPickerCore*>(page.devicePicker()->presentation());
+    }
+};
+
+TEST_F(AudioPageTest, WithoutDevicesTheOnlyChoiceIsTheSystemDefault)
+{
+    const auto page = showPage();
+    ASSERT_NE(menu(*page), nullptr);
+    EXPECT_EQ(menu(*page)->count(), 1);
+    EXPECT_EQ(menu(*page)->headerText(), QStringLiteral("System Default (Default)"));
+}
+
+TEST_F(AudioPageTest, AChoiceIsStoredByTheManagerAndByThePageEvenWhenTheManagerRefusesIt)
+{
+    inputs.setDevices({kUsb, kHeadset}, kUsb);
+    devices.refreshDevices();
+    selection.selection().setValue(selection.choices().at(2));  // the headset
+    EXPECT_EQ(devices.selectedDevice().id, QStringLiteral("bt-2"));
+    EXPECT_EQ(defaults.stringValue(AudioDeviceManager::kSelectedDeviceKey), QStringLiteral("bt-2"));
+    EXPECT_EQ(settings.selectedInputDeviceID(), QStringLiteral("bt-2"));
+
+    // A device the manager does not list: it keeps its choice, the page stores the identifier all the same.
+    selection.selection().setValue(AudioDevice{QStringLiteral("gone"), QStringLiteral("Gone"), QStringLiteral("gone"), false});
+    EXPECT_EQ(devices.selectedDevice().id, QStringLiteral("bt-2"));
+    EXPECT_EQ(settings.selectedInputDeviceID(), QStringLiteral("gone"));
+}
+
+TEST_F(AudioPageTest, ShowingThePageDiscoversAgainAndSelectsTheStoredDeviceWhenPresent)
+{
+    settings.setSelectedInputDeviceID(QStringLiteral("bt-2"));
+    inputs.script({kUsb}, kUsb);  // the headset is away
+    {
+        const int before = inputs.discoveries;
+        const auto page = showPage();
+        EXPECT_GT(inputs.discoveries, before);
+        EXPECT_EQ(devices.selectedDevice(), AudioDevice::systemDefault());
+        EXPECT_EQ(menu(*page)->count(), 2);
+    }
+    inputs.script({kUsb, kHeadset}, kUsb);  // and back
+    const auto page = showPage();
+    EXPECT_EQ(devices.selectedDevice().id, QStringLiteral("bt-2"));
+    EXPECT_EQ(menu(*page)->count(), 3);
+    EXPECT_EQ(menu(*page)->headerText(), QStringLiteral("Headset"));
+
+    // With nothing stored, showing the page only refreshes the list: nothing is chosen, so nothing is stored.
+    settings.setSelectedInputDeviceID(std::nullopt);
+    const int before = inputs.discoveries;
+    page->hide();
+    page->show();
+    EXPECT_GT(inputs.discoveries, before);
+    EXPECT_EQ(settings.selectedInputDeviceID(), std::nullopt);
+    EXPECT_EQ(devices.selectedDevice().id, QStringLiteral("bt-2"));
+}
+
+TEST_F(AudioPageTest, UnpluggingADeviceRebuildsTheMenuWithTheShorterList)
+{
+    inputs.script({kUsb, kHeadset}, kUsb);
+    const auto page = showPage();
+    const QPointer<SettingsKitUI::SettingsPickerCore> before = page->devicePicker();
+    menu(*page)->setExpanded(true);
+    inputs.setDevices({kUsb}, kUsb);
+    QCoreApplication::processEvents();  // the manager refreshes on a later turn
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(menu(*page)->count(), 2);
+    EXPECT_FALSE(menu(*page)->isExpanded()) << "the new menu starts closed";
+}
+
+}  // namespace

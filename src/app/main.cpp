@@ -1,5 +1,6 @@
 #include "app/AppInitializer.h"
 #include "app/AppModel.h"
+#include "app/AppSettingsWindow.h"
 #include "app/ApplicationInstance.h"
 #include "app/DesktopApplication.h"
 #include "app/MenuController.h"
@@ -101,14 +102,16 @@ int main(int argc, char** argv)
     SettingsWindowStyle settingsWindowStyle;
 
     OverlayPresetToast presetToast;
+    AppSettingsWindow settingsWindow(*model, {notifications, scheduler, platform::URLOpener::system(), AboutInfo::of(bundle)});
     ShellController::Windows windows;
     windows.presetToast = &presetToast;
+    windows.settings = &settingsWindow;
     ShellController shell(*model, {notifications, scheduler, application, userNotifications, platform::URLOpener::system()},
                           windows);
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, nullptr);
-    const bool canOpenSettings = false;
+    const bool canOpenSettings = true;
     MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications}, canOpenSettings);
     TrayView tray(menu, {scheduler, userNotifications, &TrayView::systemTrayAvailable}, noTrayHint(canOpenSettings));
 

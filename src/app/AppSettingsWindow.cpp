@@ -1,0 +1,24 @@
+#include "app/AppSettingsWindow.h"
+
+#include "app/AppModel.h"
+#include "settings/SettingsSections.h"
+#include "shortcuts/ShortcutsSettingsSection.h"
+#include "vocabulary/VocabularySettingsSection.h"
+
+namespace ondral {
+
+AppSettingsWindow::AppSettingsWindow(AppModel& model, Services services)
+    : reset_({model.settings(), model.presetManager(), model.audioDeviceManager(), model.shortcutManager(),
+              services.notifications}),
+      builder_({model.settings(), model.audioDeviceManager(), reset_, services.notifications, services.scheduler,
+                services.urls, std::move(services.about)}),
+      controller_(builder_)
+{
+    // The pages of the other subsystems.
+    builder_.providePage(SettingsSectionID::vocabulary, [&model] { return new VocabularySettingsSection(model.settings()); });
+    builder_.providePage(SettingsSectionID::shortcuts, [&model, &notifications = services.notifications] {
+        return new ShortcutsSettingsSection(model.settings(), model.shortcutManager(), notifications);
+    });
+}
+
+}  // namespace ondral

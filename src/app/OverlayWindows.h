@@ -3,6 +3,8 @@
 #include "app/ShellWindows.h"
 #include "overlay/PresetToastPresenter.h"
 #include "overlay/ToastWindow.h"
+#include "overlay/TranscriptionOverlay.h"
+#include "overlay/TranscriptionService.h"
 
 namespace ondral {
 
@@ -16,6 +18,19 @@ public:
 
 private:
     PresetToastPresenter presenter_;
+};
+
+// The overlay's floating transcription window (heads-up card or pill), as the shell opens it.
+class OverlayTranscriptionWindow final : public TranscriptionWindowHost {
+public:
+    explicit OverlayTranscriptionWindow(TranscriptionOverlay::Services services) : overlay_(services) {}
+
+    void open(InterfaceStyle style) override { overlay_.open(style); }
+    void close() override { overlay_.close(); }
+    bool isOpen() const override { return overlay_.isOpen(); }
+
+private:
+    TranscriptionOverlay overlay_;
 };
 
 }  // namespace ondral

@@ -103,9 +103,13 @@ int main(int argc, char** argv)
 
     OverlayPresetToast presetToast;
     AppSettingsWindow settingsWindow(*model, {notifications, scheduler, platform::URLOpener::system(), AboutInfo::of(bundle)});
+    CoordinatorTranscriptionService transcriptionService(model->transcription());
+    OverlayTranscriptionWindow transcriptionWindow(TranscriptionOverlay::Services::standard(
+        transcriptionService, model->shortcutManager(), settings, model->audioDeviceManager().microphoneAccess()));
     ShellController::Windows windows;
     windows.presetToast = &presetToast;
     windows.settings = &settingsWindow;
+    windows.transcription = &transcriptionWindow;
     ShellController shell(*model, {notifications, scheduler, application, userNotifications, platform::URLOpener::system()},
                           windows);
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),

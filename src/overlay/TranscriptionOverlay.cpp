@@ -78,4 +78,14 @@ void TranscriptionOverlay::close()
     panel->close();
 }
 
+bool TranscriptionOverlay::isOpen() const
+{
+    return panel_ != nullptr;
+}
+
+InvisibleWindow* TranscriptionOverlay::panel() const
+{
+    return panel_;
+}
+
 }  // namespace ondral

@@ -50,9 +50,9 @@ public:
     // under the pointer, in front, without taking the focus.
     void open(InterfaceStyle style);
     void close();
-    bool isOpen() const { return panel_ != nullptr; }
+    bool isOpen() const;
 
-    InvisibleWindow* panel() const { return panel_; }
+    InvisibleWindow* panel() const;
     PermissionAlertPresenter& permissionAlerts() { return alerts_; }
     const OverlayEnvironment& environment() const { return environment_; }
 

@@ -494,7 +494,9 @@ QPainterPath lettersPath(const QString& text)
 
 QSvgRenderer* iconRenderer(const QString& file)
 {
-    static QHash<QString, QSvgRenderer*> renderers;  // lives as long as the process
+    // Lives as long as the process, with the renderers: never destroyed, so
+    // nothing is left that no table holds when the process ends.
+    static auto& renderers = *new QHash<QString, QSvgRenderer*>;
     auto it = renderers.find(file);
     if (it == renderers.end()) {
         auto* renderer = new QSvgRenderer(QStringLiteral(":/symbols/%1.svg").arg(file));

@@ -24,7 +24,14 @@ public:
             work();
         });
         timer_ = timer;
-        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::AutoConnection);
+        // On the owner's thread, where the owner may take the timer as its
+        // child: a task still pending when the owner goes (the application at
+        // quit) goes with it.
+        QMetaObject::invokeMethod(timer, [timer, parent = QPointer<QObject>(owner)] {
+            if (parent)
+                timer->setParent(parent);
+            timer->start();
+        }, Qt::AutoConnection);
     }
 
     void cancel() override

@@ -3,6 +3,8 @@
 
 #include "support/EventLoop.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -57,4 +59,16 @@ TEST(QtTimerScheduler, FiresOnTheEventLoopAndCancelStopsRepeats)
     const int seen = repeats;
     ondral::test::waitUntil([] { return false; }, 50ms);
     EXPECT_EQ(repeats, seen);
+}
+
+TEST(QtTimerScheduler, WorkStillPendingGoesWithTheOwner)
+{
+    auto owner = std::make_unique<QObject>();
+    ondral::platform::QtTimerScheduler scheduler(owner.get());
+    auto once = scheduler.after(1h, [] {});
+    auto repeating = scheduler.every(1h, [] {});
+    // The owner holds the timers, so quitting with work pending leaves nothing behind.
+    EXPECT_EQ(owner->findChildren<QTimer*>().size(), 2);
+    owner.reset();
+    once->cancel();  // nothing left to stop
 }

@@ -127,11 +127,18 @@ QFuture<R> relayed(QFuture<S> source, OnEnded onEnded)
     QFuture<R> result = promise->future();
     promise->start();
     forwardCancellation(result, source);
+    // Qt 6.4 keeps a continuation that has run until the source's data goes,
+    // and running it moves the callable out of it. What cannot be moved (a
+    // copy of something const) would stay behind, and when that owns the
+    // source's promise, neither would ever be freed. Behind a shared pointer
+    // the callable moves out whole.
+    auto callable = std::make_shared<OnEnded>(std::move(onEnded));
     source
         .then(QtFuture::Launch::Sync,
-              [promise, onEnded = std::move(onEnded)](const QFuture<S>& ended) mutable {
+              [promise, callable](const QFuture<S>& ended) {
                   if (promise->isCanceled())
                       return detail::cancelAndFinish(*promise);
+                  OnEnded& onEnded = *callable;
                   if constexpr (detail::isFuture<std::invoke_result_t<OnEnded&, const QFuture<S>&>>) {
                       QFuture<R> next;
                       try {

@@ -80,8 +80,6 @@ public:
     double timeout() const override { return timeout_; }
     std::optional<int> retries() const override { return retries_; }
 
-    friend bool operator==(const Endpoint&, const Endpoint&) = default;
-
 private:
     QUrl baseURL_;
     QString path_;

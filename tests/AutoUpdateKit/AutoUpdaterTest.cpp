@@ -102,7 +102,7 @@ public:
         QObject::connect(&updater, &AutoUpdater::availableUpdateChanged, &context_, [this, &updater] {
             log << (updater.availableUpdate() ? "availableUpdate set" : "availableUpdate none");
         });
-        QObject::connect(&updater, &AutoUpdater::lastErrorChanged,
+        QObject::connect(&updater, &AutoUpdater::lastErrorChanged, &context_,
                          [this, &updater] { log << (updater.lastError() ? "lastError set" : "lastError none"); });
         QObject::connect(&updater, &AutoUpdater::lastCheckDateChanged, &context_, [this] { log << "lastCheckDate set"; });
     }

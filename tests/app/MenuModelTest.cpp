@@ -156,7 +156,7 @@ TEST(MenuModel, ThePresetSubmenuChecksTheActivePresetOnly)
                                          "  Professional Email [ ]", "  Meeting Notes [ ]", "  ---", "  Standup [ ]",
                                          "  Review [x]"}));
 
-    const MenuItem& review = buildMenu(state)[2].items.back();
+    const MenuItem review = buildMenu(state)[2].items.back();
     EXPECT_EQ(review.action, MenuAction::SelectCustomPreset);
     EXPECT_EQ(review.argument, "22222222-2222-2222-2222-222222222222");
     EXPECT_EQ(review.symbol, "star");
@@ -197,7 +197,7 @@ TEST(MenuModel, ThePreviewKeepsSixtyUserPerceivedCharacters)
     // The copy row carries the action, not the preview: the whole text is copied.
     MenuState state = freshState();
     state.lastTranscription = QString(70, 'x');
-    const MenuItem& copy = buildMenu(state)[1];
+    const MenuItem copy = buildMenu(state)[1];
     EXPECT_EQ(copy.action, MenuAction::CopyLastTranscription);
     EXPECT_EQ(copy.toolTip, "Copy to clipboard");
     EXPECT_EQ(copy.symbol, "doc.on.doc");

@@ -154,9 +154,14 @@ TEST(ToastContainerTest, StacksTheToastsAndLetsClicksThroughElsewhere)
     manager.setToasts({first, second});
     ASSERT_EQ(container->toastViews().size(), 2);
     EXPECT_TRUE(container->isVisibleTo(&window));
-    QTest::qWait(300);  // entry animations
-    const QRect top = container->toastViews()[0]->cardRect().translated(container->toastViews()[0]->pos());
-    const QRect next = container->toastViews()[1]->cardRect().translated(container->toastViews()[1]->pos());
+    const auto card = [&](int index) {
+        return container->toastViews()[index]->cardRect().translated(container->toastViews()[index]->pos());
+    };
+    // The entry animations end with the first card 20 points from the top; a
+    // slow machine (a sanitizer build) may take longer than they last.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card(0).top() == 20; }, 5000));
+    const QRect top = card(0);
+    const QRect next = card(1);
     EXPECT_EQ(top.top(), 20);
     EXPECT_EQ(top.width(), 400);
     EXPECT_EQ(top.center().x(), next.center().x());

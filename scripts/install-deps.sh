@@ -16,6 +16,7 @@ packages=(
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3
   libssl-dev unzip
+  clang libclang-rt-dev llvm  # the sanitizer build, libFuzzer and its symbolizer (test.sh --sanitize)
 )
 
 # PipeWire for the test services' optional sound server (ONDRAL_TEST_AUDIO=pipewire);

@@ -13,16 +13,7 @@ namespace {
 // The entry under `key` when it is a filled-in text.
 std::optional<QString> bundleText(const platform::Bundle* bundle, const QString& key)
 {
-    if (!bundle)
-        return std::nullopt;
-    const QVariant value = bundle->infoValue(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = value.toString();
-    // An unconfigured build keeps the build variable's reference unexpanded.
-    if (text.isEmpty() || text == QStringLiteral("$(%1)").arg(key))
-        return std::nullopt;
-    return text;
+    return bundle ? bundle->buildSetting(key) : std::nullopt;
 }
 
 }  // namespace

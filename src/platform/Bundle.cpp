@@ -74,6 +74,17 @@ std::optional<QString> Bundle::identifier() const
     return value.toString();
 }
 
+std::optional<QString> Bundle::buildSetting(const QString& key) const
+{
+    const QVariant value = info_.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty() || text == QStringLiteral("$(%1)").arg(key))
+        return std::nullopt;
+    return text;
+}
+
 QVariantMap parseBundleInfo(const QByteArray& json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);

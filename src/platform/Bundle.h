@@ -44,6 +44,12 @@ public:
     // "CFBundleIdentifier" when it is a non-empty text.
     std::optional<QString> identifier() const;
 
+    // A setting the build writes into the information ("SUPABASE_URL",
+    // "UPDATE_FEED_URL", ...) when it is a filled-in text: nothing when the
+    // entry is missing, not a text, empty, or the unexpanded reference
+    // "$(KEY)" that a build without the setting leaves there.
+    std::optional<QString> buildSetting(const QString& key) const;
+
 private:
     QVariantMap info_;
 };

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "settings/SettingsSections.h"
 #include "shortcuts/ShortcutsSettingsSection.h"
+#include "update/UpdatesSettingsSection.h"
 #include "vocabulary/VocabularySettingsSection.h"
 
 namespace ondral {
@@ -19,6 +20,9 @@ AppSettingsWindow::AppSettingsWindow(AppModel& model, Services services)
     builder_.providePage(SettingsSectionID::shortcuts, [&model, &notifications = services.notifications] {
         return new ShortcutsSettingsSection(model.settings(), model.shortcutManager(), notifications);
     });
+    if (UpdateManager* updates = services.updates)
+        builder_.providePage(SettingsSectionID::updates,
+                             [&model, updates] { return new UpdatesSettingsSection(model.settings(), *updates); });
 }
 
 }  // namespace ondral

@@ -8,6 +8,7 @@
 namespace ondral {
 
 class AppModel;
+class UpdateManager;
 
 // The settings window as the shell opens it: the section builder over the
 // model's services, with the pages of the other subsystems put in, and the
@@ -19,6 +20,7 @@ public:
         platform::Scheduler& scheduler;
         platform::URLOpener& urls;
         AboutInfo about;
+        UpdateManager* updates = nullptr;  // without one, the Updates page stays empty
     };
 
     AppSettingsWindow(AppModel& model, Services services);

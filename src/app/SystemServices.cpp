@@ -1,5 +1,7 @@
 #include "app/SystemServices.h"
 
+#include "app/UpdateManagerService.h"
+
 #include "audio/AudioDeviceManager.h"
 #include "audio/AudioRecorder.h"
 #include "audio/AudioTranscoder.h"
@@ -13,6 +15,7 @@
 #include "dictation/SupabaseTranscriptionEngine.h"
 #include "dictation/VocabularyPostProcessor.h"
 #include "shortcuts/ShortcutManager.h"
+#include "update/UpdateManager.h"
 
 namespace ondral {
 
@@ -23,7 +26,10 @@ ShortcutManager& SystemServices::shortcutManager()
 
 UpdateService* SystemServices::updateManager()
 {
-    return nullptr;
+    // A build without an update feed offers no update rows.
+    static UpdateManagerService* service =
+        UpdateManager::shared().isConfigured() ? new UpdateManagerService(UpdateManager::shared()) : nullptr;
+    return service;
 }
 
 AppSettings& SystemServices::settings()

@@ -21,6 +21,7 @@
 #include "platform/SleepWakeMonitor.h"
 #include "platform/URLOpener.h"
 #include "platform/UserNotificationCenter.h"
+#include "update/UpdateManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -102,7 +103,8 @@ int main(int argc, char** argv)
     SettingsWindowStyle settingsWindowStyle;
 
     OverlayPresetToast presetToast;
-    AppSettingsWindow settingsWindow(*model, {notifications, scheduler, platform::URLOpener::system(), AboutInfo::of(bundle)});
+    AppSettingsWindow settingsWindow(*model, {notifications, scheduler, platform::URLOpener::system(), AboutInfo::of(bundle),
+                                              &UpdateManager::shared()});
     CoordinatorTranscriptionService transcriptionService(model->transcription());
     OverlayTranscriptionWindow transcriptionWindow(TranscriptionOverlay::Services::standard(
         transcriptionService, model->shortcutManager(), settings, model->audioDeviceManager().microphoneAccess()));

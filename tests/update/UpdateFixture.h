@@ -60,6 +60,29 @@ inline AutoUpdateKit::UpdateManifest release(const QString& version, qint64 buil
     return manifest;
 }
 
+// Facades over the scripted steps, one per configuration the manager asks for.
+struct ScriptedUpdaters {
+    UpdateManager::UpdaterFactory factory(platform::UserDefaults& defaults)
+    {
+        return [this, &defaults](const AutoUpdateKit::UpdateConfiguration& configuration) {
+            configurations.push_back(configuration);
+            AutoUpdateKit::AutoUpdater::Components components{std::make_unique<ScriptedChecker>(steps),
+                                                              std::make_unique<ScriptedDownloader>(steps),
+                                                              std::make_unique<ScriptedInstaller>(steps), nullptr};
+            components.writeDefault = [&defaults](const QString& key, const std::optional<QString>& value) {
+                if (value)
+                    defaults.setObject(key, *value);
+                else
+                    defaults.removeObject(key);
+            };
+            return std::make_unique<AutoUpdateKit::AutoUpdater>(configuration, std::move(components));
+        };
+    }
+
+    UpdateSteps steps;
+    std::vector<AutoUpdateKit::UpdateConfiguration> configurations;
+};
+
 inline UpdateFeed testFeed()
 {
     return {QUrl(QStringLiteral("https://updates.example.invalid/updates.json")), QString(),
@@ -76,32 +99,17 @@ protected:
     {
         if (!manager_)
             manager_ = std::make_unique<UpdateManager>(
-                UpdateManager::Services{settings, notifications, scheduler, clock}, feed, version, factory());
+                UpdateManager::Services{settings, notifications, scheduler, clock}, feed, version,
+                updaters.factory(defaults));
         return *manager_;
     }
 
-    UpdateManager::UpdaterFactory factory()
-    {
-        return [this](const AutoUpdateKit::UpdateConfiguration& configuration) {
-            configurations.push_back(configuration);
-            AutoUpdateKit::AutoUpdater::Components components{std::make_unique<ScriptedChecker>(steps),
-                                                              std::make_unique<ScriptedDownloader>(steps),
-                                                              std::make_unique<ScriptedInstaller>(steps), nullptr};
-            components.writeDefault = [this](const QString& key, const std::optional<QString>& value) {
-                if (value)
-                    defaults.setObject(key, *value);
-                else
-                    defaults.removeObject(key);
-            };
-            return std::make_unique<AutoUpdateKit::AutoUpdater>(configuration, std::move(components));
-        };
-    }
-
-    // Lets the facade's queued work run, then one state polling.
+    // Lets the facade's queued work run (and closed windows go), then one state polling.
     void settle()
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scheduler.advance(UpdateManager::kStatePollingInterval);
     }
 
@@ -122,8 +130,9 @@ protected:
     platform::fake::ManualScheduler scheduler{clock};
     UpdateFeed feed = testFeed();
     ApplicationVersion version{QStringLiteral("1.4.0"), QStringLiteral("57")};
-    UpdateSteps steps;
-    std::vector<AutoUpdateKit::UpdateConfiguration> configurations;
+    ScriptedUpdaters updaters;
+    UpdateSteps& steps = updaters.steps;
+    std::vector<AutoUpdateKit::UpdateConfiguration>& configurations = updaters.configurations;
 
 private:
     std::unique_ptr<UpdateManager> manager_;

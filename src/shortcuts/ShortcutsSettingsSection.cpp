@@ -9,10 +9,10 @@
 #include "platform/NotificationCenter.h"
 
 #include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/Reveal.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,19 +89,7 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
     auto* holderLayout = new QVBoxLayout(pushToTalkHolder_);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(pushToTalkRow_, 0, Qt::AlignTop);
-    auto* fade = new QGraphicsOpacityEffect(pushToTalkHolder_);
-    pushToTalkHolder_->setGraphicsEffect(fade);
-    pushToTalkReveal_ = new SettingsKitUI::AnimatedValue(0, this);
-    connect(pushToTalkReveal_, &SettingsKitUI::AnimatedValue::changed, this, [this, fade] {
-        const qreal shown = pushToTalkReveal_->value();
-        fade->setOpacity(shown);
-        pushToTalkHolder_->setMaximumHeight(qRound(pushToTalkRow_->sizeHint().height() * shown));
-    });
-    connect(pushToTalkReveal_, &SettingsKitUI::AnimatedValue::settled, this, [this] {
-        pushToTalkHolder_->setVisible(pushToTalkReveal_->value() > 0);
-        if (pushToTalkReveal_->value() > 0)
-            pushToTalkHolder_->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
+    pushToTalkReveal_ = new SettingsKitUI::Reveal(*pushToTalkHolder_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,18 +106,12 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
 
 bool ShortcutsSettingsSection::showsPushToTalkRow() const
 {
-    return pushToTalkReveal_->target() > 0;
+    return pushToTalkReveal_->isShown();
 }
 
 void ShortcutsSettingsSection::showPushToTalkRow(bool shown, bool animated)
 {
-    const qreal target = shown ? 1.0 : 0.0;
-    if (shown)
-        pushToTalkHolder_->setVisible(true);
-    if (animated)
-        pushToTalkReveal_->moveTo(target, SettingsKitUI::Motion::easeInOut(0.2));
-    else
-        pushToTalkReveal_->jumpTo(target);
+    pushToTalkReveal_->setShown(shown, animated ? std::optional(SettingsKitUI::Motion::easeInOut(0.2)) : std::nullopt);
 }
 
 void ShortcutsSettingsSection::settingChanged(const QString& key)

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 namespace SettingsKitUI {
-class AnimatedValue;
+class Reveal;
 class SettingsToggle;
 }  // namespace SettingsKitUI
 
@@ -69,7 +69,7 @@ private:
     SettingsKitUI::SettingsToggle* pushToTalkToggle_;
     QWidget* pushToTalkHolder_;
     SettingsShortcutRow* pushToTalkRow_;
-    SettingsKitUI::AnimatedValue* pushToTalkReveal_;
+    SettingsKitUI::Reveal* pushToTalkReveal_;
 
     QString conflictedShortcut_;
     QString conflictDescription_;

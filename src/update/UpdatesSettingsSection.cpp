@@ -5,7 +5,7 @@
 #include "update/UpdateWindow.h"
 
 #include "SettingsKitUI/Environment.h"
-#include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/Reveal.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
 #include "core/AppSettings.h"
@@ -13,7 +13,6 @@
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -187,20 +186,7 @@ UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateMana
     layout->addStretch(1);
 
     // The group fades in and slides down from the top edge as it appears, and back as it goes.
-    auto* fade = new QGraphicsOpacityEffect(statusGroup_);
-    statusGroup_->setGraphicsEffect(fade);
-    statusReveal_ = new SettingsKitUI::AnimatedValue(0, this);
-    connect(statusReveal_, &SettingsKitUI::AnimatedValue::changed, this, [this, fade] {
-        const qreal shown = statusReveal_->value();
-        fade->setOpacity(shown);
-        statusGroup_->setMaximumHeight(qRound(statusGroup_->sizeHint().height() * shown));
-    });
-    connect(statusReveal_, &SettingsKitUI::AnimatedValue::settled, this, [this] {
-        statusGroup_->setVisible(statusReveal_->value() > 0);
-        if (statusReveal_->value() > 0)
-            statusGroup_->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
-    statusGroup_->setVisible(false);
+    statusReveal_ = new SettingsKitUI::Reveal(*statusGroup_);
 
     connect(checkButton_, &StyledButton::clicked, this, &UpdatesSettingsSection::checkNow);
     connect(availableButton_, &StyledButton::clicked, this, &UpdatesSettingsSection::showUpdateView);
@@ -220,7 +206,7 @@ UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateMana
 
 bool UpdatesSettingsSection::showsUpdateStatus() const
 {
-    return statusReveal_ && statusReveal_->target() > 0;
+    return statusReveal_ && statusReveal_->isShown();
 }
 
 void UpdatesSettingsSection::checkNow()
@@ -270,12 +256,9 @@ void UpdatesSettingsSection::refresh()
         progress_->setFraction(progress->percentComplete);
     }
 
-    const qreal status = available || manager_.isDownloading() ? 1.0 : 0.0;
-    if (status != statusReveal_->target()) {
-        if (status > 0)
-            statusGroup_->setVisible(true);
-        statusReveal_->moveTo(status, SettingsKitUI::Motion::easeInOut(0.2));
-    }
+    const bool status = available || manager_.isDownloading();
+    if (status != statusReveal_->isShown())
+        statusReveal_->setShown(status, SettingsKitUI::Motion::easeInOut(0.2));
 
     // The sheet has nothing to show once the update or the facade is gone.
     if (sheet_ && (!available || !manager_.updater()))

@@ -7,7 +7,7 @@
 class QLabel;
 
 namespace SettingsKitUI {
-class AnimatedValue;
+class Reveal;
 class SettingsGroup;
 class SettingsRow;
 class SettingsToggle;
@@ -60,7 +60,7 @@ private:
     QWidget* downloadRow_ = nullptr;
     QLabel* percent_ = nullptr;
     ProgressTrack* progress_ = nullptr;
-    SettingsKitUI::AnimatedValue* statusReveal_ = nullptr;
+    SettingsKitUI::Reveal* statusReveal_ = nullptr;
 };
 
 }  // namespace ondral

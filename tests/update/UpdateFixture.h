@@ -99,10 +99,12 @@ protected:
     {
         if (!manager_)
             manager_ = std::make_unique<UpdateManager>(
-                UpdateManager::Services{settings, notifications, scheduler, clock}, feed, version,
-                updaters.factory(defaults));
+                UpdateManager::Services{settings, notifications, scheduler, clock}, feed, version, updaterFactory());
         return *manager_;
     }
+
+    // The facades the manager makes: over the scripted steps, unless a test says otherwise.
+    virtual UpdateManager::UpdaterFactory updaterFactory() { return updaters.factory(defaults); }
 
     // Lets the facade's queued work run (and closed windows go), then one state polling.
     void settle()

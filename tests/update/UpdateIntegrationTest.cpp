@@ -23,18 +23,19 @@ using ondral::test::StubResponse;
 
 namespace {
 
-class UpdateIntegration : public ::testing::Test {
+class UpdateIntegration : public UpdateFixture {
 protected:
     UpdateIntegration()
     {
         manifest = manifestFor("2.1.0", 42, host.url("/Ondral-2.1.0.zip"), package);
         manifest.signature = key.sign(package);
         host.enqueue("/updates.json", StubResponse::json(200, QJsonDocument(manifest.toJson()).toJson()));
+        feed = {host.url("/updates.json"), key.publicKeyPem(), QString()};
     }
 
     // The library's checker (against the running 1.4.0, build 57) and
     // downloader, allowed to speak plain http to the loopback host.
-    UpdateManager::UpdaterFactory factory()
+    UpdateManager::UpdaterFactory updaterFactory() override
     {
         return [this](const AutoUpdateKit::UpdateConfiguration& configuration) {
             AutoUpdateKit::UpdateChecker::Options check;
@@ -53,29 +54,11 @@ protected:
         };
     }
 
-    UpdateManager& manager()
-    {
-        if (!manager_)
-            manager_ = std::make_unique<UpdateManager>(
-                UpdateManager::Services{settings, notifications, scheduler, clock},
-                UpdateFeed{host.url("/updates.json"), key.publicKeyPem(), QString()},
-                ApplicationVersion{"1.4.0", "57"}, factory());
-        return *manager_;
-    }
-
     LoopbackHttpStub host;
     SigningKey key;
     QByteArray package = QByteArray("PK\x03\x04", 4) + QByteArray(64 * 1024, 'u');
     AutoUpdateKit::UpdateManifest manifest;
     QTemporaryDir folder;
-    UpdateSteps steps;
-    platform::InMemoryUserDefaults defaults;
-    platform::fake::FakeLoginItems loginItems;
-    AppSettings settings{defaults, loginItems, QStringLiteral("com.tessaro.Ondral.tests")};
-    platform::fake::RecordingUserNotificationCenter notifications;
-    platform::fake::ManualClock clock;
-    platform::fake::ManualScheduler scheduler{clock};
-    std::unique_ptr<UpdateManager> manager_;
 };
 
 TEST_F(UpdateIntegration, ANewerReleaseIsAnnouncedAndTheWindowDownloadsAndVerifiesItsPackage)

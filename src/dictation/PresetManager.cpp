@@ -93,6 +93,12 @@ ONDRAL_PRESET_SETTER(const CustomPresets&, customPresets, setCustomPresets)
 ONDRAL_PRESET_SETTER(const DismissedSuggestions&, dismissedSuggestions, setDismissedSuggestions)
 #undef ONDRAL_PRESET_SETTER
 
+std::optional<CustomPreset> PresetManager::customPreset(const QUuid& id) const
+{
+    const qsizetype index = indexOfPreset(customPresets_, id);
+    return index < 0 ? std::nullopt : std::optional<CustomPreset>(customPresets_[index]);
+}
+
 TranscriptionPreset PresetManager::builtInPresetToApply() const
 {
     return selectedCustomPreset_ ? TranscriptionPreset::Raw : selectedPreset_;
@@ -186,6 +192,8 @@ void PresetManager::updateCustomPreset(const CustomPreset& preset)
         return;
     customPresets_[index] = preset;
     emit customPresetsChanged();
+    if (selectedCustomPreset_ && selectedCustomPreset_->id == preset.id)
+        setSelectedCustomPreset(preset);
     saveSettings();
 }
 

@@ -67,6 +67,8 @@ public:
     bool grammarCorrectionEnabled() const { return grammarCorrectionEnabled_; }
     bool contextSuggestionsEnabled() const { return contextSuggestionsEnabled_; }
     const CustomPresets& customPresets() const { return customPresets_; }
+    // The first custom preset with `id`, if there is one.
+    std::optional<CustomPreset> customPreset(const QUuid& id) const;
     const DismissedSuggestions& dismissedSuggestions() const { return dismissedSuggestions_; }
 
     void setSelectedPreset(TranscriptionPreset value);
@@ -102,7 +104,9 @@ public:
     void selectCustomPreset(const CustomPreset& preset);
     // Appends while fewer than kMaxCustomPresets are kept; otherwise does nothing.
     void addCustomPreset(const CustomPreset& preset);
-    // Replaces the first preset with the same id; does nothing when there is none.
+    // Replaces the first preset with the same id, and the custom selection
+    // when it has that id, so the active preset shows its new name and
+    // instructions; does nothing when there is none.
     void updateCustomPreset(const CustomPreset& preset);
     // Removes every preset with `id` (and the custom selection when it has that id).
     void deleteCustomPreset(const QUuid& id);

@@ -264,29 +264,42 @@ TEST_F(PresetManagerTest, AddingStopsAtTwentyPresetsWithoutSaving)
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("cloudProcessingEnabled")));
 }
 
-TEST_F(PresetManagerTest, UpdateReplacesByIdAndLeavesTheSelectionAlone)
+TEST_F(PresetManagerTest, UpdateReplacesByIdAndTheActivePresetWithIt)
 {
     const auto manager = make();
-    const CustomPreset a = preset(QStringLiteral("A"));
+    const CustomPreset a = preset(QStringLiteral("A")), b = preset(QStringLiteral("B"));
     manager->addCustomPreset(a);
+    manager->addCustomPreset(b);
     manager->selectCustomPreset(a);
     QSignalSpy listChanged(manager.get(), &PresetManager::customPresetsChanged);
+    QSignalSpy selectionChanged(manager.get(), &PresetManager::selectedCustomPresetChanged);
 
+    // Another preset's update leaves the active one as it is.
+    CustomPreset otherRenamed = b;
+    otherRenamed.name = QStringLiteral("B2");
+    manager->updateCustomPreset(otherRenamed);
+    EXPECT_EQ(manager->selectedCustomPreset(), a);
+    EXPECT_EQ(selectionChanged.count(), 0);
+
+    // The active preset's update is what the menu and the toast show from then on.
     CustomPreset renamed = manager->customPresets().first();
     renamed.name = QStringLiteral("Renamed");
     manager->updateCustomPreset(renamed);
-    EXPECT_EQ(manager->customPresets(), CustomPresets{renamed});
-    EXPECT_EQ(manager->selectedCustomPreset(), a);
+    EXPECT_EQ(manager->customPresets(), (CustomPresets{renamed, otherRenamed}));
+    EXPECT_EQ(manager->selectedCustomPreset(), renamed);
+    EXPECT_EQ(selectionChanged.count(), 1);
     EXPECT_EQ(storedPresets().first()[QStringLiteral("name")], QStringLiteral("Renamed"));
+    EXPECT_EQ(manager->customPreset(b.id), otherRenamed);
+    EXPECT_EQ(manager->customPreset(QUuid::createUuid()), std::nullopt);
 
     // The same value again still notifies: the operation ran.
     manager->updateCustomPreset(renamed);
-    EXPECT_EQ(listChanged.count(), 2);
+    EXPECT_EQ(listChanged.count(), 3);
 
     // An unknown id changes and saves nothing.
     manager->setCloudProcessingEnabled(false);
     manager->updateCustomPreset(preset(QStringLiteral("unknown")));
-    EXPECT_EQ(listChanged.count(), 2);
+    EXPECT_EQ(listChanged.count(), 3);
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("cloudProcessingEnabled")));
 }
 

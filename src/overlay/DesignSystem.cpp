@@ -139,6 +139,8 @@ QColor red() { return QColor(255, 69, 58); }
 QColor orange() { return QColor(255, 159, 10); }
 QColor blue() { return QColor(10, 132, 255); }
 QColor yellow() { return QColor(255, 214, 10); }
+QColor gray() { return QColor(152, 152, 157); }
+QColor purple() { return QColor(191, 90, 242); }
 
 }  // namespace SystemColors
 

@@ -59,13 +59,15 @@ const QColor& blueGlow();
 
 // The desktop's named signal colours in their dark-surface variants (every
 // surface that uses them is dark): success, failure, warning, information,
-// the processing waveform and the warning sign.
+// the processing waveform and the warning sign, and the tiles of the presets.
 namespace SystemColors {
 QColor green();
 QColor red();
 QColor orange();
 QColor blue();
 QColor yellow();
+QColor gray();
+QColor purple();
 }  // namespace SystemColors
 
 // A linear gradient from the top edge's centre to the bottom edge's centre.

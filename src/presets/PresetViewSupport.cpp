@@ -1,0 +1,116 @@
+#include "presets/PresetViewSupport.h"
+
+#include "presets/CustomPresetDraft.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace ondral {
+
+QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("deletePresetConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(QStringLiteral("Delete Preset"));
+    box->setText(QStringLiteral("Delete Preset"));
+    box->setInformativeText(presetDeletionMessage(name));
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDeleteButton"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [remove, onDelete = std::move(onDelete)](QAbstractButton* clicked) {
+                         if (clicked == remove)
+                             onDelete();
+                     });
+    box->open();
+    return box;
+}
+
+void useDarkSurface(QWidget& dialog)
+{
+    dialog.setAttribute(Qt::WA_WindowPropagation);
+    const QWidget* parentWindow = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    QPalette palette = parentWindow ? parentWindow->palette() : dialog.palette();
+    if (palette.color(QPalette::Window).lightness() >= 128) {
+        const QColor window(36, 37, 41), base(48, 49, 54), button(58, 59, 64), text(Qt::white);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, button);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::AlternateBase, base);
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+            palette.setColor(role, text);
+        palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+    }
+    dialog.setPalette(palette);
+    dialog.setAutoFillBackground(true);
+}
+
+QWidget* makeDivider(const QColor& color, QWidget* parent)
+{
+    auto* divider = new QWidget(parent);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, color);
+    divider->setPalette(palette);
+    return divider;
+}
+
+ContentHeightFitter::ContentHeightFitter(QScrollArea& scrollArea, int minimum, int maximum)
+    : QObject(&scrollArea), scrollArea_(scrollArea), minimum_(minimum), maximum_(std::max(minimum, maximum))
+{
+    scrollArea.widget()->installEventFilter(this);
+    fit();
+}
+
+void ContentHeightFitter::fit()
+{
+    scrollArea_.setFixedHeight(std::clamp(scrollArea_.widget()->sizeHint().height(), minimum_, maximum_));
+}
+
+bool ContentHeightFitter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        fit();
+    return QObject::eventFilter(watched, event);
+}
+
+PaletteLabel::PaletteLabel(const QString& text, const QFont& font, const SettingsKitUI::ThemeColor& color,
+                           QWidget* parent)
+    : QLabel(text, parent), color_(color)
+{
+    setFont(font);
+    restyle();
+}
+
+bool PaletteLabel::event(QEvent* event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        restyle();
+    return handled;
+}
+
+void PaletteLabel::restyle()
+{
+    // The colour comes from the surroundings: this label's own text colour is the one it sets.
+    const QPalette around = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+    const QColor color = color_.resolve(around);
+    if (palette().color(QPalette::WindowText) != color) {
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, color);
+        setPalette(own);
+    }
+}
+
+}  // namespace ondral

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SettingsKitUI/SettingsTheme.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QScrollArea;
+class QWidget;
+
+// Pieces the presets views share.
+namespace ondral {
+
+// Asks before a custom preset is deleted: "Delete Preset", the name in the
+// question, and the buttons "Cancel" and "Delete". The box is window-modal
+// over `parent`'s window and does not block; `onDelete` runs only when
+// "Delete" is chosen. The box deletes itself once closed.
+QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete);
+
+// Gives a dialog of the presets views the dark surface their white-on-dark
+// style needs: its parent window's colours when those are dark, a dark grey
+// with white text otherwise.
+void useDarkSurface(QWidget& dialog);
+
+// A line across a view, one pixel of `color`.
+QWidget* makeDivider(const QColor& color, QWidget* parent);
+
+// Keeps a scroll area as tall as its content, within `minimum` and
+// `maximum` (beyond that the content scrolls): at once, whenever the content
+// lays out again, and when fit() is called after a change of the content.
+class ContentHeightFitter : public QObject {
+public:
+    ContentHeightFitter(QScrollArea& scrollArea, int minimum, int maximum);
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QScrollArea& scrollArea_;
+    int minimum_;
+    int maximum_;
+};
+
+// A label in a colour taken from the palette around it (by default the
+// subdued text colour), kept in step when it moves to another parent or the
+// colours around it change.
+class PaletteLabel : public QLabel {
+    Q_OBJECT
+public:
+    PaletteLabel(const QString& text, const QFont& font,
+                 const SettingsKitUI::ThemeColor& color = SettingsKitUI::secondaryColor(), QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void restyle();
+
+    SettingsKitUI::ThemeColor color_;
+};
+
+}  // namespace ondral

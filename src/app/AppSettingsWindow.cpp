@@ -1,6 +1,8 @@
 #include "app/AppSettingsWindow.h"
 
 #include "app/AppModel.h"
+#include "platform/Clock.h"
+#include "presets/PresetsSettingsSection.h"
 #include "settings/SettingsSections.h"
 #include "shortcuts/ShortcutsSettingsSection.h"
 #include "update/UpdatesSettingsSection.h"
@@ -23,6 +25,9 @@ AppSettingsWindow::AppSettingsWindow(AppModel& model, Services services)
     if (UpdateManager* updates = services.updates)
         builder_.providePage(SettingsSectionID::updates,
                              [&model, updates] { return new UpdatesSettingsSection(model.settings(), *updates); });
+    builder_.providePage(SettingsSectionID::presets, [&model, &scheduler = services.scheduler] {
+        return new PresetsSettingsSection(model.presetManager(), platform::Clock::system(), scheduler);
+    });
 }
 
 }  // namespace ondral

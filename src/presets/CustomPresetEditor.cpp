@@ -10,7 +10,7 @@
 #include "platform/SymbolIcons.h"
 #include "presets/CustomPresetDraft.h"
 #include "presets/PresetViewSupport.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 #include "presets/SymbolPicker.h"
 
 #include <QHBoxLayout>
@@ -231,7 +231,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     titles->addWidget(title_);
     titles->addWidget(makeSubduedLabel(QStringLiteral("Design your own transcription processing"), systemFont(12), this));
     header->addLayout(titles, 1);
-    close_ = new SymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
+    close_ = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
     close_->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(close_);
     layout->addLayout(header);

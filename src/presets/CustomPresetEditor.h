@@ -16,7 +16,7 @@ class QPlainTextEdit;
 namespace ondral {
 
 class StyledButton;
-class SymbolButton;
+class PlainSymbolButton;
 
 namespace platform {
 class Clock;
@@ -109,7 +109,7 @@ public:
     QList<ExamplePresetCard*> exampleCards() const { return examples_; }
     StyledButton* saveButton() const { return save_; }
     StyledButton* cancelButton() const { return cancel_; }
-    SymbolButton* closeButton() const { return close_; }
+    PlainSymbolButton* closeButton() const { return close_; }
     // The icon picker while it is open.
     SymbolPicker* symbolPicker() const { return picker_; }
 
@@ -138,7 +138,7 @@ private:
     QList<ExamplePresetCard*> examples_;
     StyledButton* save_;
     StyledButton* cancel_;
-    SymbolButton* close_;
+    PlainSymbolButton* close_;
     QPointer<SymbolPicker> picker_;
 };
 

@@ -8,7 +8,7 @@
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetChooserModel.h"
 #include "presets/PresetViewSupport.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -272,7 +272,7 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     title->setFont(systemFont(12, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
-    close_ = new SymbolButton(QStringLiteral("xmark.circle.fill"), 14, QSize(18, 18), QStringLiteral("Close"), this);
+    close_ = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 14, QSize(18, 18), QStringLiteral("Close"), this);
     close_->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(close_);
     layout->addLayout(header);

@@ -22,7 +22,7 @@ class ContentHeightFitter;
 class CustomPresetEditor;
 class PresetChooserModel;
 class PresetManager;
-class SymbolButton;
+class PlainSymbolButton;
 
 namespace platform {
 class Clock;
@@ -111,7 +111,7 @@ public:
     // The "CUSTOM" title, shown with the custom rows.
     QLabel* customTitle() const { return customTitle_; }
     CreatePresetButton* createButton() const { return create_; }
-    SymbolButton* closeButton() const { return close_; }
+    PlainSymbolButton* closeButton() const { return close_; }
     QScrollArea* scrollArea() const { return scroll_; }
     // The editor while it is open.
     CustomPresetEditor* editor() const;
@@ -133,7 +133,7 @@ private:
     QWidget* createDivider_;
     QHash<QUuid, CompactCustomPresetMenuItem*> customRows_;
     CreatePresetButton* create_;
-    SymbolButton* close_;
+    PlainSymbolButton* close_;
     QScrollArea* scroll_;
     ContentHeightFitter* listHeight_;
     QWidget* content_;

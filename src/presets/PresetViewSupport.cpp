@@ -38,8 +38,7 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
 void useDarkSurface(QWidget& dialog)
 {
     dialog.setAttribute(Qt::WA_WindowPropagation);
-    const QWidget* parentWindow = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    QPalette palette = parentWindow ? parentWindow->palette() : dialog.palette();
+    QPalette palette = dialog.parentWidget() ? dialog.parentWidget()->palette() : dialog.palette();
     if (palette.color(QPalette::Window).lightness() >= 128) {
         const QColor window(36, 37, 41), base(48, 49, 54), button(58, 59, 64), text(Qt::white);
         palette.setColor(QPalette::Window, window);

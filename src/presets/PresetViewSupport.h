@@ -22,8 +22,8 @@ namespace ondral {
 QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete);
 
 // Gives a dialog of the presets views the dark surface their white-on-dark
-// style needs: its parent window's colours when those are dark, a dark grey
-// with white text otherwise.
+// style needs: the colours of the view that opens it when those are dark, a
+// dark grey with white text otherwise.
 void useDarkSurface(QWidget& dialog);
 
 // A line across a view, one pixel of `color`.

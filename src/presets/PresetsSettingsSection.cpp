@@ -11,7 +11,7 @@
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetViewSupport.h"
 #include "presets/PresetsPageModel.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -258,13 +258,13 @@ CustomPresetRow::CustomPresetRow(const CustomPreset& preset, QWidget* parent)
     layout->setContentsMargins(kRowPaddingH, kRowPaddingV, kRowPaddingH, kRowPaddingV);
     layout->setSpacing(8);
     layout->addStretch(1);
-    edit_ = new SymbolButton(QStringLiteral("pencil"), 11, QSize(20, 20), QStringLiteral("Edit preset"), this);
+    edit_ = new PlainSymbolButton(QStringLiteral("pencil"), 11, QSize(20, 20), QStringLiteral("Edit preset"), this);
     edit_->setObjectName(QStringLiteral("editButton"));
     edit_->setToolTip(QStringLiteral("Edit preset"));
-    duplicate_ = new SymbolButton(QStringLiteral("doc.on.doc"), 11, QSize(20, 20), QStringLiteral("Duplicate preset"), this);
+    duplicate_ = new PlainSymbolButton(QStringLiteral("doc.on.doc"), 11, QSize(20, 20), QStringLiteral("Duplicate preset"), this);
     duplicate_->setObjectName(QStringLiteral("duplicateButton"));
     duplicate_->setToolTip(QStringLiteral("Duplicate preset"));
-    for (SymbolButton* button : {edit_, duplicate_}) {
+    for (PlainSymbolButton* button : {edit_, duplicate_}) {
         button->setOpacity(0);
         button->installEventFilter(this);
         layout->addWidget(button);

@@ -29,7 +29,7 @@ class CustomPresetEditor;
 class PresetManager;
 class PresetsPageModel;
 class StyledButton;
-class SymbolButton;
+class PlainSymbolButton;
 
 namespace platform {
 class Clock;
@@ -91,8 +91,8 @@ public:
     bool isHovered() const { return hovered_; }
     // The edit buttons' opacity as drawn now.
     qreal buttonsOpacity() const;
-    SymbolButton* editButton() const { return edit_; }
-    SymbolButton* duplicateButton() const { return duplicate_; }
+    PlainSymbolButton* editButton() const { return edit_; }
+    PlainSymbolButton* duplicateButton() const { return duplicate_; }
 
     QSize sizeHint() const override;
 
@@ -124,8 +124,8 @@ private:
     bool afterDoubleClick_ = false;
     QString lastUsed_;
     SettingsKitUI::FocusRing focusRing_;
-    SymbolButton* edit_;
-    SymbolButton* duplicate_;
+    PlainSymbolButton* edit_;
+    PlainSymbolButton* duplicate_;
     SettingsKitUI::AnimatedValue* buttons_;
 };
 

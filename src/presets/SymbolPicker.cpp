@@ -6,7 +6,7 @@
 #include "overlay/Painting.h"
 #include "platform/SymbolIcons.h"
 #include "presets/PresetViewSupport.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -79,7 +79,7 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
     title->setFont(DesignSystem::Fonts::systemFont(16, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
-    auto* close = new SymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
+    auto* close = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(close);
     close_ = close;

@@ -4,6 +4,8 @@
 
 #include "app/SettingsWindowStyle.h"
 #include "core/AppNotifications.h"
+#include "presets/PresetsPageModel.h"
+#include "presets/PresetsSettingsSection.h"
 #include "shortcuts/ShortcutsSettingsSection.h"
 #include "vocabulary/VocabularySettingsSection.h"
 
@@ -59,6 +61,10 @@ TEST_F(AppSettingsWindowTest, OpeningTwiceRaisesTheOneWindowAtTheSectionAskedFor
     settingsWindow.controller().view()->sections()->selectSection(QStringLiteral("vocabulary"));
     EXPECT_NE(qobject_cast<VocabularySettingsSection*>(settingsWindow.controller().view()->sections()->currentPage()),
               nullptr);
+    settingsWindow.controller().view()->sections()->selectSection(QStringLiteral("presets"));
+    auto* presets = qobject_cast<PresetsSettingsSection*>(settingsWindow.controller().view()->sections()->currentPage());
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(&presets->model().manager(), &model.presetManager());
 }
 
 }  // namespace

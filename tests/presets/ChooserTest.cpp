@@ -2,7 +2,7 @@
 #include "presets/PresetChooser.h"
 #include "presets/PresetChooserModel.h"
 #include "presets/PresetsFixture.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>

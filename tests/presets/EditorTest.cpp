@@ -1,7 +1,7 @@
 #include "overlay/CustomButtonStyle.h"
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetsFixture.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "presets/PresetsFixture.h"
 #include "presets/PresetsPageModel.h"
 #include "presets/PresetsSettingsSection.h"
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
 
 #include <QEnterEvent>

@@ -7,10 +7,10 @@ namespace ondral {
 // A plain button that is only a symbol (a close cross, a pencil), centred in
 // a fixed frame, in the desktop's subdued text colour unless told otherwise.
 // It can be drawn faded; at opacity 0 it keeps its place but takes no clicks.
-class SymbolButton : public SettingsKitUI::PaintedButton {
+class PlainSymbolButton : public SettingsKitUI::PaintedButton {
     Q_OBJECT
 public:
-    SymbolButton(const QString& symbol, int symbolSize, const QSize& frame, const QString& accessibleName,
+    PlainSymbolButton(const QString& symbol, int symbolSize, const QSize& frame, const QString& accessibleName,
                  QWidget* parent = nullptr);
 
     QString symbol() const { return symbol_; }

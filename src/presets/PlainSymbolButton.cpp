@@ -1,4 +1,4 @@
-#include "presets/SymbolButton.h"
+#include "presets/PlainSymbolButton.h"
 
 #include "platform/SymbolIcons.h"
 
@@ -6,25 +6,25 @@
 
 namespace ondral {
 
-SymbolButton::SymbolButton(const QString& symbol, int symbolSize, const QSize& frame, const QString& accessibleName,
+PlainSymbolButton::PlainSymbolButton(const QString& symbol, int symbolSize, const QSize& frame, const QString& accessibleName,
                            QWidget* parent)
     : PaintedButton(parent), symbol_(symbol), symbolSize_(symbolSize), frame_(frame),
       color_(SettingsKitUI::secondaryColor())
 {
-    setObjectName(QStringLiteral("symbolButton"));
+    setObjectName(QStringLiteral("plainSymbolButton"));
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(frame_);
 }
 
-void SymbolButton::setSymbolColor(const SettingsKitUI::ThemeColor& color)
+void PlainSymbolButton::setSymbolColor(const SettingsKitUI::ThemeColor& color)
 {
     color_ = color;
     update();
 }
 
-void SymbolButton::setOpacity(qreal opacity)
+void PlainSymbolButton::setOpacity(qreal opacity)
 {
     if (opacity_ == opacity)
         return;
@@ -33,7 +33,7 @@ void SymbolButton::setOpacity(qreal opacity)
     update();
 }
 
-void SymbolButton::paintEvent(QPaintEvent*)
+void PlainSymbolButton::paintEvent(QPaintEvent*)
 {
     if (opacity_ <= 0)
         return;

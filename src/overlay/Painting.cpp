@@ -118,6 +118,18 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.restore();
 }
 
+void paintFieldFrame(QPainter& painter, const QRectF& rect)
+{
+    constexpr qreal kRadius = 8;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DesignSystem::Colors::white10());
+    painter.drawPath(roundedRect(rect, kRadius));
+    painter.restore();
+    strokeInside(painter, rect, kRadius, DesignSystem::Colors::white08(), 1);
+}
+
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
                       const QColor& color)
 {

@@ -29,6 +29,11 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
                       const QColor& color);
 
+// The frame of the settings pages' text fields and example cards: a rounded
+// rectangle (radius 8) of white at 0.1 with a 1-pixel line of white at 0.08
+// inside its edge.
+void paintFieldFrame(QPainter& painter, const QRectF& rect);
+
 // The timing curves of the views' animations.
 QEasingCurve easeOut();
 QEasingCurve easeInOut();

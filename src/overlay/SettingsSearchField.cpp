@@ -13,7 +13,6 @@ namespace ondral {
 
 namespace {
 
-constexpr qreal kRadius = 8;
 constexpr int kSymbolSize = 14;
 
 // The magnifying glass in the secondary text colour.
@@ -71,11 +70,7 @@ SettingsSearchField::SettingsSearchField(SettingsKitUI::Binding<QString> text, c
 void SettingsSearchField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignSystem::Colors::white10());
-    painter.drawPath(overlay::roundedRect(rect(), kRadius));
-    overlay::strokeInside(painter, rect(), kRadius, DesignSystem::Colors::white08(), 1);
+    overlay::paintFieldFrame(painter, rect());
 }
 
 }  // namespace ondral

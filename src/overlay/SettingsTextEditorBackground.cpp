@@ -39,12 +39,7 @@ SettingsTextEditorBackground::SettingsTextEditorBackground(QAbstractScrollArea* 
 void SettingsTextEditorBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignSystem::Colors::white10());
-    painter.drawPath(overlay::roundedRect(bounds, kRadius));
-    overlay::strokeInside(painter, bounds, kRadius, DesignSystem::Colors::white08(), kBorderWidth);
+    overlay::paintFieldFrame(painter, rect());
 }
 
 }  // namespace ondral

@@ -29,7 +29,6 @@ namespace {
 
 using DesignSystem::Fonts::systemFont;
 
-constexpr qreal kFieldRadius = 8;
 constexpr qreal kCardRadius = 8;
 
 // A label in the text colour of its surroundings.
@@ -102,11 +101,7 @@ SettingsInputField::SettingsInputField(const QString& placeholder, QWidget* pare
 void SettingsInputField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignSystem::Colors::white10());
-    painter.drawPath(overlay::roundedRect(rect(), kFieldRadius));
-    overlay::strokeInside(painter, rect(), kFieldRadius, DesignSystem::Colors::white08(), 1);
+    overlay::paintFieldFrame(painter, rect());
 }
 
 // ---- ExamplePresetCard ----
@@ -143,11 +138,7 @@ ExamplePresetCard::ExamplePresetCard(const PresetExample& example, QWidget* pare
 void ExamplePresetCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignSystem::Colors::white10());
-    painter.drawPath(overlay::roundedRect(rect(), kCardRadius));
-    overlay::strokeInside(painter, rect(), kCardRadius, DesignSystem::Colors::white08(), 1);
+    overlay::paintFieldFrame(painter, rect());
 }
 
 // ---- PresetIconButton ----
@@ -238,12 +229,6 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));
 
     // The form.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("editorForm"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* formWidget = new QWidget;
     auto* form = new QVBoxLayout(formWidget);
     form->setContentsMargins(20, 20, 20, 20);
@@ -302,9 +287,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     }
     form->addWidget(new CloudNote(formWidget));
     form->addStretch(1);
-    scroll->setWidget(formWidget);
-    formWidget->setAutoFillBackground(false);  // setWidget() turned it on
-    layout->addWidget(scroll, 1);
+    layout->addWidget(makeScrollArea(formWidget, QStringLiteral("editorForm"), this), 1);
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));
 
     // Footer.

@@ -123,27 +123,13 @@ QSize CompactPresetMenuItem::minimumSizeHint() const
     return {2 * kRowPaddingH + kSymbolFrame, sizeHint().height()};
 }
 
-void CompactPresetMenuItem::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    PaintedButton::enterEvent(event);
-}
-
-void CompactPresetMenuItem::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    PaintedButton::leaveEvent(event);
-}
-
 void CompactPresetMenuItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
-    if (hovered_ || isDown()) {
+    if (underMouse() || isDown()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(blue(), isDown() ? 0.16 : 0.08));
         painter.drawPath(overlay::roundedRect(bounds, kRowRadius));
@@ -278,12 +264,6 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     layout->addLayout(header);
     layout->addWidget(makeDivider(withOpacity(palette().color(QPalette::WindowText), 0.12), this));
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("chooserScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     // One column spaced 4 apart; the custom rows go straight into it, so its
     // size follows them at once.
@@ -318,8 +298,7 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     createLayout->addWidget(create_);
     contentLayout_->addWidget(createHolder);
     contentLayout_->addStretch(1);
-    scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);  // setWidget() turned it on
+    scroll_ = makeScrollArea(content_, QStringLiteral("chooserScroll"), this);
     listHeight_ = new ContentHeightFitter(*scroll_, 0, kMaximumScrollHeight);
     layout->addWidget(scroll_);
 

@@ -42,22 +42,17 @@ public:
     bool showsCloud() const { return cloud_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
-    bool isHovered() const { return hovered_; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void setSymbol(const QString& symbol);
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString symbol_;
     bool cloud_;
     bool selected_ = false;
-    bool hovered_ = false;
 };
 
 // A custom preset's row: the same look, never a cloud, the name cut to one

@@ -62,24 +62,19 @@ void PresetChooserModel::choose(const QUuid& id)
 
 void PresetChooserModel::beginCreate()
 {
-    editing_ = std::nullopt;
+    editing_.create();
     emit editorRequested();
 }
 
 void PresetChooserModel::beginEdit(const QUuid& id)
 {
-    if (const std::optional<CustomPreset> preset = manager_.customPreset(id)) {
-        editing_ = preset;
+    if (editing_.edit(manager_, id))
         emit editorRequested();
-    }
 }
 
 void PresetChooserModel::save(const CustomPreset& preset)
 {
-    if (editing_)
-        manager_.updateCustomPreset(preset);
-    else
-        manager_.addCustomPreset(preset);
+    editing_.save(manager_, preset);
 }
 
 void PresetChooserModel::remove(const QUuid& id)

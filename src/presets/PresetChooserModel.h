@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/Binding.h"
 #include "dictation/PresetManager.h"
+#include "presets/PresetEditorTarget.h"
 
 #include <QObject>
 #include <QUuid>
@@ -32,7 +33,7 @@ public:
     // "Create Custom Preset" is offered only below the manager's limit.
     bool canCreate() const;
     // The preset the editor was last opened on; none when it creates one.
-    const std::optional<CustomPreset>& editingPreset() const { return editing_; }
+    const std::optional<CustomPreset>& editingPreset() const { return editing_.preset(); }
 
     // Select, through the bindings and the manager, then ask to be closed.
     void choose(TranscriptionPreset preset);
@@ -59,7 +60,7 @@ private:
     PresetManager& manager_;
     SettingsKitUI::Binding<TranscriptionPreset> selectedPreset_;
     SettingsKitUI::Binding<OptionalCustomPreset> selectedCustomPreset_;
-    std::optional<CustomPreset> editing_;
+    PresetEditorTarget editing_;
 };
 
 }  // namespace ondral

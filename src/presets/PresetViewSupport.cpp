@@ -65,6 +65,19 @@ QWidget* makeDivider(const QColor& color, QWidget* parent)
     return divider;
 }
 
+QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget() turned it on
+    return scroll;
+}
+
 ContentHeightFitter::ContentHeightFitter(QScrollArea& scrollArea, int minimum, int maximum)
     : QObject(&scrollArea), scrollArea_(scrollArea), minimum_(minimum), maximum_(std::max(minimum, maximum))
 {

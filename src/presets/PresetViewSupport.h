@@ -26,6 +26,10 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
 // dark grey with white text otherwise.
 void useDarkSurface(QWidget& dialog);
 
+// A scroll area with no frame or background of its own that scrolls
+// `content` up and down; the content takes the area's width.
+QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, QWidget* parent);
+
 // A line across a view, one pixel of `color`.
 QWidget* makeDivider(const QColor& color, QWidget* parent);
 

@@ -80,27 +80,22 @@ void PresetsPageModel::select(const QUuid& id)
 
 void PresetsPageModel::beginCreate()
 {
-    editing_ = std::nullopt;
+    editing_.create();
     emit viewStateChanged();
     emit editorRequested();
 }
 
 void PresetsPageModel::beginEdit(const QUuid& id)
 {
-    const std::optional<CustomPreset> preset = manager_.customPreset(id);
-    if (!preset)
-        return;
-    editing_ = preset;
-    emit viewStateChanged();
-    emit editorRequested();
+    if (editing_.edit(manager_, id)) {
+        emit viewStateChanged();
+        emit editorRequested();
+    }
 }
 
 void PresetsPageModel::save(const CustomPreset& preset)
 {
-    if (editing_)
-        manager_.updateCustomPreset(preset);
-    else
-        manager_.addCustomPreset(preset);
+    editing_.save(manager_, preset);
 }
 
 void PresetsPageModel::duplicate(const QUuid& id)

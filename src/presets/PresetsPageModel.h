@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/PresetManager.h"
+#include "presets/PresetEditorTarget.h"
 
 #include <QObject>
 #include <QUuid>
@@ -37,7 +38,7 @@ public:
     // The stored preset the list selection names: the target of "Delete".
     std::optional<CustomPreset> presetToDelete() const;
     // The preset the editor was last opened on; none when it creates one.
-    const std::optional<CustomPreset>& editingPreset() const { return editing_; }
+    const std::optional<CustomPreset>& editingPreset() const { return editing_.preset(); }
 
     // Adding and duplicating stop at the manager's limit, and say so by
     // disabling their buttons.
@@ -76,7 +77,7 @@ private:
     PresetManager& manager_;
     const platform::Clock& clock_;
     std::optional<QUuid> selected_;
-    std::optional<CustomPreset> editing_;
+    PresetEditorTarget editing_;
 };
 
 }  // namespace ondral

@@ -193,20 +193,6 @@ QSize SystemPresetCard::minimumSizeHint() const
     return {kCardTile * 4, sizeHint().height()};
 }
 
-void SystemPresetCard::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    PaintedButton::enterEvent(event);
-}
-
-void SystemPresetCard::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    PaintedButton::leaveEvent(event);
-}
-
 void SystemPresetCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -214,7 +200,7 @@ void SystemPresetCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(controlBackground(*this), hovered_ ? 0.8 : 1.0));
+    painter.setBrush(withOpacity(controlBackground(*this), underMouse() ? 0.8 : 1.0));
     painter.drawPath(overlay::roundedRect(bounds, kCardRadius));
     if (active_)
         overlay::strokeInside(painter, bounds, kCardRadius, withOpacity(DesignSystem::SystemColors::green(), 0.3), 2);
@@ -551,20 +537,12 @@ PresetsSettingsSection::PresetsSettingsSection(PresetManager& manager, const pla
     }
     customLayout->addWidget(empty_);
 
-    list_ = new QScrollArea(custom);
-    list_->setObjectName(QStringLiteral("customPresetList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->viewport()->setAutoFillBackground(false);
     auto* rowsHolder = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHolder);
     rowsLayout_->setContentsMargins(0, 4, 0, 4);
     rowsLayout_->setSpacing(6);
     rowsLayout_->addStretch(1);
-    list_->setWidget(rowsHolder);
-    rowsHolder->setAutoFillBackground(false);  // setWidget() turned it on
+    list_ = makeScrollArea(rowsHolder, QStringLiteral("customPresetList"), custom);
     listHeight_ = new ContentHeightFitter(*list_, kListMinimumHeight, kListMaximumHeight);
     customLayout->addWidget(list_);
 

@@ -50,20 +50,16 @@ public:
     TranscriptionPreset preset() const { return preset_; }
     bool isActive() const { return active_; }
     void setActive(bool active);
-    bool isHovered() const { return hovered_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     TranscriptionPreset preset_;
     bool active_ = false;
-    bool hovered_ = false;
 };
 
 // One custom preset in the list: an orange tile with its symbol, the name

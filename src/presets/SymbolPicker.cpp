@@ -87,12 +87,6 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
 
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("symbolGrid"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* gridWidget = new QWidget;
     auto* grid = new QGridLayout(gridWidget);
     grid->setContentsMargins(20, 20, 20, 20);
@@ -113,9 +107,7 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
     for (int column = 0; column < kColumns; ++column)
         grid->setColumnStretch(column, 1);
     grid->setRowStretch(grid->rowCount(), 1);
-    scroll->setWidget(gridWidget);
-    gridWidget->setAutoFillBackground(false);  // setWidget() turned it on
-    layout->addWidget(scroll, 1);
+    layout->addWidget(makeScrollArea(gridWidget, QStringLiteral("symbolGrid"), this), 1);
 
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     if (SymbolCell* start = cell(chosen))

@@ -6,13 +6,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/fake/ManualScheduler.h"
-#include "support/Gallery.h"
+#include "support/DarkHost.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QWindow>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -86,43 +85,6 @@ protected:
     platform::fake::ManualClock clock;
     platform::fake::ManualScheduler scheduler{clock};
     PresetManager manager{defaults, notifications, clock};
-};
-
-// A dark window like the settings window's, holding one widget.
-class DarkHost : public QWidget {
-public:
-    explicit DarkHost(QWidget* content, int width = 640)
-    {
-        setPalette(darkPalette());
-        setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(content);
-        resize(width, 200);
-        show();
-        QCoreApplication::processEvents();
-    }
-
-    static QPalette darkPalette()
-    {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(28, 29, 33));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(44, 45, 49));
-        palette.setColor(QPalette::Button, QColor(52, 53, 58));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
-        return palette;
-    }
-
-    // Fits the height to the content, then renders for the gallery.
-    QImage render(const QString& name)
-    {
-        resize(width(), sizeHint().height());
-        QCoreApplication::processEvents();
-        return renderForGallery(*this, name);
-    }
 };
 
 }  // namespace ondral::test

@@ -5,6 +5,7 @@
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/SettingsSearchField.h"
 #include "platform/fake/FakeInstalledApplications.h"
+#include "support/DarkHost.h"
 #include "support/EventLoop.h"
 #include "support/Gallery.h"
 #include "support/QtPrinters.h"
@@ -30,34 +31,7 @@ using SettingsKitUI::State;
 
 namespace {
 
-// A dark window like the settings window's, holding one widget.
-class DarkHost : public QWidget {
-public:
-    explicit DarkHost(QWidget* content, int width = 640)
-    {
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(28, 29, 33));
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Base, QColor(44, 45, 49));
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
-        setPalette(palette);
-        setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(content);
-        resize(width, 200);
-        show();
-        QCoreApplication::processEvents();
-    }
-    // Fits the height to the content, then renders for the gallery.
-    QImage render(const QString& name)
-    {
-        resize(width(), sizeHint().height());
-        QCoreApplication::processEvents();
-        return test::renderForGallery(*this, name);
-    }
-};
+using test::DarkHost;
 
 class WidgetTest : public ::testing::Test {
 protected:

@@ -200,13 +200,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
 {
     setObjectName(QStringLiteral("customPresetEditor"));
     const QString title = draft_.isEditing() ? QStringLiteral("Edit Custom Preset") : QStringLiteral("Create Custom Preset");
-    setWindowTitle(title);
-    setFixedSize(600, 700);
-    useDarkSurface(*this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = setUpSheet(*this, title, QSize(600, 700));
 
     // Header: the icon, the title, the close button.
     auto* header = new QHBoxLayout;
@@ -222,8 +216,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     titles->addWidget(title_);
     titles->addWidget(makeSubduedLabel(QStringLiteral("Design your own transcription processing"), systemFont(12), this));
     header->addLayout(titles, 1);
-    close_ = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("closeButton"));
+    close_ = makeCloseButton(20, this);
     header->addWidget(close_);
     layout->addLayout(header);
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));

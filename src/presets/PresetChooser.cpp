@@ -258,8 +258,7 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     title->setFont(systemFont(12, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
-    close_ = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 14, QSize(18, 18), QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("closeButton"));
+    close_ = makeCloseButton(14, this);
     header->addWidget(close_);
     layout->addLayout(header);
     layout->addWidget(makeDivider(withOpacity(palette().color(QPalette::WindowText), 0.12), this));

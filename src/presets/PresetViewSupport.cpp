@@ -1,12 +1,15 @@
 #include "presets/PresetViewSupport.h"
 
 #include "presets/CustomPresetDraft.h"
+#include "presets/PlainSymbolButton.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -51,6 +54,25 @@ void useDarkSurface(QWidget& dialog)
     }
     dialog.setPalette(palette);
     dialog.setAutoFillBackground(true);
+}
+
+QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size)
+{
+    sheet.setWindowTitle(title);
+    sheet.setFixedSize(size);
+    useDarkSurface(sheet);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+PlainSymbolButton* makeCloseButton(int size, QWidget* parent)
+{
+    auto* close = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), size, QSize(size + 4, size + 4),
+                                        QStringLiteral("Close"), parent);
+    close->setObjectName(QStringLiteral("closeButton"));
+    return close;
 }
 
 QWidget* makeDivider(const QColor& color, QWidget* parent)

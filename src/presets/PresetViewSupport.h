@@ -8,12 +8,16 @@
 
 #include <functional>
 
+class QDialog;
 class QMessageBox;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // Pieces the presets views share.
 namespace ondral {
+
+class PlainSymbolButton;
 
 // Asks before a custom preset is deleted: "Delete Preset", the name in the
 // question, and the buttons "Cancel" and "Delete". The box is window-modal
@@ -25,6 +29,13 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
 // style needs: the colours of the view that opens it when those are dark, a
 // dark grey with white text otherwise.
 void useDarkSurface(QWidget& dialog);
+
+// Sets a sheet up: its title, its fixed size, a dark surface, and a column
+// without margins or spacing for its parts, which is returned.
+QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size);
+
+// The round cross that closes a sheet or the chooser, `size` pixels.
+PlainSymbolButton* makeCloseButton(int size, QWidget* parent);
 
 // A scroll area with no frame or background of its own that scrolls
 // `content` up and down; the content takes the area's width.

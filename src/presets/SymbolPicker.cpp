@@ -65,13 +65,7 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
     : QDialog(parent), selectedIcon_(std::move(selectedIcon))
 {
     setObjectName(QStringLiteral("symbolPicker"));
-    setWindowTitle(QStringLiteral("Choose an Icon"));
-    setFixedSize(500, 500);
-    useDarkSurface(*this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = setUpSheet(*this, QStringLiteral("Choose an Icon"), QSize(500, 500));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 20);
@@ -79,8 +73,7 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
     title->setFont(DesignSystem::Fonts::systemFont(16, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
-    auto* close = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 20, QSize(24, 24), QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
+    PlainSymbolButton* close = makeCloseButton(20, this);
     header->addWidget(close);
     close_ = close;
     layout->addLayout(header);

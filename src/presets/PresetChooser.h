@@ -31,7 +31,7 @@ class Clock;
 // A compact row of the chooser: the preset's symbol, its name, a check in
 // the system blue while it is selected (the symbol turns blue and the name
 // bold too) and, for presets the backend rewrites, a small cloud. The row is
-// tinted while the pointer is over it. A click, Space or Return chooses it.
+// tinted while the pointer is over it. A click or Space chooses it.
 class CompactPresetMenuItem : public SettingsKitUI::PaintedButton {
     Q_OBJECT
 public:

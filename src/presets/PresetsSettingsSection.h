@@ -10,7 +10,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -19,8 +18,7 @@ class QVBoxLayout;
 
 namespace SettingsKitUI {
 class AnimatedValue;
-class SettingsGroup;
-}  // namespace SettingsKitUI
+}
 
 namespace ondral {
 
@@ -40,8 +38,7 @@ QString elapsedTimeText(const QDateTime& then, const QDateTime& now);
 
 // A built-in preset as a selectable card: a coloured tile with its symbol,
 // its name and description, a cloud for the presets the backend rewrites, and
-// a green check while it is the active preset. A click, Space or Return
-// selects it.
+// a green check while it is the active preset. A click or Space selects it.
 class SystemPresetCard : public SettingsKitUI::PaintedButton {
     Q_OBJECT
 public:

@@ -66,14 +66,6 @@ QLabel* sectionTitle(const QString& text, int top, QWidget* parent)
     return label;
 }
 
-QVBoxLayout* sectionLayout(QWidget* section)
-{
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    return layout;
-}
-
 }  // namespace
 
 // ---- CompactPresetMenuItem ----
@@ -272,7 +264,9 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
 
     auto* system = new QWidget(content_);
     system->setObjectName(QStringLiteral("systemSection"));
-    QVBoxLayout* systemLayout = sectionLayout(system);
+    auto* systemLayout = new QVBoxLayout(system);
+    systemLayout->setContentsMargins(0, 0, 0, 0);
+    systemLayout->setSpacing(4);
     systemLayout->addWidget(sectionTitle(QStringLiteral("SYSTEM"), 8, system));
     PresetChooserModel* chooser = model_.get();
     for (TranscriptionPreset preset : allTranscriptionPresets()) {
@@ -387,21 +381,29 @@ void PresetChooser::openEditor()
     PresetChooserModel* chooser = model_.get();
     editor_ = CustomPresetEditor::present(this, chooser->editingPreset(), clock_,
                                           [chooser](const CustomPreset& preset) { chooser->save(preset); });
+    returnFocusAfter(editor_);
 }
 
 void PresetChooser::askToDelete(const QUuid& id)
 {
     if (const std::optional<CustomPreset> preset = model_->manager().customPreset(id)) {
         PresetChooserModel* chooser = model_.get();
-        askToDeletePreset(this, preset->name, [chooser, id] { chooser->remove(id); });
+        returnFocusAfter(askToDeletePreset(this, preset->name, [chooser, id] { chooser->remove(id); }));
     }
+}
+
+void PresetChooser::returnFocusAfter(QDialog* dialog)
+{
+    // The chooser's window takes the focus back, so that turning to another
+    // window afterwards still closes it.
+    connect(dialog, &QDialog::finished, this, [this] { window()->activateWindow(); });
 }
 
 // ---- PresetChooserPopover ----
 
-PresetChooserPopover* PresetChooserPopover::popUp(const QPoint& globalPosition)
+PresetChooserPopover* PresetChooserPopover::popUp(PresetManager& manager, const QPoint& globalPosition)
 {
-    auto* popover = new PresetChooserPopover(PresetManager::shared(), platform::Clock::system());
+    auto* popover = new PresetChooserPopover(manager, platform::Clock::system());
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->showAt(globalPosition);
     return popover;

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -118,6 +119,7 @@ private:
     void updateSelection();
     void openEditor();
     void askToDelete(const QUuid& id);
+    void returnFocusAfter(QDialog* dialog);
 
     std::unique_ptr<PresetChooserModel> model_;
     const platform::Clock& clock_;
@@ -142,9 +144,9 @@ private:
 class PresetChooserPopover : public QWidget {
     Q_OBJECT
 public:
-    // Shows the chooser over the shared preset manager with its top left at
-    // `globalPosition`, moved as needed to lie wholly on that screen.
-    static PresetChooserPopover* popUp(const QPoint& globalPosition);
+    // Shows a chooser over `manager` with its top left at `globalPosition`,
+    // moved as needed to lie wholly on that screen.
+    static PresetChooserPopover* popUp(PresetManager& manager, const QPoint& globalPosition);
 
     PresetChooserPopover(PresetManager& manager, const platform::Clock& clock, QWidget* parent = nullptr);
 

@@ -1,16 +1,19 @@
 // How long paste() takes with a 1920x1080 image on the clipboard, owned by
 // another X client (the tests' paste target, started anew for each run, as
-// when the user has just copied an image). Run it on an X11 display, e.g.
-// through scripts/with-test-services.sh:
+// when the user has just copied an image), and how long after the call the
+// dictated text goes on the clipboard: the wait for the backup of the
+// image, which the other client encodes while this process's main loop runs
+// on. Run it on an X11 display, e.g. through scripts/with-test-services.sh:
 //
 //   QT_QPA_PLATFORM=xcb ondral_paste_bench [screenshot|photo] [runs]
 //
 // "screenshot" (the default) is mostly flat areas and text; "photo" is busy
-// everywhere, which makes the owner's PNG encoding (done while paste() waits
-// for it) several times slower. Reports the median and the worst of the runs.
+// everywhere, which makes the owner's PNG encoding several times slower.
+// Reports the median and the worst of the runs.
 #include "core/AppSettings.h"
 #include "dictation/PasteClient.h"
 #include "platform/InMemoryUserDefaults.h"
+#include "platform/Pasteboard.h"
 #include "platform/fake/FakeLoginItems.h"
 
 #include <QApplication>
@@ -18,12 +21,48 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace ondral;
+
+namespace {
+
+// The application's clipboard, noting when the dictated text goes on it.
+class TimedPasteboard final : public platform::Pasteboard {
+public:
+    platform::PasteboardContents contents() const override { return real_.contents(); }
+    QFuture<platform::PasteboardContents> readContents() const override { return real_.readContents(); }
+    std::optional<QString> string() const override { return real_.string(); }
+    void setContents(const platform::PasteboardContents& contents, HandedOver onHandedOver = {}) override
+    {
+        if (!written)
+            written = clock.elapsed();
+        real_.setContents(contents, std::move(onHandedOver));
+    }
+    void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override
+    {
+        real_.setPrimarySelection(text, std::move(onHandedOver));
+    }
+
+    QElapsedTimer clock;
+    std::optional<qint64> written;
+
+private:
+    platform::Pasteboard& real_ = platform::Pasteboard::general();
+};
+
+void report(const char* what, std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("  %s: median %lld ms, worst %lld ms\n", what, static_cast<long long>(times[times.size() / 2]),
+                static_cast<long long>(times.back()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,6 +77,7 @@ int main(int argc, char** argv)
     settings.setRestoreClipboardAfterPaste(true);
 
     std::vector<qint64> times;
+    std::vector<qint64> onClipboard;
     for (int run = 0; run < runs; ++run) {
         QProcess owner;
         owner.start(QStringLiteral(ONDRAL_PASTE_TARGET));
@@ -67,19 +107,31 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
 
-        // A client per run, gone before its key press: only paste() is measured.
-        ClipboardPasteClient client(settings);
-        QElapsedTimer timer;
-        timer.start();
+        // A client per run, gone before its key press: only the backup is measured.
+        TimedPasteboard pasteboard;
+        PasteServices system = PasteServices::system();
+        ClipboardPasteClient client(settings, {pasteboard, system.keys, system.accessibility, system.notifications,
+                                               system.scheduler, system.workspace});
+        pasteboard.clock.start();
         client.paste(QStringLiteral("dictated"));
-        times.push_back(timer.elapsed());
+        times.push_back(pasteboard.clock.elapsed());
+        // Waits without spinning, which would take the processor from the other client.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(10000);
+        while (!pasteboard.written && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!pasteboard.written) {
+            std::fprintf(stderr, "the dictated text never went on the clipboard\n");
+            return 1;
+        }
+        onClipboard.push_back(*pasteboard.written);
         owner.kill();
         owner.waitForFinished();
     }
 
-    std::sort(times.begin(), times.end());
-    std::printf("paste() with a 1920x1080 %s image on another client's clipboard, %d runs: median %lld ms, worst %lld ms\n",
-                qPrintable(kind), runs, static_cast<long long>(times[times.size() / 2]),
-                static_cast<long long>(times.back()));
+    std::printf("A 1920x1080 %s image on another client's clipboard, %d runs:\n", qPrintable(kind), runs);
+    report("paste() returns after", times);
+    report("the text is on the clipboard after (the backup's wait)", onClipboard);
     return 0;
 }

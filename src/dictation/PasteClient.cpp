@@ -1,6 +1,7 @@
 #include "dictation/PasteClient.h"
 
 #include "core/AppSettings.h"
+#include "core/FutureWatch.h"
 #include "core/Logging.h"
 #include "core/Uuid.h"
 #include "platform/Accessibility.h"
@@ -102,6 +103,7 @@ ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings, PasteServices 
 ClipboardPasteClient::~ClipboardPasteClient()
 {
     *alive_ = false;
+    cancelUnfinished(backupRead_);
     for (const platform::ScheduledTaskHandle& step : steps_)
         step->cancel();
 }
@@ -120,8 +122,28 @@ void ClipboardPasteClient::startNext()
     pastedText_ = queue_.front();
     queue_.pop_front();
     // While a restore is owed the clipboard holds our own text: keep the user's.
-    if (settings_.restoreClipboardAfterPaste() && !backup_)
-        backup_ = services_.pasteboard.contents();
+    if (!settings_.restoreClipboardAfterPaste() || backup_)
+        return putTextOnClipboard();
+    // Another application may take its time to hand its clipboard over.
+    backupRead_ = services_.pasteboard.readContents();
+    backupRead_.then(QtFuture::Launch::Sync, [this, alive = alive_](const QFuture<platform::PasteboardContents>& read) {
+        if (!*alive)
+            return;
+        try {
+            backup_ = read.result();
+        } catch (const std::exception& error) {
+            // Nothing is put back then: restoring an empty copy would only take the text away.
+            log(LogLevel::Warning, QStringLiteral("The clipboard could not be backed up (%1); it is not restored "
+                                                  "after the paste")
+                                       .arg(QString::fromUtf8(error.what())));
+            backup_ = platform::PasteboardContents{};
+        }
+        putTextOnClipboard();
+    });
+}
+
+void ClipboardPasteClient::putTextOnClipboard()
+{
     services_.pasteboard.setContents(platform::PasteboardContents::fromString(pastedText_), handOverWatch());
     schedule(kKeyPressDelay, &ClipboardPasteClient::performPaste);
 }

@@ -3,6 +3,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <chrono>
@@ -65,6 +66,12 @@ struct PasteChord {
 // 0.1 s later. Pastes are taken one at a time, in order: the next one's text
 // goes on the clipboard only when the previous paste's turn has ended.
 //
+// With "restoreClipboardAfterPaste" on, a turn starts by copying what the
+// clipboard holds (read off the main thread: its owner may be slow to hand
+// over a large image); the text goes on the clipboard once that copy is
+// made. If it cannot be made (the owner does not answer in time) the paste
+// goes on, nothing is put back afterwards, and the log says so.
+//
 // A turn ends once the front application has been handed the text after the
 // key press, and no sooner than 0.5 s after it. With
 // "restoreClipboardAfterPaste" on, the clipboard the user had (each kind of
@@ -95,6 +102,7 @@ public:
 
 private:
     void startNext();
+    void putTextOnClipboard();
     void performPaste();
     // Hears of the requests for this turn's text.
     platform::Pasteboard::HandedOver handOverWatch();
@@ -117,8 +125,11 @@ private:
     bool keyPressed_ = false;
     bool handedOver_ = false;
     bool waitedShortest_ = false;
-    // What the clipboard held before the dictation; set while a restore is owed.
+    // What the clipboard held before the dictation; set while a restore is
+    // owed (empty: nothing to put back).
     std::optional<platform::PasteboardContents> backup_;
+    // The read of the clipboard that becomes the backup, first step of a turn.
+    QFuture<platform::PasteboardContents> backupRead_;
     // The text of this turn.
     QString pastedText_;
     std::vector<platform::ScheduledTaskHandle> steps_;

@@ -1,11 +1,19 @@
 #include "platform/Pasteboard.h"
 
+#include "platform/linux/X11Display.h"
+#include "platform/linux/X11SelectionReader.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace ondral::platform {
 
@@ -60,6 +68,63 @@ bool isDerived(const QString& format, const QStringList& formats, const std::opt
     if (format.startsWith(kPlainText + QLatin1Char(';')))
         return formats.contains(kPlainText);
     return isImage(format) && format != image;
+}
+
+// Of the formats a clipboard offers, those to copy: each kind of content
+// once, in the owner's order.
+QStringList formatsToCopy(const QStringList& formats)
+{
+    const std::optional<QString> image = richestImageFormat(formats);
+    QStringList copied;
+    for (const QString& format : formats) {
+        if (!isNoData(format) && !isDerived(format, formats, image) && !copied.contains(format))
+            copied.append(format);
+    }
+    return copied;
+}
+
+// X targets that give the plain text in an X encoding: they stand for the
+// plain text when choosing what to copy.
+bool isXText(const QString& target)
+{
+    static const QSet<QString> encodings{QStringLiteral("UTF8_STRING"), QStringLiteral("STRING"),
+                                         QStringLiteral("TEXT"), QStringLiteral("COMPOUND_TEXT")};
+    return encodings.contains(target);
+}
+
+// The plain text of another X client's clipboard as UTF-8, from the first
+// target that gives it in UTF-8 or Latin-1.
+std::optional<QByteArray> readXText(X11SelectionReader& reader, const QStringList& targets)
+{
+    for (const QString& target : {QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"), kPlainText}) {
+        if (!targets.contains(target))
+            continue;
+        if (std::optional<QByteArray> text = reader.read(target))
+            return text;
+    }
+    if (targets.contains(QStringLiteral("STRING"))) {
+        if (const std::optional<QByteArray> latin1 = reader.read(QStringLiteral("STRING")))
+            return QString::fromLatin1(*latin1).toUtf8();
+    }
+    return std::nullopt;
+}
+
+// Another X client's clipboard, as contents() copies it: each kind of
+// content once. Blocking (see X11SelectionReader).
+PasteboardContents readXClipboard(X11SelectionReader& reader)
+{
+    const QStringList targets = reader.targets();
+    QStringList formats;
+    for (const QString& target : targets)
+        formats.append(isXText(target) ? kPlainText : target);
+    PasteboardContents contents;
+    for (const QString& format : formatsToCopy(formats)) {
+        const std::optional<QByteArray> data =
+            format == kPlainText ? readXText(reader, targets) : reader.read(format);
+        if (data && !data->isEmpty())
+            contents.items.append({format, *data});
+    }
+    return contents;
 }
 
 QByteArray pngBytes(const QImage& image)
@@ -147,6 +212,24 @@ std::optional<QString> PasteboardContents::string() const
     return std::nullopt;
 }
 
+PasteboardReadError::PasteboardReadError(Kind kind) : kind_(kind), what_(description().toStdString()) {}
+
+QString PasteboardReadError::description() const
+{
+    switch (kind_) {
+    case Kind::NoAnswer:
+        return QStringLiteral("The clipboard's owner did not answer in time");
+    case Kind::Unreachable:
+        break;
+    }
+    return QStringLiteral("The clipboard could not be reached");
+}
+
+QFuture<PasteboardContents> Pasteboard::readContents() const
+{
+    return QtFuture::makeReadyFuture(contents());
+}
+
 Pasteboard& Pasteboard::general()
 {
     static QtPasteboard pasteboard;
@@ -165,13 +248,7 @@ PasteboardContents QtPasteboard::contents() const
     // and an image is encoded anew for each: only what cannot be made again
     // from what is copied is asked for.
     PasteboardContents contents;
-    const QStringList formats = mime->formats();
-    const std::optional<QString> image = richestImageFormat(formats);
-    QSet<QString> seen;
-    for (const QString& format : formats) {
-        if (isNoData(format) || isDerived(format, formats, image) || seen.contains(format))
-            continue;
-        seen.insert(format);
+    for (const QString& format : formatsToCopy(mime->formats())) {
         if (format == kQtImage) {
             // An image set in this process has no bytes of its own.
             const QByteArray png = pngBytes(qvariant_cast<QImage>(mime->imageData()));
@@ -184,6 +261,42 @@ PasteboardContents QtPasteboard::contents() const
             contents.items.append({format, data});
     }
     return contents;
+}
+
+QFuture<PasteboardContents> QtPasteboard::readContents() const
+{
+    // Without an X display nothing is to be waited on. With one, even
+    // contents of this process are read over X: whether this process still
+    // owns the clipboard is known for sure only to the X server.
+    Display* display = qtX11Display();
+    if (!display)
+        return Pasteboard::readContents();
+
+    auto promise = std::make_shared<QPromise<PasteboardContents>>();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, name = displayName(display),
+                                          timeout = answerTimeout_, app = QPointer(QCoreApplication::instance())] {
+        std::optional<PasteboardContents> contents;
+        std::exception_ptr error;
+        try {
+            X11SelectionReader reader(name, timeout, [&] { return promise->isCanceled(); });
+            contents = readXClipboard(reader);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Finished on the main thread, where continuations of the future expect to run.
+        QMetaObject::invokeMethod(
+            app,
+            [promise, contents = std::move(contents), error] {
+                if (contents)
+                    promise->addResult(*contents);
+                else
+                    promise->setException(error);
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+    });
+    return promise->future();
 }
 
 std::optional<QString> QtPasteboard::string() const

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace ondral::platform {
 
@@ -30,6 +34,28 @@ struct PasteboardContents {
     friend bool operator==(const PasteboardContents&, const PasteboardContents&) = default;
 };
 
+// Why the clipboard could not be read.
+class PasteboardReadError : public std::exception {
+public:
+    enum class Kind {
+        // The application that owns the clipboard did not answer in time.
+        NoAnswer,
+        // The display's clipboard could not be reached.
+        Unreachable,
+    };
+
+    explicit PasteboardReadError(Kind kind);
+
+    Kind kind() const { return kind_; }
+    // "The clipboard's owner did not answer in time", "The clipboard could not be reached".
+    QString description() const;
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    Kind kind_;
+    std::string what_;
+};
+
 // The system clipboard ("general pasteboard"). Main thread only.
 class Pasteboard {
 public:
@@ -44,7 +70,13 @@ public:
     // other format (HTML, URI lists, application formats) as offered; forms
     // the clipboard derives from another (an image's other encodings, the
     // plain text's other encodings) are left out. Empty when it holds nothing.
+    // Waits while another application hands its data over: see readContents().
     virtual PasteboardContents contents() const = 0;
+    // The same copy, read without holding up the main thread while another
+    // application hands its data over. The future finishes on the main
+    // thread (at once where nothing is to be waited for), or fails with
+    // PasteboardReadError; cancelling it stops the read.
+    virtual QFuture<PasteboardContents> readContents() const;
     // The plain text the clipboard holds now, if any.
     virtual std::optional<QString> string() const = 0;
     // Replaces everything on the clipboard with `contents`; `onHandedOver`
@@ -62,13 +94,23 @@ public:
 // by its owner: the contents this process writes are available to other
 // applications only while its event loop runs, and each request is seen.
 // An image put back is offered in every encoding Qt can write, each made
-// only when asked for.
+// only when asked for. readContents() asks another application's clipboard
+// for its data from a worker thread, over an X connection of its own; the
+// owner must give each answer within `answerTimeout`.
 class QtPasteboard final : public Pasteboard {
 public:
+    static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+
+    explicit QtPasteboard(std::chrono::milliseconds answerTimeout = kAnswerTimeout) : answerTimeout_(answerTimeout) {}
+
     PasteboardContents contents() const override;
+    QFuture<PasteboardContents> readContents() const override;
     std::optional<QString> string() const override;
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override;
     void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override;
+
+private:
+    std::chrono::milliseconds answerTimeout_;
 };
 
 }  // namespace ondral::platform

@@ -316,15 +316,61 @@ TEST_F(PasteClientTest, WithoutAccessibilityLeavesTheTextAndNotifiesEachTime)
     EXPECT_EQ(log.transcriptionMessages().size(), 2);
 }
 
-TEST_F(PasteClientTest, ScheduledStepsOfADestroyedClientDoNothing)
+// A turn starts with the copy of the clipboard, which another application
+// may take its time to hand over: the text goes on the clipboard, and the
+// key is pressed, only once the copy is made; a paste that follows waits its
+// turn. A copy that fails leaves the dictated text on the clipboard at the
+// end (nothing to put back), and the log says why.
+TEST_F(PasteClientTest, TheTurnWaitsForTheCopyOfTheClipboard)
 {
-    platform::fake::FakePasteboard board;
-    {
-        ClipboardPasteClient shortLived{settings, {board, keys, rig.accessibility, notifications, scheduler, rig.workspace}};
-        shortLived.paste(QStringLiteral("dictated"));
+    for (const bool copyFails : {false, true}) {
+        SCOPED_TRACE(copyFails ? "the copy fails" : "the copy is made");
+        PasteRig rig(settings);
+        const PasteboardContents original = richContents(QStringLiteral("user's own"));
+        rig.pasteboard.setContents(original);
+        rig.pasteboard.holdsReads = true;
+
+        rig.client.paste(QStringLiteral("first"));
+        rig.client.paste(QStringLiteral("second"));
+        rig.scheduler.advance(5s);
+        EXPECT_EQ(rig.pasteboard.contents(), original);
+        EXPECT_TRUE(rig.keys.strokes.empty());
+
+        if (copyFails)
+            rig.pasteboard.answerRead(platform::PasteboardReadError(platform::PasteboardReadError::Kind::NoAnswer));
+        else
+            rig.pasteboard.answerRead();
+        rig.scheduler.advance(5s);
+        EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        EXPECT_EQ(rig.pasteboard.contents(),
+                  copyFails ? PasteboardContents::fromString(QStringLiteral("second")) : original);
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        EXPECT_TRUE(rig.notifications.added.empty());
     }
-    scheduler.advance(1s);
-    EXPECT_TRUE(keys.strokes.empty());
+    EXPECT_EQ(log.transcriptionMessages(),
+              QStringList{QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer "
+                                         "in time); it is not restored after the paste")});
+}
+
+TEST_F(PasteClientTest, ADestroyedClientDoesNothingMore)
+{
+    for (const bool copying : {false, true}) {
+        SCOPED_TRACE(copying ? "while copying the clipboard" : "while waiting for the key press");
+        platform::fake::FakePasteboard board;
+        board.setContents(richContents(QStringLiteral("user's own")));
+        board.holdsReads = copying;
+        {
+            ClipboardPasteClient shortLived{settings, {board, keys, rig.accessibility, notifications, scheduler, rig.workspace}};
+            shortLived.paste(QStringLiteral("dictated"));
+        }
+        if (copying) {
+            EXPECT_TRUE(board.readCanceled());
+            board.answerRead();
+            EXPECT_EQ(board.writes, 1);
+        }
+        scheduler.advance(1s);
+        EXPECT_TRUE(keys.strokes.empty());
+    }
 }
 
 // The real clipboard (in-process under the offscreen platform): every format

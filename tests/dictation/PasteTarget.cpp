@@ -5,10 +5,15 @@
 //   own-image [photo] puts a 1920x1080 image on the clipboard ("owned
 //                    <checksum of its pixels>"): a screenshot (flat areas and
 //                    text), or with "photo" one busy everywhere
+//   own-large <MiB>  puts the rich contents on the clipboard with that much
+//                    data in the custom format ("owned <checksum of it>")
+//   serve-after <ms> answers each request for the data it puts on the
+//                    clipboard from now on only that long after it came, like
+//                    a busy application ("serving slowly")
 //   read-clipboard   prints the bytes of each of the rich formats the
 //                    clipboard holds now ("clipboard <format> <base64>"
 //                    lines, then "end")
-//   served           prints the formats asked of the image it put on the
+//   served           prints the formats asked of what it put on the
 //                    clipboard, in order ("served <format> ...")
 //   read-image       prints the clipboard's image ("image <width> <height>
 //                    <checksum of its pixels>", or "image none")
@@ -29,6 +34,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,30 +82,54 @@ QImage largeImage(bool photo)
     return image;
 }
 
+QString checksum(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+}
+
 QString checksum(const QImage& image)
 {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayView(pixels.constBits(), pixels.sizeInBytes()), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16));
+    return checksum(QByteArrayView(pixels.constBits(), pixels.sizeInBytes()));
 }
 
-// An image on the clipboard that notes each format other clients ask for.
-class ServedImage : public QMimeData {
+// Contents put on the clipboard that note each format other clients ask
+// for, and take their time to give it if told to.
+class Served : public QMimeData {
 public:
-    explicit ServedImage(const QImage& image) { setImageData(image); }
-    QStringList* served = nullptr;
+    Served(QStringList& served, int delayMs) : served_(served), delayMs_(delayMs) {}
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
         // Each transfer asks for its format's bytes first.
-        if (served && type.id() == QMetaType::QByteArray)
-            served->append(mimeType);
+        if (type.id() == QMetaType::QByteArray) {
+            served_.append(mimeType);
+            QThread::msleep(static_cast<unsigned long>(delayMs_));
+        }
         return QMimeData::retrieveData(mimeType, type);
     }
+
+private:
+    QStringList& served_;
+    int delayMs_;
 };
+
+void ownRichContents(Served* mime, const QByteArray& custom = QByteArray("\0\1\2custom", 9))
+{
+    mime->setText(QStringLiteral("the user's own ✓"));
+    mime->setHtml(QStringLiteral("<b>the user's own</b>"));
+    mime->setData(kFormats[2], custom);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
 
 enum class Paste { Default, XTerm, ModernTerminal };
 
@@ -182,6 +212,7 @@ int main(int argc, char** argv)
     focusWatch.start(20);
 
     QStringList served;
+    int serveDelayMs = 0;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -194,16 +225,16 @@ int main(int argc, char** argv)
             const QList<QByteArray> words = line.split(' ');
             const QByteArray& command = words.front();
             if (command == "own-clipboard") {
-                auto* mime = new QMimeData;
-                mime->setText(QStringLiteral("the user's own ✓"));
-                mime->setHtml(QStringLiteral("<b>the user's own</b>"));
-                mime->setData(kFormats[2], QByteArray("\0\1\2custom", 9));
-                QApplication::clipboard()->setMimeData(mime);
+                ownRichContents(new Served(served, serveDelayMs));
                 say(QStringLiteral("owned"));
+            } else if (command == "own-large" && words.size() == 2) {
+                const QByteArray large = noise(words[1].toLongLong() << 20);
+                ownRichContents(new Served(served, serveDelayMs), large);
+                say(QStringLiteral("owned ") + checksum(large));
             } else if (command == "own-image") {
                 const QImage image = largeImage(words.size() == 2 && words[1] == "photo");
-                auto* mime = new ServedImage(image);
-                mime->served = &served;
+                auto* mime = new Served(served, serveDelayMs);
+                mime->setImageData(image);
                 QApplication::clipboard()->setMimeData(mime);
                 say(QStringLiteral("owned ") + checksum(image));
             } else if (command == "read-clipboard") {
@@ -221,6 +252,9 @@ int main(int argc, char** argv)
                                    : QStringLiteral("image %1 %2 %3").arg(image.width()).arg(image.height()).arg(checksum(image)));
             } else if (command == "window") {
                 say(QStringLiteral("window %1").arg(field.winId()));
+            } else if (command == "serve-after" && words.size() == 2) {
+                serveDelayMs = words[1].toInt();
+                say(QStringLiteral("serving slowly"));
             } else if (command == "paste-after" && words.size() == 2) {
                 pasteKeys.delayMs = words[1].toInt();
                 say(QStringLiteral("delaying"));

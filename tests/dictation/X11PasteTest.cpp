@@ -13,19 +13,25 @@
 
 #include "dictation/PasteTargetProcess.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 using namespace ondral;
 using namespace std::chrono_literals;
@@ -40,6 +46,54 @@ void fakeKey(KeySym sym, bool down)
 }
 
 const QString kUsersOwn = QStringLiteral("the user's own ✓");
+
+// The longest the main loop went without a turn while it lived.
+class MainLoopWatch {
+public:
+    MainLoopWatch()
+    {
+        clock_.start();
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.elapsed() - last_);
+            last_ = clock_.elapsed();
+        });
+        ticks_.start(5);
+    }
+    std::chrono::milliseconds longestGap() const { return std::chrono::milliseconds(longest_); }
+
+private:
+    QElapsedTimer clock_;
+    QTimer ticks_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Another X client that takes the clipboard and then never answers a request.
+class StuckOwner {
+public:
+    StuckOwner() : connection_(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_create_window(connection_, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        xcb_set_selection_owner(connection_, window, atom->atom, XCB_CURRENT_TIME);
+        std::free(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr));
+        std::free(atom);
+    }
+    ~StuckOwner() { xcb_disconnect(connection_); }
+
+private:
+    xcb_connection_t* connection_;
+};
+
+QString checksum(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+}
 
 class X11PasteTest : public ::testing::Test {
 protected:
@@ -146,10 +200,10 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
     client.paste(QStringLiteral("dictated"));
     // For the record only: bench/ondral_paste_bench measures a release build.
     std::printf("paste() with a 1920x1080 image on the clipboard: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
+    // The copy was made before the text went on the clipboard.
     target.send("served");
     EXPECT_EQ(target.next(), QStringLiteral("served image/png"));
-
-    EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
     ASSERT_TRUE(test::waitUntil([&] { return system.pasteboard.contents().data(QStringLiteral("image/png")).has_value(); }));
     std::optional<QString> image;
     test::waitUntil([&] {
@@ -158,6 +212,70 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
         return image == QStringLiteral("image 1920 1080 ") + checksum;
     });
     EXPECT_EQ(image, QStringLiteral("image 1920 1080 ") + checksum);
+}
+
+// An owner that takes its time over each format of a large clipboard (as
+// an application encoding a large image does): paste() returns at once, the
+// main loop keeps turning while the copy is made, the text is pasted once
+// the copy is made, and the whole clipboard comes back, its largest format
+// (sent in increments) byte for byte.
+TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
+{
+    const auto answerTime = 300ms;
+    test::PasteTarget target;
+    ASSERT_EQ(target.next(), QStringLiteral("ready"));
+    target.send(QStringLiteral("serve-after %1").arg(answerTime.count()).toUtf8().constData());
+    ASSERT_EQ(target.next(), QStringLiteral("serving slowly"));
+    target.send("own-large 24");
+    const std::optional<QString> owned = target.next();
+    ASSERT_TRUE(owned && owned->startsWith(QStringLiteral("owned "))) << owned.value_or(QString()).toStdString();
+
+    MainLoopWatch watch;
+    QElapsedTimer timer;
+    timer.start();
+    client.paste(QStringLiteral("dictated"));
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
+    EXPECT_LT(watch.longestGap(), answerTime);
+    target.send("served");
+    EXPECT_EQ(target.next(), QStringLiteral("served text/plain text/html application/x-ondral-test"));
+
+    ASSERT_TRUE(restored()) << "the clipboard was not restored";
+    const platform::PasteboardContents back = system.pasteboard.contents();
+    EXPECT_EQ(back.data(QStringLiteral("text/html")), QByteArray("<b>the user's own</b>"));
+    EXPECT_EQ(checksum(back.data(QStringLiteral("application/x-ondral-test")).value_or(QByteArray())), owned->mid(6));
+    EXPECT_TRUE(notifications.added.empty());
+}
+
+// An owner that never answers holds the paste up for the answer timeout
+// only; nothing is put back over the dictated text afterwards, and the log
+// says why.
+TEST_F(X11PasteTest, AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout)
+{
+    test::PasteTarget target;
+    ASSERT_EQ(target.next(), QStringLiteral("ready"));
+    const StuckOwner stuck;
+    test::LogCapture log;
+    platform::QtPasteboard pasteboard(300ms);
+    ClipboardPasteClient impatient{settings, {pasteboard, system.keys, system.accessibility, notifications,
+                                              system.scheduler, system.workspace}};
+
+    MainLoopWatch watch;
+    QElapsedTimer timer;
+    timer.start();
+    impatient.paste(QStringLiteral("dictated"));
+    EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(watch.longestGap(), 300ms);
+
+    // Past the end of the turn (0.5 s after the key press).
+    test::waitUntil([] { return false; }, 700ms);
+    EXPECT_EQ(pasteboard.contents(), platform::PasteboardContents::fromString(QStringLiteral("dictated")));
+    EXPECT_TRUE(log.transcriptionMessages().contains(
+        QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer in time); "
+                       "it is not restored after the paste")))
+        << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notifications.added.empty());
 }
 
 // A terminal emulator in front gets its own paste key: Ctrl+V would type a

@@ -2,13 +2,26 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QPromise>
+
+#include <memory>
+
 namespace ondral::platform::fake {
 
 // A clipboard and primary selection in memory that count their writes.
-// handOver() plays an application that reads what is on them.
+// handOver() plays an application that reads what is on them. Reads of the
+// clipboard are answered at once, or with `holdsReads` when the test says.
 class FakePasteboard final : public Pasteboard {
 public:
     PasteboardContents contents() const override { return contents_; }
+    QFuture<PasteboardContents> readContents() const override
+    {
+        if (!holdsReads)
+            return Pasteboard::readContents();
+        heldRead_ = std::make_shared<QPromise<PasteboardContents>>();
+        heldRead_->start();
+        return heldRead_->future();
+    }
     std::optional<QString> string() const override { return contents_.string(); }
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
@@ -30,10 +43,24 @@ public:
             handler();
     }
 
+    // Answers the read held last with what the clipboard holds now, or fails it.
+    void answerRead(std::optional<PasteboardReadError> error = std::nullopt)
+    {
+        if (error)
+            heldRead_->setException(std::make_exception_ptr(*error));
+        else
+            heldRead_->addResult(contents_);
+        heldRead_->finish();
+    }
+    // Whether the read held last was cancelled.
+    bool readCanceled() const { return heldRead_ && heldRead_->future().isCanceled(); }
+
+    bool holdsReads = false;
     int writes = 0;
     std::optional<QString> primarySelection;
 
 private:
+    mutable std::shared_ptr<QPromise<PasteboardContents>> heldRead_;
     PasteboardContents contents_;
     HandedOver onHandedOver_;
     HandedOver onSelectionHandedOver_;

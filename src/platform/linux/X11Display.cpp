@@ -17,6 +17,11 @@ Display* qtX11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+QByteArray displayName(Display* display)
+{
+    return QByteArray(DisplayString(display));
+}
+
 bool hasXTest(Display* display)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;

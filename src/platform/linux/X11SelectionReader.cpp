@@ -1,0 +1,180 @@
+#include "platform/linux/X11SelectionReader.h"
+
+#include "platform/Pasteboard.h"
+#include "platform/linux/X11WindowStates.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace ondral::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename T>
+using Owned = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Owned<T> owned(T* pointer)
+{
+    return Owned<T>(pointer, &std::free);
+}
+
+// How often a wait looks whether the read was stopped.
+constexpr std::chrono::milliseconds kStopCheck{50};
+
+}  // namespace
+
+X11SelectionReader::X11SelectionReader(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
+                                       std::function<bool()> stopped)
+    : answerTimeout_(answerTimeout), stopped_(std::move(stopped))
+{
+    int screenNumber = 0;
+    connection_ = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+
+    // The owner writes its answers to a property of this window; the window
+    // hears of each change (increments of a large transfer).
+    window_ = xcb_generate_id(connection_);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, 0, window_, screens.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    clipboard_ = internAtom(connection_, "CLIPBOARD");
+    targetsAtom_ = internAtom(connection_, "TARGETS");
+    incr_ = internAtom(connection_, "INCR");
+    property_ = internAtom(connection_, "_ONDRAL_SELECTION");
+}
+
+X11SelectionReader::~X11SelectionReader()
+{
+    xcb_disconnect(connection_);  // the window goes with the connection
+}
+
+QStringList X11SelectionReader::targets()
+{
+    const auto owner = owned(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return {};
+    const std::optional<QByteArray> list = read(targetsAtom_);
+    if (!list)
+        return {};
+
+    std::vector<xcb_atom_t> atoms(static_cast<std::size_t>(list->size()) / sizeof(xcb_atom_t));
+    std::memcpy(atoms.data(), list->constData(), atoms.size() * sizeof(xcb_atom_t));
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(atoms.size());
+    for (const xcb_atom_t atom : atoms)
+        cookies.push_back(xcb_get_atom_name(connection_, atom));
+    QStringList names;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        const auto reply = owned(xcb_get_atom_name_reply(connection_, cookies[i], nullptr));
+        if (!reply)
+            continue;  // not an atom: nothing to ask for
+        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                                                 xcb_get_atom_name_name_length(reply.get()));
+        if (!targetAtoms_.contains(name)) {
+            targetAtoms_.insert(name, atoms[i]);
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+std::optional<QByteArray> X11SelectionReader::read(const QString& target)
+{
+    const xcb_atom_t atom = targetAtoms_.value(target, XCB_ATOM_NONE);
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    return read(atom);
+}
+
+std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target)
+{
+    xcb_convert_selection(connection_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    bool refused = false;
+    awaitEvent([&](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+            return false;
+        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+        if (notify.requestor != window_ || notify.selection != clipboard_ || notify.target != target)
+            return false;
+        refused = notify.property == XCB_ATOM_NONE;
+        return true;
+    });
+    if (refused)
+        return std::nullopt;
+
+    Property answer = takeProperty();
+    if (answer.type == XCB_ATOM_NONE)
+        return std::nullopt;
+    if (answer.type != incr_)
+        return answer.data;
+
+    // A large transfer: the owner writes it in increments, each once the
+    // previous one was taken, and ends with an empty one.
+    QByteArray data;
+    for (;;) {
+        awaitEvent([&](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            return notify.window == window_ && notify.atom == property_ && notify.state == XCB_PROPERTY_NEW_VALUE;
+        });
+        Property increment = takeProperty();
+        if (increment.type == XCB_ATOM_NONE)
+            continue;  // the notice of a value already taken
+        if (increment.data.isEmpty())
+            return data;
+        data += increment.data;
+    }
+}
+
+X11SelectionReader::Property X11SelectionReader::takeProperty()
+{
+    const auto reply = owned(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+        nullptr));
+    if (!reply) {
+        if (xcb_connection_has_error(connection_))
+            throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
+        return {};
+    }
+    return {reply->type, QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    xcb_get_property_value_length(reply.get()))};
+}
+
+void X11SelectionReader::awaitEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted)
+{
+    const Clock::time_point deadline = Clock::now() + answerTimeout_;
+    for (;;) {
+        while (const auto event = owned(xcb_poll_for_event(connection_))) {
+            if (wanted(*event))
+                return;
+        }
+        if (xcb_connection_has_error(connection_))
+            throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline || (stopped_ && stopped_()))
+            throw PasteboardReadError(PasteboardReadError::Kind::NoAnswer);
+        const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kStopCheck);
+        pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&descriptor, 1, static_cast<int>(wait.count()));
+    }
+}
+
+}  // namespace ondral::platform

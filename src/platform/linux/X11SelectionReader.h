@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace ondral::platform {
+
+// Asks the owner of the X clipboard (the CLIPBOARD selection) for its data,
+// as any requestor of the selection protocol does, over a connection of its
+// own: a slow owner holds up only the thread that reads. Every call blocks
+// until the owner has answered; use it on a worker thread, one thread at a
+// time.
+//
+// The owner must give each answer (and each increment of a large transfer)
+// within the answer timeout, or the read fails with
+// PasteboardReadError::NoAnswer; it fails the same way as soon as `stopped`
+// returns true. A display that cannot be reached, or a connection that
+// breaks, fails it with PasteboardReadError::Unreachable.
+class X11SelectionReader {
+public:
+    X11SelectionReader(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
+                       std::function<bool()> stopped);
+    ~X11SelectionReader();
+    X11SelectionReader(const X11SelectionReader&) = delete;
+    X11SelectionReader& operator=(const X11SelectionReader&) = delete;
+
+    // The names of the targets the owner offers, in its order; empty when
+    // nothing owns the clipboard or the owner refuses to list them.
+    QStringList targets();
+    // The owner's data in the form `target` (one of targets()), however
+    // large; nothing when the owner refuses it.
+    std::optional<QByteArray> read(const QString& target);
+
+private:
+    struct Property {
+        xcb_atom_t type = XCB_ATOM_NONE;  // none: the property does not exist
+        QByteArray data;
+    };
+
+    std::optional<QByteArray> read(xcb_atom_t target);
+    // Reads our property and deletes it (which asks an owner sending
+    // increments for the next one).
+    Property takeProperty();
+    // The next event that `wanted` accepts; throws when the owner stays
+    // silent past the timeout, the read is stopped or the connection breaks.
+    void awaitEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted);
+
+    xcb_connection_t* connection_ = nullptr;
+    std::chrono::milliseconds answerTimeout_;
+    std::function<bool()> stopped_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+    xcb_atom_t targetsAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t incr_ = XCB_ATOM_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+    // The atoms of the targets listed, by name.
+    QHash<QString, xcb_atom_t> targetAtoms_;
+};
+
+}  // namespace ondral::platform

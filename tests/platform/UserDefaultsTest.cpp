@@ -159,6 +159,24 @@ TEST(JsonFileUserDefaults, NonFiniteDoublesAreKept)
     EXPECT_EQ(reopened.doubleValue(QStringLiteral("inf")), -HUGE_VAL);
 }
 
+TEST(JsonFileUserDefaults, DatesWithAnOffsetReadInUtcOnlyWhileTheFileCanHoldThem)
+{
+    const auto file = [](const char* date) {
+        return QByteArray(R"({"format":"ondral-user-defaults","version":1,"values":{"d":{"t":"date","v":")") + date
+            + R"("}}})";
+    };
+    const JsonFileUserDefaults::Decoded inRange = JsonFileUserDefaults::decode(file("2024-12-31T23:59:59.999-14:00"));
+    EXPECT_TRUE(inRange.complete);
+    EXPECT_EQ(inRange.values.value(QStringLiteral("d")).toDateTime(),
+              QDateTime(QDate(2025, 1, 1), QTime(13, 59, 59, 999), Qt::UTC));
+
+    // In UTC this is in the year 10000, which the file has no text for:
+    // reading it would lose it on the next write.
+    const JsonFileUserDefaults::Decoded beyond = JsonFileUserDefaults::decode(file("9999-12-31T23:59:59.999-14:00"));
+    EXPECT_FALSE(beyond.complete);
+    EXPECT_FALSE(beyond.values.contains(QStringLiteral("d")));
+}
+
 TEST(JsonFileUserDefaults, UnreadableContentIsKeptAsideBeforeAnyWrite)
 {
     QTemporaryDir dir;

@@ -100,10 +100,12 @@ std::optional<QVariant> decodeValue(const QJsonValue& json)
         return QVariant(*result);
     }
     if (type == QLatin1String("date") && v.isString()) {
-        const QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        if (!date.isValid())
+        const QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toUTC();
+        // Moved to UTC, a time with an offset can leave the years 0 to 9999,
+        // which the file cannot hold: it would be written as an empty text.
+        if (!date.isValid() || date.toString(Qt::ISODateWithMs).isEmpty())
             return std::nullopt;
-        return QVariant(date.toUTC());
+        return QVariant(date);
     }
     if (type == QLatin1String("list") && v.isArray()) {
         QVariantList list;

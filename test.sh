@@ -4,7 +4,8 @@
 # Extra arguments go to ctest, e.g. ./test.sh -R Settings  or  ./test.sh -LE x11
 #
 # ./test.sh --sanitize [ctest arguments]: the same suite under AddressSanitizer,
-# LeakSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
+# LeakSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets
+# (scripts/sanitize.sh, fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${1:-}" = "--sanitize" ]; then

@@ -22,6 +22,7 @@ function(ondral_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_precompile_headers(${name} PRIVATE ${ONDRAL_PCH_HEADERS})
+  target_compile_options(${name} PRIVATE ${ONDRAL_FUZZED_CODE_OPTIONS})
   ondral_set_warnings(${name})
 endfunction()
 

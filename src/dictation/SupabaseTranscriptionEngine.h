@@ -31,11 +31,13 @@ struct SupabaseResponse {
         QString text;
         std::optional<double> start;  // seconds
         std::optional<double> end;
+        friend bool operator==(const Segment&, const Segment&) = default;
     };
     struct Metadata {
         QString provider;
         QString model;
         QString timestamp;
+        friend bool operator==(const Metadata&, const Metadata&) = default;
     };
 
     QString text;
@@ -43,6 +45,8 @@ struct SupabaseResponse {
     std::optional<QString> language;
     std::optional<double> durationInSeconds;
     std::optional<Metadata> metadata;
+
+    friend bool operator==(const SupabaseResponse&, const SupabaseResponse&) = default;
 
     // Throws DecodingError for a missing required member or any member of
     // another JSON type.

@@ -14,8 +14,8 @@ GeneralSettingsSection::GeneralSettingsSection(AppSettings& settings, platform::
              {settingsToggle(QStringLiteral("launchAtLogin"), QStringLiteral("Launch at Login"),
                      QStringLiteral("Start Ondral when you log in"),
                      settingBinding(settings, &AppSettings::launchAtLogin, &AppSettings::setLaunchAtLogin)),
-              settingsToggle(QStringLiteral("showInMenuBar"), QStringLiteral("Show in Menu Bar"),
-                     QStringLiteral("Display Ondral icon in the menu bar"), showInMenuBarBinding(settings, notifications))});
+              settingsToggle(QStringLiteral("showInMenuBar"), QStringLiteral("Show in Taskbar"),
+                     QStringLiteral("List Ondral's windows in the taskbar"), showInMenuBarBinding(settings, notifications))});
 }
 
 PrivacySettingsSection::PrivacySettingsSection(AppSettings& settings, QWidget* parent)

@@ -10,8 +10,8 @@ namespace platform {
 class NotificationCenter;
 }
 
-// The "General" page: start at login, and the icon in the menu bar (whose
-// switch also tells the shell to apply it).
+// The "General" page: start at login, and whether the application's windows
+// show in the taskbar (whose switch also tells the shell to apply it).
 class GeneralSettingsSection : public SectionPage {
     Q_OBJECT
 public:

@@ -26,7 +26,7 @@ SettingsKitUI::Binding<T> settingBinding(AppSettings& settings, T (AppSettings::
 
 // The bindings of the settings pages that do more than store a value.
 
-// "Show in Menu Bar": stores the value, then posts "menuBarVisibilityChanged",
+// "Show in Taskbar" (stored as showInMenuBar): stores the value, then posts "menuBarVisibilityChanged",
 // on every write (an unchanged value too), so the shell applies the stored
 // value at once.
 SettingsKitUI::Binding<bool> showInMenuBarBinding(AppSettings& settings, platform::NotificationCenter& notifications);

@@ -11,12 +11,45 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 namespace ondral {
 
 namespace {
 
-constexpr int kTrayIconSize = 64;
 constexpr int kDotSize = 8;
+
+// The tray icon is a dark round badge with the symbol in white on it and a
+// light rim around it: the badge stands out on light panels, the symbol and
+// the rim on dark ones. It is drawn at each size a tray commonly asks for,
+// so its edges fall on whole pixels instead of a large picture being shrunk.
+constexpr int kTrayIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
+constexpr qreal kTrayGlyphShare = 0.64;  // of the badge's side
+const QColor kTrayBadge(0x26, 0x29, 0x2E);
+const QColor kTrayRim(255, 255, 255, 130);
+const QColor kTrayGlyph(0xFA, 0xFA, 0xFA);
+
+QPixmap trayBadge(const QString& symbol, int side)
+{
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF whole(0, 0, side, side);
+    const qreal rim = std::max(1.0, side / 22.0);
+    painter.setBrush(kTrayRim);
+    painter.drawEllipse(whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);  // the badge covers its part of the rim
+    painter.setBrush(kTrayBadge);
+    painter.drawEllipse(whole.adjusted(rim, rim, -rim, -rim));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const int glyph = qRound(side * kTrayGlyphShare);
+    const int inset = (side - glyph) / 2;
+    painter.drawImage(inset, inset, platform::SymbolIcons::image(symbol, QSize(glyph, glyph), kTrayGlyph));
+    painter.end();
+    return QPixmap::fromImage(picture);
+}
 
 QIcon dotIcon(const QColor& color)
 {
@@ -169,17 +202,10 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
 
 QIcon TrayView::trayIcon(const QString& symbol)
 {
-    QImage picture(kTrayIconSize, kTrayIconSize, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    const QSize inner(kTrayIconSize - 4, kTrayIconSize - 4);
-    const QImage edge = platform::SymbolIcons::image(symbol, inner, QColor(0, 0, 0, 150));
-    const QImage face = platform::SymbolIcons::image(symbol, inner, QColor(0xF2, 0xF2, 0xF2));
-    QPainter painter(&picture);
-    for (const QPoint offset : {QPoint(1, 2), QPoint(3, 2), QPoint(2, 1), QPoint(2, 3)})
-        painter.drawImage(offset, edge);
-    painter.drawImage(QPoint(2, 2), face);
-    painter.end();
-    return QIcon(QPixmap::fromImage(picture));
+    QIcon icon;
+    for (const int side : kTrayIconSizes)
+        icon.addPixmap(trayBadge(symbol, side));
+    return icon;
 }
 
 }  // namespace ondral

@@ -55,8 +55,9 @@ public:
     // Null while no tray host has been found.
     QSystemTrayIcon* icon() const { return icon_.get(); }
 
-    // The tray icon's picture of a symbol: light, with a dark edge, so it
-    // reads on light and dark panels alike.
+    // The tray icon's picture of a symbol: white on a dark round badge with
+    // a light rim, so it reads on light and dark panels alike; drawn at the
+    // usual tray sizes.
     static QIcon trayIcon(const QString& symbol);
 
     // Qt's own test: a StatusNotifier host or an XEmbed tray.

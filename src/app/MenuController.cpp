@@ -110,6 +110,9 @@ void MenuController::trigger(MenuAction action, const QString& argument)
         }
         return;
     }
+    case MenuAction::RefreshAudioDevices:
+        model_.audioDeviceManager().refreshDevices();
+        return;
     case MenuAction::GrantAccessibility:
         // Opens the permission's settings itself when it is still missing.
         QMetaObject::invokeMethod(this, [&shortcuts] { shortcuts.requestAccessibilityPermissions(); },

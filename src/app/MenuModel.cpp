@@ -58,8 +58,11 @@ MenuItem presetMenu(const MenuState& state)
 
 MenuItem audioMenu(const MenuState& state)
 {
+    // Not every sound server announces a plugged or unplugged input, so the
+    // list is looked at again each time it is opened.
     MenuItem menu{.kind = MenuItem::Kind::Submenu,
-                  .title = QStringLiteral("Audio Input: ") + state.selectedDevice.name};
+                  .title = QStringLiteral("Audio Input: ") + state.selectedDevice.name,
+                  .action = MenuAction::RefreshAudioDevices};
     for (const AudioDevice& device : state.devices) {
         menu.items << MenuItem{.title = device.name,
                                .checkable = true,

@@ -22,6 +22,7 @@ enum class MenuAction {
     SelectPreset,           // argument: the built-in preset's raw value
     SelectCustomPreset,     // argument: the custom preset's id
     SelectAudioDevice,      // argument: the device's id
+    RefreshAudioDevices,    // discovers the inputs again
     GrantAccessibility,
     ToggleLaunchAtLogin,
     OpenPreferences,
@@ -37,7 +38,7 @@ struct MenuItem {
     enum class Kind {
         Action,     // a row that does something when chosen
         Separator,
-        Submenu,    // `items` are its rows
+        Submenu,    // `items` are its rows; `action` runs as it is about to open
         Caption,    // a heading that does nothing
         Status,     // a line of state with a coloured dot, does nothing
     };

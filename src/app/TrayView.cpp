@@ -148,9 +148,38 @@ void TrayView::rebuild()
     MenuItems items = controller_.items();
     if (items == shown_)
         return;
+    if (!refillSubmenus(items)) {
+        // The old submenus go too; one may be sending the change that led here.
+        for (QAction* action : menu_->actions()) {
+            if (QMenu* submenu = action->menu())
+                submenu->deleteLater();
+        }
+        menu_->clear();
+        fill(*menu_, items);
+    }
     shown_ = std::move(items);
-    menu_->clear();
-    fill(*menu_, shown_);
+}
+
+bool TrayView::refillSubmenus(const MenuItems& items)
+{
+    // Only when nothing but submenu rows changed: a submenu that changes as
+    // it opens is refilled in place and opens with its new rows.
+    const auto outline = [](MenuItems rows) {
+        for (MenuItem& row : rows)
+            row.items.clear();
+        return rows;
+    };
+    if (outline(items) != outline(shown_))
+        return false;
+    const QList<QAction*> actions = menu_->actions();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].items == shown_[i].items)
+            continue;
+        QMenu* submenu = actions.at(static_cast<qsizetype>(i))->menu();
+        submenu->clear();
+        fill(*submenu, items[i].items);
+    }
+    return true;
 }
 
 void TrayView::fill(QMenu& menu, const MenuItems& items)
@@ -165,6 +194,10 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
             QMenu* submenu = menu.addMenu(item.title);
             submenu->setToolTipsVisible(true);
             fill(*submenu, item.items);
+            if (item.action != MenuAction::None) {
+                connect(submenu, &QMenu::aboutToShow, this,
+                        [this, what = item.action, argument = item.argument] { controller_.trigger(what, argument); });
+            }
             continue;
         }
         case MenuItem::Kind::Caption:

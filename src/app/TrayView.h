@@ -65,6 +65,9 @@ public:
 
 private:
     void rebuild();
+    // Refills the submenus whose rows differ from those shown, when nothing
+    // else differs; false when the whole menu must be made anew.
+    bool refillSubmenus(const MenuItems& items);
     void fill(QMenu& menu, const MenuItems& items);
     void showIcon();
     void retry();

@@ -13,6 +13,7 @@
 #include "support/Gallery.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QSignalSpy>
 
@@ -193,6 +194,56 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     EXPECT_EQ(titles().first(), "Recording...");
     EXPECT_FALSE(tray.menu().actions().first()->isEnabled());
     test::renderForGallery(tray.menu(), QStringLiteral("app-tray-menu-recording"));
+}
+
+// Inputs plugged in or out that the sound server did not announce show when
+// the audio submenu opens: it is refilled in place and stays open.
+TEST_F(MenuTest, TheAudioSubmenuDiscoversTheInputsAsItOpens)
+{
+    TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
+    const auto audioMenu = [&]() -> QMenu* {
+        for (QAction* action : tray.menu().actions()) {
+            if (action->text().startsWith("Audio Input: "))
+                return action->menu();
+        }
+        return nullptr;
+    };
+    const auto rows = [](const QMenu& menu) {
+        QStringList titles;
+        for (const QAction* action : menu.actions())
+            titles << action->text();
+        return titles;
+    };
+    const QPointer<QMenu> audio = audioMenu();
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(rows(*audio), (QStringList{"System Default", "USB Microphone"}));
+    const QList<QAction*> topRows = tray.menu().actions();
+
+    services.devices.script({{"alsa_input.usb", "USB Microphone"}, {"bluez_input.headset", "Headset"}}, std::nullopt);
+    const int discoveries = services.devices.discoveries;
+    tray.menu().popup(QPoint(10, 10));
+    audio->popup(QPoint(200, 10));
+    test::runLaterTurns();
+    EXPECT_EQ(services.devices.discoveries, discoveries + 1) << "one look when the submenu opened";
+    ASSERT_TRUE(audio) << "the open submenu is kept";
+    EXPECT_TRUE(audio->isVisible());
+    EXPECT_EQ(rows(*audio), (QStringList{"System Default", "Headset", "USB Microphone"}));
+    EXPECT_EQ(tray.menu().actions(), topRows) << "the rest of the menu is left as it was";
+
+    // The new input can be chosen; the submenu's title follows.
+    audio->actions().at(1)->trigger();
+    EXPECT_EQ(services.deviceManager.selectedDevice().id, "bluez_input.headset");
+    ASSERT_NE(audioMenu(), nullptr);
+    EXPECT_EQ(audioMenu()->title(), "Audio Input: Headset");
+
+    // Unplugged: gone from the list the next time it opens; the choice stays.
+    tray.menu().hide();
+    services.devices.script({{"alsa_input.usb", "USB Microphone"}}, std::nullopt);
+    tray.menu().popup(QPoint(10, 10));
+    audioMenu()->popup(QPoint(200, 10));
+    EXPECT_EQ(rows(*audioMenu()), (QStringList{"System Default", "USB Microphone"}));
+    EXPECT_EQ(services.deviceManager.selectedDevice().id, "bluez_input.headset");
+    tray.menu().hide();
 }
 
 TEST_F(MenuTest, WithoutATrayTheViewLooksAgainForAWhileThenTellsTheUserOnce)

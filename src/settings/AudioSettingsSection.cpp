@@ -56,4 +56,13 @@ void AudioSettingsSection::showEvent(QShowEvent* event)
         selection_.pageAppeared();
 }
 
+bool AudioSettingsSection::event(QEvent* event)
+{
+    // Back in the window with the page on screen, after plugging a
+    // microphone in or out elsewhere: not every sound server says so.
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        selection_.pageAppeared();
+    return SectionPage::event(event);
+}
+
 }  // namespace ondral

@@ -12,9 +12,10 @@ namespace ondral {
 
 // The "Audio" page: the input device (through the device manager, which
 // keeps the choice) and the processing switches. Each time the page is
-// shown, the devices are discovered again and the stored choice is
-// selected when that device is present; the menu is made anew whenever the
-// list of devices changes.
+// shown, and each time its window becomes active again while it is shown,
+// the devices are discovered again and the stored choice is selected when
+// that device is present; the menu is made anew whenever the list of
+// devices changes.
 class AudioSettingsSection : public SectionPage {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildPicker();

@@ -7,6 +7,8 @@
 #include "SettingsKitUI/MenuPicker.h"
 #include "SettingsKitUI/SettingsPicker.h"
 
+#include "support/EventLoop.h"
+
 #include <QCoreApplication>
 
 using namespace ondral;
@@ -80,6 +82,34 @@ TEST_F(AudioPageTest, ShowingThePageDiscoversAgainAndSelectsTheStoredDeviceWhenP
     EXPECT_GT(inputs.discoveries, before);
     EXPECT_EQ(settings.selectedInputDeviceID(), std::nullopt);
     EXPECT_EQ(devices.selectedDevice().id, QStringLiteral("bt-2"));
+}
+
+// Some sound servers never announce a plugged-in input: coming back to the
+// window finds it while the page is on screen, and only then.
+TEST_F(AudioPageTest, ReturningToTheWindowWithThePageShownDiscoversAgain)
+{
+    inputs.script({kUsb}, kUsb);
+    QWidget window;
+    auto* page = new AudioSettingsSection(settings, devices, &window);
+    window.show();
+    QWidget elsewhere;
+    elsewhere.show();
+    const auto activate = [](QWidget& target) {
+        target.activateWindow();
+        return test::waitUntil([&] { return target.isActiveWindow(); });
+    };
+    ASSERT_TRUE(activate(elsewhere));
+    inputs.script({kUsb, kHeadset}, kUsb);
+    EXPECT_EQ(menu(*page)->count(), 2);
+    ASSERT_TRUE(activate(window));
+    EXPECT_EQ(menu(*page)->count(), 3);
+
+    // Another page on screen: the window's return discovers nothing.
+    page->hide();
+    ASSERT_TRUE(activate(elsewhere));
+    const int before = inputs.discoveries;
+    ASSERT_TRUE(activate(window));
+    EXPECT_EQ(inputs.discoveries, before);
 }
 
 TEST_F(AudioPageTest, UnpluggingADeviceRebuildsTheMenuWithTheShorterList)

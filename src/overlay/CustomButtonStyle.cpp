@@ -107,6 +107,14 @@ void StyledButton::setDisplayScale(qreal scale)
     update();
 }
 
+void StyledButton::setIconTrailing(bool trailing)
+{
+    if (iconTrailing_ != trailing) {
+        iconTrailing_ = trailing;
+        update();
+    }
+}
+
 void StyledButton::animatePress(bool down)
 {
     if (!press_) {
@@ -159,16 +167,24 @@ void StyledButton::paintEvent(QPaintEvent*)
     const QRectF content = bounds.adjusted(CustomButtonStyle::kPaddingH, CustomButtonStyle::kPaddingV,
                                            -CustomButtonStyle::kPaddingH, -CustomButtonStyle::kPaddingV);
     qreal x = content.left() + (content.width() - (sizeHint().width() - 2 * CustomButtonStyle::kPaddingH)) / 2;
-    if (!icon().isNull()) {
+    const auto paintIcon = [&] {
         const QSize size = iconSize();
         icon().paint(&painter, QRectF(x, content.center().y() - size.height() / 2.0, size.width(), size.height()).toRect(),
                      Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        x += size.width() + 6;
+        x += size.width();
+    };
+    if (!icon().isNull() && !iconTrailing_) {
+        paintIcon();
+        x += 6;
     }
     painter.setFont(font());
     painter.setPen(isEnabled() ? label : QColor(label.red(), label.green(), label.blue(), label.alpha() / 2));
-    painter.drawText(QRectF(x, content.top(), content.right() - x, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     text());
+    const qreal textWidth = std::ceil(QFontMetricsF(font()).horizontalAdvance(text()));
+    painter.drawText(QRectF(x, content.top(), textWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (!icon().isNull() && iconTrailing_) {
+        x += textWidth + (text().isEmpty() ? 0 : 6);
+        paintIcon();
+    }
 
     if (hasFocus()) {
         painter.setPen(QPen(DesignSystem::Colors::white70(), 1));

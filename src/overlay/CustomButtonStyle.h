@@ -57,6 +57,9 @@ public:
     void setButtonStyle(CustomButtonStyle style);
     // The label's colour; nothing means the style's default.
     void setLabelColor(std::optional<QColor> color);
+    // Whether the icon follows the text ("Continue →") instead of leading it.
+    void setIconTrailing(bool trailing);
+    bool isIconTrailing() const { return iconTrailing_; }
 
     // How far into a press the look is (0 at rest, 1 pressed), eased over 0.1 s.
     qreal pressedProgress() const { return progress_; }
@@ -78,6 +81,7 @@ private:
     CustomButtonStyle style_;
     bool destructive_ = false;
     std::optional<QColor> labelColor_;
+    bool iconTrailing_ = false;
     qreal progress_ = 0;
     qreal displayScale_ = 1;
     QVariantAnimation* press_ = nullptr;

@@ -1,6 +1,7 @@
 #include "shortcuts/SettingsShortcutRow.h"
 
-#include "HotkeyKit/HotkeyParser.h"
+#include "shortcuts/ShortcutEditing.h"
+
 #include "HotkeyKit/HotkeyRecorder.h"
 
 #include "SettingsKitUI/SettingsRows.h"
@@ -72,22 +73,14 @@ SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& de
 
 std::optional<HotkeyKit::Hotkey> SettingsShortcutRow::hotkey() const
 {
-    QString text = shortcut_.value();
-    if (text.isEmpty())
-        text = defaultShortcut_;
-    if (text.isEmpty())
-        return std::nullopt;
-    const std::optional<HotkeyKit::Hotkey> parsed = HotkeyKit::HotkeyParser::parse(text);
-    if (!parsed)
-        return std::nullopt;
-    return HotkeyKit::Hotkey(parsed->key, parsed->modifiers, HotkeyKit::HotkeyBehavior::tap());
+    return hotkeyForSetting(shortcut_.value(), defaultShortcut_);
 }
 
 void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
 {
     const ShortcutCheck check = check_ ? check_(hotkey) : ShortcutCheck{};
     if (check.refusal) {
-        refusal_->setText(QStringLiteral("%1 cannot be used: %2").arg(hotkey.displayString(), *check.refusal));
+        refusal_->setText(refusalText(hotkey, *check.refusal));
         refusal_->show();
         return;
     }

@@ -1,9 +1,9 @@
 #include "shortcuts/ShortcutsSettingsSection.h"
 
 #include "shortcuts/SettingsShortcutRow.h"
+#include "shortcuts/ShortcutEditing.h"
 #include "shortcuts/ShortcutManager.h"
 
-#include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 
 #include "platform/NotificationCenter.h"
@@ -129,22 +129,7 @@ void ShortcutsSettingsSection::settingChanged(const QString& key)
 
 void ShortcutsSettingsSection::scheduleRefresh()
 {
-    // One refresh per change, in a later task on the manager: it still runs
-    // when the page closes right after the change.
-    QMetaObject::invokeMethod(
-        &manager_,
-        [manager = &manager_, notifications = &notifications_, writeLine = writeLine_] {
-            try {
-                manager->registerShortcuts();
-                writeLine(QStringLiteral("✅ Shortcuts refreshed after settings change"));
-            } catch (const ShortcutError& error) {
-                writeLine(QStringLiteral("❌ Failed to refresh shortcuts: ") + error.errorDescription());
-                notifications->post(QString::fromLatin1(notifications::showErrorToast),
-                                    {{QStringLiteral("message"),
-                                      QStringLiteral("Failed to update keyboard shortcuts. Please restart the app.")}});
-            }
-        },
-        Qt::QueuedConnection);
+    refreshShortcutsLater(manager_, notifications_, writeLine_);
 }
 
 void ShortcutsSettingsSection::handleConflict(const QString& key, const QString& description)

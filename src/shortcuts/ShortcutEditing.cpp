@@ -1,0 +1,48 @@
+#include "shortcuts/ShortcutEditing.h"
+
+#include "shortcuts/ShortcutManager.h"
+
+#include "core/AppNotifications.h"
+
+#include "HotkeyKit/HotkeyParser.h"
+
+#include "platform/NotificationCenter.h"
+
+namespace ondral {
+
+std::optional<HotkeyKit::Hotkey> hotkeyForSetting(const QString& stored, const QString& defaultText)
+{
+    const QString text = stored.isEmpty() ? defaultText : stored;
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<HotkeyKit::Hotkey> parsed = HotkeyKit::HotkeyParser::parse(text);
+    if (!parsed)
+        return std::nullopt;
+    return HotkeyKit::Hotkey(parsed->key, parsed->modifiers, HotkeyKit::HotkeyBehavior::tap());
+}
+
+QString refusalText(const HotkeyKit::Hotkey& hotkey, const QString& reason)
+{
+    return QStringLiteral("%1 cannot be used: %2").arg(hotkey.displayString(), reason);
+}
+
+void refreshShortcutsLater(ShortcutManager& manager, platform::NotificationCenter& notifications,
+                           HotkeyKit::LineWriter writeLine)
+{
+    QMetaObject::invokeMethod(
+        &manager,
+        [manager = &manager, notifications = &notifications, writeLine = std::move(writeLine)] {
+            try {
+                manager->registerShortcuts();
+                writeLine(QStringLiteral("✅ Shortcuts refreshed after settings change"));
+            } catch (const ShortcutError& error) {
+                writeLine(QStringLiteral("❌ Failed to refresh shortcuts: ") + error.errorDescription());
+                notifications->post(QString::fromLatin1(notifications::showErrorToast),
+                                    {{QStringLiteral("message"),
+                                      QStringLiteral("Failed to update keyboard shortcuts. Please restart the app.")}});
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace ondral

@@ -1,0 +1,242 @@
+#include "onboarding/OnboardingView.h"
+
+#include "onboarding/CompletionStepView.h"
+#include "onboarding/OnboardingStyle.h"
+#include "onboarding/OnboardingViewModel.h"
+#include "onboarding/PermissionStepView.h"
+#include "onboarding/PresetsStepModel.h"
+#include "onboarding/PresetsStepView.h"
+#include "onboarding/ShortcutsStepModel.h"
+#include "onboarding/ShortcutsStepView.h"
+#include "onboarding/WelcomeStepView.h"
+
+#include "overlay/CustomButtonStyle.h"
+#include "overlay/DesignSystem.h"
+#include "overlay/VisualEffectView.h"
+
+#include "platform/SymbolIcons.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace ondral {
+
+namespace {
+
+using namespace DesignSystem;
+
+// The bar under the steps: a faint line on top, the buttons on a darker band.
+class ButtonBar : public QWidget {
+public:
+    explicit ButtonBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("buttonBar")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), onboarding::surfaceColor(0.8));
+        QColor line = Colors::white08();
+        line.setAlphaF(line.alphaF() * 0.4f);
+        painter.fillRect(QRect(0, 0, width(), 1), line);
+    }
+};
+
+}  // namespace
+
+OnboardingView::OnboardingView(OnboardingViewModel& model, OnboardingServices services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("onboardingView"));
+    setPalette(onboarding::darkPalette());
+    setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    stepArea_ = new QWidget(this);
+    stepArea_->setObjectName(QStringLiteral("stepArea"));
+    auto* stepLayout = new QVBoxLayout(stepArea_);
+    stepLayout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(stepArea_, 1);
+
+    bar_ = new ButtonBar(this);
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(24, 17, 24, 16);
+    back_ = new StyledButton(QStringLiteral("Back"), {CustomButtonStyle::Style::Secondary}, bar_);
+    back_->setObjectName(QStringLiteral("backButton"));
+    back_->setIcon(platform::SymbolIcons::icon(QStringLiteral("arrow.left"), Colors::white90()));
+    back_->setIconSize(QSize(12, 12));
+    continue_ = new StyledButton(QStringLiteral("Continue"), {CustomButtonStyle::Style::Primary}, bar_);
+    continue_->setObjectName(QStringLiteral("continueButton"));
+    continue_->setIcon(platform::SymbolIcons::icon(QStringLiteral("arrow.right"), Colors::white90()));
+    continue_->setIconSize(QSize(12, 12));
+    continue_->setIconTrailing(true);
+    continueFade_ = new onboarding::Fade(continue_, 1);
+    row->addWidget(back_);
+    row->addStretch(1);
+    row->addWidget(continue_);
+    layout->addWidget(bar_);
+
+    connect(back_, &QAbstractButton::clicked, this, [this] {
+        model_.previous();
+        model_.updateCanProceed();
+    });
+    connect(continue_, &QAbstractButton::clicked, this, [this] {
+        model_.next();
+        model_.updateCanProceed();
+    });
+    connect(&model_, &OnboardingViewModel::currentStepChanged, this, &OnboardingView::showStep);
+    connect(&model_, &OnboardingViewModel::canProceedChanged, this, [this] { updateButtons(true); });
+    connect(&model_, &OnboardingViewModel::isCompletedChanged, this, [this](bool completed) {
+        if (completed)
+            emit dismissRequested();
+    });
+    showStep(model_.currentStep());
+}
+
+qreal OnboardingView::continueOpacity() const
+{
+    return continueFade_->animated().target();
+}
+
+void OnboardingView::showStep(OnboardingStep step)
+{
+    if (step_) {
+        // Gone from the window at once; deleted once the event that changed
+        // the step (which may come from inside it) is over.
+        step_->hide();
+        stepArea_->layout()->removeWidget(step_);
+        step_->deleteLater();
+    }
+    QWidget* view = buildStep(step);
+    stepArea_->layout()->addWidget(view);
+    if (stepArea_->isVisible())
+        view->show();
+    step_ = view;
+    stepFade_ = new onboarding::Fade(view, 0);
+    stepFade_->moveTo(1, SettingsKitUI::Motion::easeInOut(0.3));
+    updateButtons(false);
+    // The way on takes the keyboard: Return goes on, Tab reaches the step's controls.
+    if (step == OnboardingStep::Completion)
+        static_cast<CompletionStepView*>(view)->getStartedButton()->setFocus(Qt::OtherFocusReason);
+    else
+        continue_->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* OnboardingView::buildStep(OnboardingStep step)
+{
+    switch (step) {
+    case OnboardingStep::Welcome:
+        return new WelcomeStepView(stepArea_);
+    case OnboardingStep::MicrophonePermissions: {
+        auto* stepModel = new MicrophonePermissionsStepModel(model_, services_.systemSettings, services_.scheduler,
+                                                             services_.application);
+        auto* view = new MicrophonePermissionsStepView(*stepModel, stepArea_);
+        stepModel->setParent(view);
+        return view;
+    }
+    case OnboardingStep::Permissions: {
+        auto* stepModel = new PermissionsStepModel(model_, services_.scheduler, services_.application);
+        auto* view = new PermissionStepView(*stepModel, shortcutPermissionStepTexts(), {}, {}, stepArea_);
+        view->setObjectName(QStringLiteral("permissionsStep"));
+        stepModel->setParent(view);
+        return view;
+    }
+    case OnboardingStep::Shortcuts: {
+        auto* stepModel = new ShortcutsStepModel(model_.settings(), model_.shortcutManager(), services_.notifications,
+                                                 services_.writeLine);
+        auto* view = new ShortcutsStepView(*stepModel, stepArea_);
+        stepModel->setParent(view);
+        return view;
+    }
+    case OnboardingStep::Presets: {
+        auto* stepModel = new PresetsStepModel(services_.presets);
+        auto* view = new PresetsStepView(*stepModel, stepArea_);
+        stepModel->setParent(view);
+        return view;
+    }
+    case OnboardingStep::Completion:
+        return new CompletionStepView([this] { model_.finish(); }, stepArea_);
+    }
+    return new QWidget(stepArea_);
+}
+
+void OnboardingView::updateButtons(bool animated)
+{
+    const OnboardingStep step = model_.currentStep();
+    bar_->setVisible(step != OnboardingStep::Completion);
+    back_->setVisible(step != OnboardingStep::Welcome);
+    const bool canProceed = model_.canProceed();
+    continue_->setEnabled(canProceed);
+    const qreal opacity = canProceed ? 1.0 : 0.6;
+    if (animated)
+        continueFade_->moveTo(opacity, SettingsKitUI::Motion::easeInOut(0.2));
+    else
+        continueFade_->animated().jumpTo(opacity);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), onboarding::surfaceColor());
+    QPainterPath whole;
+    whole.addRect(rect());
+    overlay::paintVisualEffect(painter, whole, VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::BehindWindow, 0.15);
+}
+
+void OnboardingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || std::exchange(appeared_, true))
+        return;
+    // Opened again after it was finished: the flow starts over, in memory.
+    if (model_.isCompleted())
+        model_.reset();
+}
+
+// ---- window ----
+
+OnboardingWindow::OnboardingWindow(OnboardingViewModel& model, OnboardingServices services, QObject* parent)
+    : QObject(parent), model_(model), services_(std::move(services))
+{
+}
+
+OnboardingWindow::~OnboardingWindow()
+{
+    delete window_;
+}
+
+OnboardingView* OnboardingWindow::view() const
+{
+    return window_ ? window_->findChild<OnboardingView*>() : nullptr;
+}
+
+void OnboardingWindow::present()
+{
+    if (!window_) {
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("onboardingWindow"));
+        window->setWindowTitle(QStringLiteral("Welcome to Ondral"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setFixedSize(kSize);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new OnboardingView(model_, services_, window);
+        layout->addWidget(view);
+        connect(view, &OnboardingView::dismissRequested, window, &QWidget::close, Qt::QueuedConnection);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            window->move(available.center() - QPoint(kSize.width() / 2, kSize.height() / 2));
+        }
+        window_ = window;
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+}  // namespace ondral

@@ -1,0 +1,45 @@
+#include "onboarding/ShortcutsStepModel.h"
+
+#include "core/AppSettings.h"
+#include "shortcuts/ShortcutEditing.h"
+#include "shortcuts/ShortcutManager.h"
+
+namespace ondral {
+
+ShortcutsStepModel::ShortcutsStepModel(AppSettings& settings, ShortcutManager& manager,
+                                       platform::NotificationCenter& notifications, HotkeyKit::LineWriter writeLine,
+                                       QObject* parent)
+    : QObject(parent), settings_(settings), manager_(manager), notifications_(notifications), writeLine_(std::move(writeLine))
+{
+    connect(&settings_, &AppSettings::settingChanged, this, [this](const QString& key) {
+        if (key == QLatin1String("recordShortcut"))
+            emit changed();
+    });
+}
+
+std::optional<HotkeyKit::Hotkey> ShortcutsStepModel::hotkey() const
+{
+    return hotkeyForSetting(settings_.recordShortcut(), ShortcutManager::defaultRecordShortcut);
+}
+
+void ShortcutsStepModel::setHotkey(const HotkeyKit::Hotkey& hotkey)
+{
+    const ShortcutCheck check = manager_.checkShortcut(hotkey, ShortcutManager::toggleRecordingIdentifier);
+    const QString refusal = check.refusal ? refusalText(hotkey, *check.refusal) : QString();
+    const bool refusalChanged = std::exchange(refusal_, refusal) != refusal;
+    if (check.refusal) {
+        if (refusalChanged)
+            emit changed();
+        return;
+    }
+    const QString text = hotkey.displayString();
+    if (settings_.recordShortcut() == text) {
+        if (refusalChanged)
+            emit changed();
+        return;
+    }
+    settings_.setRecordShortcut(text);  // tells the step through settingChanged
+    refreshShortcutsLater(manager_, notifications_, writeLine_);
+}
+
+}  // namespace ondral

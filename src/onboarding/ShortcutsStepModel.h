@@ -1,0 +1,52 @@
+#pragma once
+
+#include "HotkeyKit/ConsoleOutput.h"
+#include "HotkeyKit/Hotkey.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace ondral {
+
+class AppSettings;
+class ShortcutManager;
+
+namespace platform {
+class NotificationCenter;
+}
+
+// The shortcut step edits the shortcut the application registers for
+// starting and stopping a recording: the setting "recordShortcut", shown
+// with its current value (the manager's default while it is empty). A
+// recorded combination that cannot be used is not stored, and the step says
+// why; one that can is stored in the settings' text form and the shortcuts
+// are registered again, so the new combination works at once. Main thread only.
+class ShortcutsStepModel : public QObject {
+    Q_OBJECT
+public:
+    ShortcutsStepModel(AppSettings& settings, ShortcutManager& manager, platform::NotificationCenter& notifications,
+                       HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput, QObject* parent = nullptr);
+
+    // The shortcut that starts and stops a recording; none for a stored text
+    // that cannot be read.
+    std::optional<HotkeyKit::Hotkey> hotkey() const;
+    // What a recording delivers.
+    void setHotkey(const HotkeyKit::Hotkey& hotkey);
+    // Why the last recorded combination was not stored; empty otherwise.
+    const QString& refusal() const { return refusal_; }
+
+signals:
+    // The shortcut or the refusal changed.
+    void changed();
+
+private:
+    AppSettings& settings_;
+    ShortcutManager& manager_;
+    platform::NotificationCenter& notifications_;
+    HotkeyKit::LineWriter writeLine_;
+    QString refusal_;
+};
+
+}  // namespace ondral

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QWidget>
+
+class QGraphicsProxyWidget;
+class QLabel;
+
+namespace HotkeyKit {
+class HotkeyRecorder;
+}
+
+namespace ondral {
+
+class ShortcutsStepModel;
+
+// Shows a widget drawn at `scale` times its size, still taking clicks and
+// keys; as large as the scaled widget.
+class ScaledWidgetHost : public QGraphicsView {
+    Q_OBJECT
+public:
+    ScaledWidgetHost(QWidget* content, qreal scale, QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    QSize sizeHint() const override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fit();
+
+    QWidget* content_;
+    QGraphicsProxyWidget* proxy_;
+    qreal scale_;
+};
+
+// The shortcut step: a large recorder of the shortcut that starts and stops
+// a recording, the application's own (shown with its current value), and
+// why a recorded combination could not be used when it cannot.
+class ShortcutsStepView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kRecorderScale = 1.8;
+
+    explicit ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent = nullptr);
+
+    HotkeyKit::HotkeyRecorder* recorder() const { return recorder_; }
+    ScaledWidgetHost* recorderHost() const { return host_; }
+    // "Click above to change", or why the last combination was not used.
+    QLabel* hintLabel() const { return hint_; }
+
+private:
+    void refresh();
+
+    ShortcutsStepModel& model_;
+    HotkeyKit::HotkeyRecorder* recorder_;
+    ScaledWidgetHost* host_;
+    QLabel* hint_;
+};
+
+}  // namespace ondral

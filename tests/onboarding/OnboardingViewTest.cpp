@@ -1,0 +1,296 @@
+// The flow's window and its step views offscreen, and the gallery of every step.
+#include "OnboardingFixture.h"
+
+#include "onboarding/CompletionStepView.h"
+#include "onboarding/PermissionStepView.h"
+#include "onboarding/PresetsStepView.h"
+#include "onboarding/ShortcutsStepView.h"
+#include "onboarding/WelcomeStepView.h"
+
+#include "overlay/CustomButtonStyle.h"
+
+#include "HotkeyKit/HotkeyRecorder.h"
+
+#include "support/Gallery.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using HotkeyKit::Hotkey;
+using HotkeyKit::KeyCode;
+using HotkeyKit::ModifierSet;
+using platform::MicrophoneAuthorization;
+using Step = OnboardingStep;
+
+namespace {
+
+class OnboardingViewTest : public test::OnboardingFixture {
+protected:
+    // The flow's view as its window shows it, over a model made now.
+    OnboardingView& show()
+    {
+        if (!model)
+            makeModel();
+        view = std::make_unique<OnboardingView>(*model, services());
+        view->setFixedSize(OnboardingWindow::kSize);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    template <typename T>
+    T& stepView() const
+    {
+        auto* shown = qobject_cast<T*>(view->stepView());
+        if (!shown)
+            throw std::runtime_error("another step is shown");
+        return *shown;
+    }
+
+    void clickContinue() { QTest::mouseClick(view->continueButton(), Qt::LeftButton); }
+    void render(const QString& name)
+    {
+        // Layouts settle from the inside out, one posted request per level.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        test::renderForGallery(*view, QStringLiteral("onboarding-") + name);
+    }
+
+    std::unique_ptr<OnboardingView> view;
+};
+
+TEST_F(OnboardingViewTest, TheBarOffersBackAfterTheFirstStepAndNoBarOnTheLast)
+{
+    OnboardingView& flow = show();
+    EXPECT_FALSE(flow.backButton()->isVisible());
+    EXPECT_TRUE(flow.continueButton()->isVisible());
+    EXPECT_TRUE(flow.continueButton()->hasFocus()) << "Return goes on";
+    EXPECT_NO_THROW(stepView<WelcomeStepView>());
+
+    for (const Step step : {Step::MicrophonePermissions, Step::Permissions, Step::Shortcuts, Step::Presets}) {
+        clickContinue();
+        EXPECT_EQ(model->currentStep(), step);
+        EXPECT_TRUE(flow.backButton()->isVisible()) << name(step).toStdString();
+        EXPECT_TRUE(flow.continueButton()->isEnabled()) << name(step).toStdString();
+    }
+    clickContinue();
+    EXPECT_FALSE(flow.buttonBar()->isVisible());
+    EXPECT_TRUE(stepView<CompletionStepView>().getStartedButton()->hasFocus());
+}
+
+TEST_F(OnboardingViewTest, ContinueWaitsForTheMicrophoneAndBackReturnsToWelcome)
+{
+    microphone.status = MicrophoneAuthorization::Denied;
+    OnboardingView& flow = show();
+    clickContinue();
+    auto& step = stepView<PermissionStepView>();
+    EXPECT_EQ(step.shownDisplay(), PermissionDisplay::Instructions);
+    EXPECT_FALSE(flow.continueButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(flow.continueOpacity(), 0.6);
+    clickContinue();
+    EXPECT_EQ(model->currentStep(), Step::MicrophonePermissions) << "a disabled Continue goes nowhere";
+
+    microphone.status = MicrophoneAuthorization::Authorized;
+    QTest::mouseClick(step.checkAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(step.checkAgainButton()->text(), QStringLiteral("Checking..."));
+    EXPECT_FALSE(step.checkAgainButton()->isEnabled());
+    scheduler.advance(1s);
+    EXPECT_EQ(step.shownDisplay(), PermissionDisplay::Granted);
+    EXPECT_FALSE(step.checkAgainButton()->isVisible());
+    EXPECT_TRUE(flow.continueButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(flow.continueOpacity(), 1.0);
+
+    microphone.status = MicrophoneAuthorization::Denied;
+    QTest::mouseClick(flow.backButton(), Qt::LeftButton);
+    EXPECT_EQ(model->currentStep(), Step::Welcome);
+    EXPECT_TRUE(flow.continueButton()->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, TheMicrophoneStepShowsOneDisplayWithItsButtons)
+{
+    const struct {
+        MicrophoneAuthorization status;
+        PermissionDisplay display;
+        bool request;
+        bool checkAgain;
+        const char* picture;
+    } cases[] = {
+        {MicrophoneAuthorization::Authorized, PermissionDisplay::Granted, false, false, "microphone-granted"},
+        {MicrophoneAuthorization::Denied, PermissionDisplay::Instructions, false, true, "microphone-instructions"},
+        {MicrophoneAuthorization::NotDetermined, PermissionDisplay::Request, true, false, "microphone-request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        microphone.status = c.status;
+        makeModel();
+        goTo(Step::MicrophonePermissions);
+        show();
+        auto& step = stepView<PermissionStepView>();
+        EXPECT_EQ(step.shownDisplay(), c.display);
+        EXPECT_EQ(step.requestButton()->isVisible(), c.request);
+        EXPECT_EQ(step.checkAgainButton()->isVisible(), c.checkAgain);
+        EXPECT_EQ(step.openSettingsButton()->isVisible(), c.checkAgain);
+        render(QString::fromLatin1(c.picture));
+    }
+
+    QTest::mouseClick(stepView<PermissionStepView>().requestButton(), Qt::LeftButton);
+    EXPECT_EQ(microphone.requests, 1);
+}
+
+TEST_F(OnboardingViewTest, TheInstructionsOpenTheSoundSettingsAndShowTheCheckInProgress)
+{
+    microphone.status = MicrophoneAuthorization::Denied;
+    makeModel();
+    goTo(Step::MicrophonePermissions);
+    show();
+    auto& step = stepView<PermissionStepView>();
+    QTest::mouseClick(step.openSettingsButton(), Qt::LeftButton);
+    EXPECT_EQ(systemSettings.opened, std::vector{platform::SystemSettingsPane::Microphone});
+    QTest::mouseClick(step.checkAgainButton(), Qt::LeftButton);
+    render(QStringLiteral("microphone-checking"));
+}
+
+TEST_F(OnboardingViewTest, TheGlobalShortcutsStepIsGrantedOnX11AndExplainsOtherwise)
+{
+    for (const bool trusted : {true, false}) {
+        accessibility.trusted = trusted;
+        manager->checkAccessibilityPermissions();
+        makeModel();
+        goTo(Step::Permissions);
+        OnboardingView& flow = show();
+        auto& step = stepView<PermissionStepView>();
+        EXPECT_EQ(step.shownDisplay(), trusted ? PermissionDisplay::Granted : PermissionDisplay::Instructions);
+        EXPECT_EQ(step.requestButton(), nullptr) << "nothing here could grant it";
+        EXPECT_EQ(step.checkAgainButton()->isVisible(), !trusted);
+        EXPECT_EQ(flow.continueButton()->isEnabled(), trusted);
+        render(trusted ? QStringLiteral("permissions-granted") : QStringLiteral("permissions-instructions"));
+    }
+}
+
+TEST_F(OnboardingViewTest, TheShortcutStepRecordsTheApplicationsShortcut)
+{
+    makeModel();
+    goTo(Step::Shortcuts);
+    show();
+    auto& step = stepView<ShortcutsStepView>();
+    HotkeyKit::HotkeyRecorder& recorder = *step.recorder();
+    EXPECT_EQ(recorder.model().hotkey(), test::kShiftCmdR);
+    EXPECT_GT(step.recorderHost()->width(), 300 * 1.7) << "drawn large";
+    render(QStringLiteral("shortcuts"));
+
+    const Hotkey recorded(KeyCode::D, ModifierSet(ModifierSet::control.rawValue() | ModifierSet::option.rawValue()));
+    recorder.model().start();
+    recorder.model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::D,
+                                     HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::control |
+                                                                   HotkeyKit::EventModifierFlags::option}});
+    EXPECT_FALSE(recorder.model().isRecording());
+    EXPECT_EQ(settings.recordShortcut(), recorded.displayString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), recorded);
+
+    // Shown again, the step presents what was recorded.
+    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    EXPECT_EQ(stepView<ShortcutsStepView>().recorder()->model().hotkey(), recorded);
+
+    // A combination another shortcut holds is refused, and the step says so.
+    settings.setCyclePresetShortcut(QStringLiteral("Option+Cmd+P"));
+    manager->registerShortcuts();
+    auto& again = stepView<ShortcutsStepView>();
+    again.recorder()->model().start();
+    again.recorder()->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::P,
+                                              HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command |
+                                                                            HotkeyKit::EventModifierFlags::option}});
+    EXPECT_EQ(settings.recordShortcut(), recorded.displayString());
+    EXPECT_TRUE(again.hintLabel()->text().contains(QStringLiteral("cannot be used"))) << again.hintLabel()->text().toStdString();
+    render(QStringLiteral("shortcuts-refused"));
+}
+
+TEST_F(OnboardingViewTest, ThePresetsStepSelectsInThePresetManager)
+{
+    makeModel();
+    goTo(Step::Presets);
+    show();
+    auto& step = stepView<PresetsStepView>();
+    const auto card = [&step](TranscriptionPreset preset) {
+        return *std::find_if(step.cards().begin(), step.cards().end(),
+                             [preset](const PresetButton* c) { return c->preset() == preset; });
+    };
+    EXPECT_TRUE(card(TranscriptionPreset::Raw)->isSelected()) << "the application's preset on a fresh installation";
+    EXPECT_FALSE(step.cloudBadge()->isVisible());
+
+    QTest::mouseClick(card(TranscriptionPreset::Grammar), Qt::LeftButton);
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Grammar);
+    EXPECT_TRUE(card(TranscriptionPreset::Grammar)->isSelected());
+    EXPECT_FALSE(card(TranscriptionPreset::Raw)->isSelected());
+    EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Fix spelling and grammar, preserve structure"));
+    EXPECT_TRUE(step.cloudBadge()->isVisible());
+    render(QStringLiteral("presets"));
+
+    QTest::mouseClick(card(TranscriptionPreset::Email), Qt::LeftButton);
+    EXPECT_EQ(step.example()->text().count(QStringLiteral("\n\n")), 2);
+    render(QStringLiteral("presets-email"));
+
+    // The pointer lightens the card under it and nothing else.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card(TranscriptionPreset::Meeting), &enter);
+    EXPECT_TRUE(card(TranscriptionPreset::Meeting)->isHovered());
+    EXPECT_FALSE(card(TranscriptionPreset::Meeting)->isSelected());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card(TranscriptionPreset::Meeting), &leave);
+    EXPECT_FALSE(card(TranscriptionPreset::Meeting)->isHovered());
+}
+
+TEST_F(OnboardingViewTest, GetStartedFinishesTheFlowAndAFinishedFlowShownAgainStartsOver)
+{
+    makeModel();
+    goTo(Step::Completion);
+    OnboardingView& flow = show();
+    render(QStringLiteral("completion"));
+    QSignalSpy dismissed(&flow, &OnboardingView::dismissRequested);
+    QTest::mouseClick(stepView<CompletionStepView>().getStartedButton(), Qt::LeftButton);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(model->isCompleted());
+    EXPECT_TRUE(settings.onboardingCompleted());
+
+    // Opened again (the Development page): the first step, the flag as it was.
+    show();
+    EXPECT_EQ(model->currentStep(), Step::Welcome);
+    EXPECT_FALSE(model->isCompleted());
+    EXPECT_TRUE(settings.onboardingCompleted());
+    render(QStringLiteral("welcome"));
+}
+
+TEST_F(OnboardingViewTest, TheEntrancesPlayWhenAStepIsShown)
+{
+    SettingsKitUI::setAnimationsEnabled(true);
+    show();
+    auto& welcome = stepView<WelcomeStepView>();
+    EXPECT_LT(welcome.titleOpacity(), 0.01) << "the texts come in after the mark";
+    EXPECT_LT(welcome.iconScale(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcome.benefitsOpacity() >= 1.0 && welcome.iconScale() > 0.999; }, 3000));
+    EXPECT_DOUBLE_EQ(welcome.titleOpacity(), 1.0);
+}
+
+TEST_F(OnboardingViewTest, TheWindowOpensOnceAndClosesWhenTheFlowIsFinished)
+{
+    makeModel();
+    OnboardingWindow window(*model, services());
+    window.present();
+    QPointer<QWidget> first = window.window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), OnboardingWindow::kSize);
+    window.present();
+    EXPECT_EQ(window.window(), first) << "raised, not opened twice";
+
+    goTo(Step::Completion);
+    model->next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000)) << "closed and gone";
+    EXPECT_EQ(window.window(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The models of the permission, shortcut and preset steps over fakes.
+#include "OnboardingFixture.h"
+
+#include "onboarding/PermissionStepModels.h"
+#include "onboarding/PresetsStepModel.h"
+#include "onboarding/ShortcutsStepModel.h"
+#include "shortcuts/ShortcutEditing.h"
+
+#include <QCoreApplication>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using HotkeyKit::Hotkey;
+using HotkeyKit::KeyCode;
+using HotkeyKit::ModifierSet;
+using platform::MicrophoneAuthorization;
+using platform::SystemSettingsPane;
+using Step = OnboardingStep;
+
+namespace {
+
+class MicrophoneStepTest : public test::OnboardingFixture {
+protected:
+    MicrophonePermissionsStepModel& makeStep()
+    {
+        makeModel();
+        goTo(Step::MicrophonePermissions);
+        step = std::make_unique<MicrophonePermissionsStepModel>(*model, systemSettings, scheduler, application);
+        return *step;
+    }
+
+    std::unique_ptr<MicrophonePermissionsStepModel> step;
+};
+
+TEST_F(MicrophoneStepTest, TheStatusDecidesTheDisplayAndAGrantLetsTheFlowGoOn)
+{
+    const struct {
+        MicrophoneAuthorization status;
+        PermissionDisplay display;
+        bool canProceed;
+    } cases[] = {
+        {MicrophoneAuthorization::Authorized, PermissionDisplay::Granted, true},
+        {MicrophoneAuthorization::NotDetermined, PermissionDisplay::Request, false},
+        {MicrophoneAuthorization::Denied, PermissionDisplay::Instructions, false},
+        {MicrophoneAuthorization::Restricted, PermissionDisplay::Instructions, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        microphone.status = MicrophoneAuthorization::Denied;
+        MicrophonePermissionsStepModel& shown = makeStep();
+        ASSERT_FALSE(model->canProceed());
+        microphone.status = c.status;
+        shown.checkMicrophonePermission();
+        EXPECT_EQ(shown.display(), c.display);
+        EXPECT_EQ(model->canProceed(), c.canProceed);
+        EXPECT_EQ(microphone.requests, 0) << "checking never asks";
+    }
+}
+
+TEST_F(MicrophoneStepTest, ARefusedRequestShowsTheInstructionsAndOpensTheSoundSettings)
+{
+    microphone.status = MicrophoneAuthorization::NotDetermined;
+    microphone.holdRequests = true;
+    MicrophonePermissionsStepModel& shown = makeStep();
+    shown.checkMicrophonePermission();
+    QSignalSpy changes(&shown, &PermissionStepModel::changed);
+
+    shown.requestMicrophonePermission();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Request) << "nothing changes before the answer";
+    microphone.answer(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_EQ(systemSettings.opened, std::vector{SystemSettingsPane::Microphone});
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toDouble(), MicrophonePermissionsStepModel::kInstructionsAppearSeconds);
+
+    shown.openSettings();
+    EXPECT_EQ(systemSettings.opened.size(), 2u) << "the instructions' Open Settings";
+}
+
+TEST_F(MicrophoneStepTest, AGrantedRequestShowsTheGrantAndLetsTheFlowGoOn)
+{
+    microphone.status = MicrophoneAuthorization::NotDetermined;
+    microphone.holdRequests = true;
+    MicrophonePermissionsStepModel& shown = makeStep();
+    shown.checkMicrophonePermission();
+
+    shown.requestMicrophonePermission();
+    microphone.status = MicrophoneAuthorization::Authorized;
+    microphone.answer(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_TRUE(model->canProceed());
+    EXPECT_TRUE(systemSettings.opened.empty());
+}
+
+TEST_F(MicrophoneStepTest, CheckAgainChecksOnceASecondLater)
+{
+    microphone.status = MicrophoneAuthorization::Denied;
+    MicrophonePermissionsStepModel& shown = makeStep();
+    shown.checkMicrophonePermission();
+    ASSERT_EQ(shown.display(), PermissionDisplay::Instructions);
+
+    shown.checkAgain();
+    shown.checkAgain();  // ignored while one is pending
+    EXPECT_TRUE(shown.isCheckingPermissions());
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    microphone.status = MicrophoneAuthorization::Authorized;
+    scheduler.advance(999ms);
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions) << "still checking";
+    scheduler.advance(1ms);
+    EXPECT_FALSE(shown.isCheckingPermissions());
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_FALSE(shown.showingInstructions());
+    EXPECT_TRUE(model->canProceed());
+
+    // Still denied: a second of checking, then the instructions again.
+    microphone.status = MicrophoneAuthorization::Denied;
+    shown.checkMicrophonePermission();
+    shown.checkAgain();
+    scheduler.advance(1s);
+    EXPECT_FALSE(shown.isCheckingPermissions());
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+}
+
+TEST_F(MicrophoneStepTest, ComingBackToTheApplicationChecksAgainAndAGoneStepCancelsItsCheck)
+{
+    microphone.status = MicrophoneAuthorization::Denied;
+    MicrophonePermissionsStepModel& shown = makeStep();
+    shown.checkMicrophonePermission();
+    microphone.status = MicrophoneAuthorization::Authorized;
+    application.becomeActive();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+
+    shown.checkAgain();
+    step.reset();
+    EXPECT_NO_FATAL_FAILURE(scheduler.advance(1s));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+class PermissionsStepTest : public test::OnboardingFixture {
+protected:
+    PermissionsStepModel& makeStep()
+    {
+        manager->checkAccessibilityPermissions();
+        makeModel();
+        goTo(Step::Permissions);
+        step = std::make_unique<PermissionsStepModel>(*model, scheduler, application);
+        lines.clear();
+        return *step;
+    }
+
+    std::unique_ptr<PermissionsStepModel> step;
+};
+
+TEST_F(PermissionsStepTest, AnX11DisplayWithXTestIsGrantedAtOnce)
+{
+    accessibility.trusted = true;
+    EXPECT_EQ(makeStep().display(), PermissionDisplay::Granted);
+    EXPECT_TRUE(model->canProceed());
+}
+
+TEST_F(PermissionsStepTest, WithoutItTheStepExplainsAndCheckAgainLooksAgainASecondLater)
+{
+    accessibility.trusted = false;
+    PermissionsStepModel& shown = makeStep();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_FALSE(model->canProceed());
+
+    shown.checkAgain();
+    EXPECT_TRUE(shown.isCheckingPermissions());
+    scheduler.advance(1s);
+    EXPECT_FALSE(shown.isCheckingPermissions());
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_EQ(lines, QStringList{"🔑 Accessibility permissions: ❌ DENIED"});
+
+    accessibility.trusted = true;
+    shown.checkAgain();
+    scheduler.advance(1s);
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_TRUE(model->canProceed());
+}
+
+TEST_F(PermissionsStepTest, ActivationFindsANewGrantAndTheFlowFollowsEveryChangeOfTheFlag)
+{
+    accessibility.trusted = false;
+    PermissionsStepModel& shown = makeStep();
+    accessibility.trusted = true;
+    application.becomeActive();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions) << "checked in a later task";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_TRUE(model->canProceed());
+    EXPECT_EQ(lines, QStringList{"🔑 Accessibility permissions: ✅ GRANTED"});
+
+    // Lost again, found by anyone: Continue does not stay enabled.
+    accessibility.trusted = false;
+    manager->checkAccessibilityPermissions();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_FALSE(model->canProceed());
+}
+
+class ShortcutsStepTest : public test::OnboardingFixture {
+protected:
+    ShortcutsStepModel step{settings, *manager, notifications, [this](const QString& line) { lines << line; }};
+};
+
+TEST_F(ShortcutsStepTest, ShowsTheRegisteredRecordingShortcut)
+{
+    const struct {
+        const char* stored;
+        std::optional<Hotkey> shown;
+    } cases[] = {
+        {"", test::kShiftCmdR},
+        {"Option+Cmd+D", Hotkey(KeyCode::D, ModifierSet::commandOption)},
+        {"not a shortcut", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        settings.setRecordShortcut(QString::fromUtf8(c.stored));
+        EXPECT_EQ(step.hotkey(), c.shown) << c.stored;
+    }
+}
+
+TEST_F(ShortcutsStepTest, ARecordedShortcutIsStoredAndRegisteredInPlaceOfTheOld)
+{
+    manager->registerShortcuts();
+    QSignalSpy changes(&step, &ShortcutsStepModel::changed);
+    const Hotkey recorded(KeyCode::D, ModifierSet(ModifierSet::control.rawValue() | ModifierSet::option.rawValue()));
+
+    step.setHotkey(recorded);
+    EXPECT_EQ(settings.recordShortcut(), recorded.displayString());
+    EXPECT_FALSE(defaults.storedObject(QStringLiteral("shortcut_recordingToggle")).isValid());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), test::kShiftCmdR) << "registered in a later task";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), recorded);
+    EXPECT_TRUE(lines.contains("✅ Shortcuts refreshed after settings change"));
+
+    press(recorded);
+    EXPECT_EQ(posted, QStringList{"startRecordingShortcut"}) << "the new shortcut starts a recording";
+}
+
+TEST_F(ShortcutsStepTest, ACombinationThatCannotBeUsedIsNotStoredAndTheStepSaysWhy)
+{
+    settings.setCyclePresetShortcut(QStringLiteral("Option+Cmd+P"));
+    manager->registerShortcuts();
+    const Hotkey taken(KeyCode::P, ModifierSet::commandOption);
+
+    step.setHotkey(taken);
+    EXPECT_EQ(settings.recordShortcut(), QString());
+    EXPECT_EQ(step.refusal(), refusalText(taken, QStringLiteral("Already used for Cycle Presets")));
+
+    step.setHotkey(test::kShiftCmdR);
+    EXPECT_EQ(step.refusal(), QString()) << "a usable combination clears the reason";
+}
+
+class PresetsStepTest : public test::OnboardingFixture {};
+
+TEST_F(PresetsStepTest, StartsAtTheApplicationsPresetAndAChoiceBecomesIt)
+{
+    presets.selectPreset(TranscriptionPreset::Email);
+    PresetsStepModel step(presets);
+    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email);
+
+    QSignalSpy selections(&step, &PresetsStepModel::selectedPresetChanged);
+    step.select(TranscriptionPreset::Meeting);
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Meeting);
+    EXPECT_EQ(defaults.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey)), QVariant(QStringLiteral("meeting")));
+    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Meeting);
+    step.select(TranscriptionPreset::Meeting);
+    EXPECT_EQ(selections.count(), 1) << "choosing the chosen one changes nothing";
+}
+
+TEST(PresetIntroductionTest, EachPresetShowsTheSentenceAsItWouldComeOut)
+{
+    const struct {
+        TranscriptionPreset preset;
+        const char* title;
+        const char* example;
+        bool cloud;
+    } cases[] = {
+        {TranscriptionPreset::Raw, "None", "lets schedule a meeting for next tuesday to discuss the project updates", false},
+        {TranscriptionPreset::Grammar, "Correct Grammar",
+         "Let's schedule a meeting for next Tuesday to discuss the project updates.", true},
+        {TranscriptionPreset::Email, "Professional Email",
+         "Hi Team,\n\nLet's schedule a meeting for next Tuesday to discuss the project updates.\n\nBest regards", true},
+        {TranscriptionPreset::Meeting, "Meeting Notes",
+         "Action Items:\n• Schedule meeting for next Tuesday\n• Discuss project updates", true},
+    };
+    for (const auto& c : cases) {
+        const PresetIntroduction shown = introduction(c.preset);
+        EXPECT_EQ(shown.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(shown.example, QString::fromUtf8(c.example));
+        EXPECT_EQ(shown.usesCloud, c.cloud);
+    }
+}
+
+}  // namespace

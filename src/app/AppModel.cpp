@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "audio/AudioDeviceManager.h"
 #include "audio/Recorder.h"
 #include "core/HTTPEndpoint.h"
 #include "core/ServiceConfig.h"
@@ -8,6 +9,8 @@
 #include "dictation/PasteClient.h"
 #include "dictation/TranscriptionEngine.h"
 #include "dictation/TranscriptionProviderConfig.h"
+#include "onboarding/OnboardingViewModel.h"
+#include "onboarding/PromptlessMicrophoneAccess.h"
 
 #include <QUrl>
 
@@ -30,6 +33,8 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     transcription_ = std::make_unique<TranscriptionCoordinator>(
         std::move(recorder), std::move(engine), std::move(postProcessor), std::move(paste), *settings_,
         *mediaController_, *presetManager_, factory.presetServices());
+    onboardingMicrophone_ = std::make_unique<PromptlessMicrophoneAccess>(audioDeviceManager_->microphoneAccess());
+    onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);
 }
 
 AppModel::~AppModel() = default;

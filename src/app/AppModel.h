@@ -12,6 +12,7 @@ namespace ondral {
 
 class AppSettings;
 class AudioDeviceManager;
+class OnboardingViewModel;
 class MediaController;
 class PasteClient;
 class PresetManager;
@@ -22,6 +23,10 @@ class TextPostProcessor;
 class TranscriptionEngine;
 class UpdateService;
 struct TranscriptionProviderConfig;
+
+namespace platform {
+class MicrophoneAccess;
+}
 
 // Where the model's services come from: the process-wide ones and new
 // pipeline parts. The application's factory makes the real ones; a test's
@@ -80,6 +85,8 @@ public:
     TranscriptionCoordinator& transcription() const { return *transcription_; }
     PresetManager& presetManager() const { return *presetManager_; }
     AudioDeviceManager& audioDeviceManager() const { return *audioDeviceManager_; }
+    // The first-run flow's one model, kept for the life of the process.
+    OnboardingViewModel& onboardingViewModel() const { return *onboardingViewModel_; }
 
     bool isInitialized() const { return isInitialized_; }
     bool isFirstLaunch() const { return isFirstLaunch_; }
@@ -101,8 +108,11 @@ private:
     AudioDeviceManager* audioDeviceManager_ = nullptr;
     PresetManager* presetManager_ = nullptr;
     std::unique_ptr<MediaController> mediaController_;
-    // Holds the pipeline's parts; built last, released first.
+    // Holds the pipeline's parts; released before the services it uses.
     std::unique_ptr<TranscriptionCoordinator> transcription_;
+    // The microphone as the onboarding reads it, and the flow's model; built last.
+    std::unique_ptr<platform::MicrophoneAccess> onboardingMicrophone_;
+    std::unique_ptr<OnboardingViewModel> onboardingViewModel_;
 };
 
 }  // namespace ondral

@@ -4,6 +4,7 @@
 #include "app/ApplicationInstance.h"
 #include "app/DesktopApplication.h"
 #include "app/MenuController.h"
+#include "app/OnboardingWindows.h"
 #include "app/OverlayWindows.h"
 #include "app/SettingsWindowStyle.h"
 #include "app/ShellController.h"
@@ -19,6 +20,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
 #include "platform/SleepWakeMonitor.h"
+#include "platform/SystemSettings.h"
 #include "platform/URLOpener.h"
 #include "platform/UserNotificationCenter.h"
 #include "update/UpdateManager.h"
@@ -116,7 +118,9 @@ int main(int argc, char** argv)
                           windows);
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
-    StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, nullptr);
+    OnboardingWindowPresenter onboarding(model->onboardingViewModel(), {platform::SystemSettings::system(), scheduler,
+                                                                        application, notifications, model->presetManager()});
+    StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, &onboarding);
     const bool canOpenSettings = true;
     MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications}, canOpenSettings);
     TrayView tray(menu, {scheduler, userNotifications, &TrayView::systemTrayAvailable}, noTrayHint(canOpenSettings));

@@ -26,6 +26,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Tab leaves the host like any control, instead of walking the scene.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "dictation/TranscriptionProviderConfig.h"
+#include "onboarding/OnboardingViewModel.h"
 
 #include "app/AppFixture.h"
 
@@ -82,6 +83,22 @@ TEST(AppModel, ItsFlagsStartFalseAndAnnounceOnlyChanges)
     EXPECT_TRUE(model.isInitialized());
     EXPECT_EQ(initialized.count(), 1);
     EXPECT_EQ(firstLaunch.count(), 0);
+}
+
+TEST(AppModel, ItsOnboardingModelReadsTheStoredCompletionAndAMissingInputAsNotAuthorised)
+{
+    for (const bool completed : {false, true}) {
+        test::FakeServices services;
+        services.appSettings.setOnboardingCompleted(completed);
+        services.microphone.status = platform::MicrophoneAuthorization::NotDetermined;  // no input can be opened
+        AppModel model(services);
+        OnboardingViewModel& onboarding = model.onboardingViewModel();
+        EXPECT_EQ(onboarding.isCompleted(), completed);
+        EXPECT_EQ(&onboarding.settings(), &services.appSettings);
+        EXPECT_EQ(&onboarding.shortcutManager(), &services.shortcuts);
+        EXPECT_EQ(onboarding.microphone().authorizationStatus(), platform::MicrophoneAuthorization::Denied)
+            << "the flow shows how to set up a microphone, it asks nobody";
+    }
 }
 
 }  // namespace

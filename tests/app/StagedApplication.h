@@ -144,8 +144,14 @@ public:
     bool usable() const;
     // Shift+Super+R, the default toggle shortcut.
     void pressToggle();
+    // Presses the keys (X keysyms) in order, then releases them in reverse.
+    void press(std::initializer_list<unsigned long> keysyms);
+    // The name of the top-level window that has the keyboard focus, or empty.
+    QString focusedWindowName() const;
 
 private:
+    QString focusedName() const;
+
     Display* display_;
 };
 

@@ -24,12 +24,63 @@ bool XTestKeyboard::usable() const
 
 void XTestKeyboard::pressToggle()
 {
-    const KeySym keys[] = {XK_Super_L, XK_Shift_L, XK_r};
-    for (const KeySym key : keys)
+    press({XK_Super_L, XK_Shift_L, XK_r});
+}
+
+void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms)
+{
+    for (const KeySym key : keysyms)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+    for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
     XFlush(display_);
+}
+
+namespace {
+
+// The focused window may be gone by the time it is asked about: that is no failure.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+}  // namespace
+
+QString XTestKeyboard::focusedWindowName() const
+{
+    XSync(display_, False);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    const QString name = focusedName();
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return name;
+}
+
+QString XTestKeyboard::focusedName() const
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // The focus may rest on a child of the top-level window: walk up to a named one.
+    while (focus != None && focus != PointerRoot) {
+        char* name = nullptr;
+        if (XFetchName(display_, focus, &name) && name) {
+            const QString named = QString::fromUtf8(name);
+            XFree(name);
+            return named;
+        }
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, focus, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        focus = parent;
+    }
+    return {};
 }
 
 }  // namespace ondral::test

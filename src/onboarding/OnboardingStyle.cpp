@@ -1,5 +1,6 @@
 #include "onboarding/OnboardingStyle.h"
 
+#include "overlay/Painting.h"
 #include "platform/SymbolIcons.h"
 
 #include <QGraphicsOpacityEffect>
@@ -94,6 +95,22 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, con
         fill.fillRect(rect, brush);
     }
     painter.drawImage(rect.topLeft(), image);
+}
+
+Panel::Panel(qreal radius, QColor fill, QColor border, qreal borderWidth, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(std::move(fill)), border_(std::move(border)), borderWidth_(borderWidth)
+{
+}
+
+void Panel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawPath(overlay::roundedRect(rect(), radius_));
+    if (borderWidth_ > 0)
+        overlay::strokeInside(painter, rect(), radius_, border_, borderWidth_);
 }
 
 SymbolView::SymbolView(const QString& name, int size, QWidget* parent) : QWidget(parent), name_(name)

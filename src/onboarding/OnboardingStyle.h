@@ -42,6 +42,23 @@ void wrapWithin(QLabel& label, int width);
 // centred) filled with `brush`: a colour or a gradient over `rect`.
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QBrush& brush);
 
+// A rounded panel behind its children: a fill and a line inside its edge
+// (none when the line's width is 0).
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    Panel(qreal radius, QColor fill, QColor border, qreal borderWidth, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal radius_;
+    QColor fill_;
+    QColor border_;
+    qreal borderWidth_;
+};
+
 // A symbol as a widget of a fixed size, filled with a colour, or with the
 // benefit gradient when none is given.
 class SymbolView : public QWidget {

@@ -117,8 +117,8 @@ void OnboardingView::showStep(OnboardingStep step)
     if (stepArea_->isVisible())
         view->show();
     step_ = view;
-    stepFade_ = new onboarding::Fade(view, 0);
-    stepFade_->moveTo(1, SettingsKitUI::Motion::easeInOut(0.3));
+    // The step comes in over 0.3 s.
+    (new onboarding::Fade(view, 0))->moveTo(1, SettingsKitUI::Motion::easeInOut(0.3));
     updateButtons(false);
     // The way on takes the keyboard: Return goes on, Tab reaches the step's controls.
     if (step == OnboardingStep::Completion)

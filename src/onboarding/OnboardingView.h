@@ -71,7 +71,6 @@ private:
     OnboardingServices services_;
     QWidget* stepArea_ = nullptr;
     QPointer<QWidget> step_;
-    onboarding::Fade* stepFade_ = nullptr;
     QWidget* bar_ = nullptr;
     StyledButton* back_ = nullptr;
     StyledButton* continue_ = nullptr;

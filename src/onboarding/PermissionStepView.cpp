@@ -33,7 +33,7 @@ constexpr int kTileSize = 84;
 constexpr int kBenefitSpacing = 10;
 
 // A rounded tile with a symbol centred on it.
-class IconTile : public QWidget {
+class IconTile : public onboarding::Panel {
 public:
     struct Look {
         int size;
@@ -44,8 +44,8 @@ public:
         int symbolSize;
     };
 
-    IconTile(const QString& symbol, std::optional<QColor> symbolColor, Look look, QWidget* parent)
-        : QWidget(parent), look_(look)
+    IconTile(const QString& symbol, std::optional<QColor> symbolColor, const Look& look, QWidget* parent)
+        : Panel(look.radius, look.fill, look.border, look.borderWidth, parent)
     {
         setObjectName(QStringLiteral("iconTile"));
         setFixedSize(look.size, look.size);
@@ -56,46 +56,8 @@ public:
 
     onboarding::SymbolView* symbol() const { return symbol_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(look_.fill);
-        painter.drawPath(overlay::roundedRect(rect(), look_.radius));
-        overlay::strokeInside(painter, rect(), look_.radius, look_.border, look_.borderWidth);
-    }
-
 private:
-    Look look_;
     onboarding::SymbolView* symbol_;
-};
-
-// A rounded card behind its children.
-class Card : public QWidget {
-public:
-    Card(qreal radius, QColor fill, QColor border, qreal borderWidth, QWidget* parent)
-        : QWidget(parent), radius_(radius), fill_(std::move(fill)), border_(std::move(border)), borderWidth_(borderWidth)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        painter.drawPath(overlay::roundedRect(rect(), radius_));
-        overlay::strokeInside(painter, rect(), radius_, border_, borderWidth_);
-    }
-
-private:
-    qreal radius_;
-    QColor fill_;
-    QColor border_;
-    qreal borderWidth_;
 };
 
 // The number of an instruction on a blue disc with a glow.
@@ -156,7 +118,7 @@ const QString kCheckEmoji = QStringLiteral("✅ ");
 
 QWidget* benefitRow(const PermissionStepTexts::Benefit& benefit, QWidget* parent)
 {
-    auto* row = new Card(12, Colors::white02(), Colors::white08(), 0.5, parent);
+    auto* row = new onboarding::Panel(12, Colors::white02(), Colors::white08(), 0.5, parent);
     row->setObjectName(QStringLiteral("benefitRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
@@ -422,7 +384,7 @@ QWidget* PermissionStepView::buildInstructions()
     layout->setSpacing(14);
     layout->addWidget(makeLabel(texts_.instructionsHeading, Fonts::systemFont(17, QFont::DemiBold), Colors::white90(), page,
                                 "instructionsHeading"));
-    auto* panel = new Card(12, Colors::white05(), Colors::white08(), 1, page);
+    auto* panel = new onboarding::Panel(12, Colors::white05(), Colors::white08(), 1, page);
     panel->setObjectName(QStringLiteral("instructionPanel"));
     auto* steps = new QVBoxLayout(panel);
     steps->setContentsMargins(14, 12, 20, 12);  // the discs' glow margins make up the rest

@@ -17,6 +17,7 @@ namespace {
 
 using namespace DesignSystem;
 using onboarding::makeLabel;
+using onboarding::Panel;
 using onboarding::whiteAt;
 
 constexpr int kCardWidth = 96;
@@ -24,35 +25,9 @@ constexpr int kAreaWidth = 480;
 constexpr int kDetailMargin = 18;
 constexpr int kExampleMargin = 12;
 
-// A rounded panel with a fill and a line inside its edge.
-class Panel : public QWidget {
-public:
-    Panel(qreal radius, QColor fill, QColor border, QWidget* parent)
-        : QWidget(parent), radius_(radius), fill_(std::move(fill)), border_(std::move(border))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        painter.drawPath(overlay::roundedRect(rect(), radius_));
-        if (border_.alpha() > 0)
-            overlay::strokeInside(painter, rect(), radius_, border_, 1);
-    }
-
-private:
-    qreal radius_;
-    QColor fill_;
-    QColor border_;
-};
-
 QWidget* makeCloudBadge(QWidget* parent)
 {
-    auto* badge = new Panel(9, whiteAt(0.08), Qt::transparent, parent);
+    auto* badge = new Panel(9, whiteAt(0.08), Qt::transparent, 0, parent);
     badge->setObjectName(QStringLiteral("cloudBadge"));
     auto* layout = new QHBoxLayout(badge);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -197,7 +172,7 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
     row->addStretch(1);
     areaLayout->addLayout(row);
 
-    auto* detail = new Panel(12, whiteAt(0.05), whiteAt(0.1), area);
+    auto* detail = new Panel(12, whiteAt(0.05), whiteAt(0.1), 1, area);
     detail->setObjectName(QStringLiteral("presetDetail"));
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(kDetailMargin, 16, kDetailMargin, 16);
@@ -222,7 +197,7 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
     exampleBlock->setSpacing(6);
     exampleBlock->addWidget(makeLabel(QStringLiteral("Example:"), Fonts::systemFont(11, QFont::DemiBold), whiteAt(0.5),
                                       detail, "exampleLabel", Qt::AlignLeft));
-    auto* exampleBox = new Panel(8, whiteAt(0.03), whiteAt(0.08), detail);
+    auto* exampleBox = new Panel(8, whiteAt(0.03), whiteAt(0.08), 1, detail);
     exampleBox->setObjectName(QStringLiteral("exampleBox"));
     auto* exampleLayout = new QVBoxLayout(exampleBox);
     exampleLayout->setContentsMargins(kExampleMargin, 10, kExampleMargin, 10);

@@ -5,7 +5,6 @@
 #include "app/StagedApplication.h"
 #include "support/QtPrinters.h"
 
-#include <QProcess>
 
 #include <X11/keysym.h>
 
@@ -20,12 +19,8 @@ class OnboardingEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!keyboard.usable())
-            GTEST_SKIP() << "needs an X11 display with XTEST (run through scripts/with-test-services.sh)";
-        QProcess pactl;
-        pactl.start("pactl", {"info"});
-        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-            GTEST_SKIP() << "needs a PulseAudio server with the virtual microphone (scripts/with-test-services.sh)";
+        if (const std::optional<QString> missing = test::missingDesktopServices(keyboard))
+            GTEST_SKIP() << missing->toStdString();
         ASSERT_TRUE(staged.ok()) << staged.installLog().toStdString();
     }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <optional>
 
 typedef struct _XDisplay Display;
 
@@ -154,5 +155,18 @@ private:
 
     Display* display_;
 };
+
+// Why the end-to-end tests cannot run here (no X11 display with XTEST, no
+// sound server with the virtual microphone), or nothing when they can.
+inline std::optional<QString> missingDesktopServices(const XTestKeyboard& keyboard)
+{
+    if (!keyboard.usable())
+        return QStringLiteral("needs an X11 display with XTEST (run through scripts/with-test-services.sh)");
+    QProcess pactl;
+    pactl.start("pactl", {"info"});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return QStringLiteral("needs a PulseAudio server with the virtual microphone (scripts/with-test-services.sh)");
+    return std::nullopt;
+}
 
 }  // namespace ondral::test

@@ -1,6 +1,7 @@
 #include "SettingsKitUI/SettingsView.h"
 
 #include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "platform/SymbolIcons.h"
 
 #include <QBoxLayout>
@@ -235,6 +236,7 @@ SettingsView::SettingsView(std::shared_ptr<const SettingsKit::SettingsConfigurat
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyThemedScrollBarStyle(*scrollArea_);
     scrollArea_->viewport()->setAutoFillBackground(false);
     pageHolder_ = new QWidget;
     pageHolder_->setObjectName(QStringLiteral("pageHolder"));

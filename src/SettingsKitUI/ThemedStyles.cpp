@@ -3,10 +3,12 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/Motion.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSlider>
 
 namespace SettingsKitUI {
@@ -75,6 +77,28 @@ void setColour(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles
     }
     if (changed)
         widget.setPalette(palette);
+}
+
+QString styleSheetColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+QString scrollBarStyleSheet(const QColor& text)
+{
+    return QStringLiteral(
+               "QScrollBar { background: transparent; border: none; margin: 0; }"
+               "QScrollBar:vertical { width: 8px; }"
+               "QScrollBar:horizontal { height: 8px; }"
+               "QScrollBar::handle { background: %1; border-radius: 3px; }"
+               "QScrollBar::handle:vertical { margin: 1px 1px; min-height: 24px; }"
+               "QScrollBar::handle:horizontal { margin: 1px 1px; min-width: 24px; }"
+               "QScrollBar::handle:hover { background: %2; }"
+               "QScrollBar::handle:pressed { background: %3; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(styleSheetColour(withOpacity(text, 0.3)), styleSheetColour(withOpacity(text, 0.45)),
+             styleSheetColour(withOpacity(text, 0.6)));
 }
 
 }  // namespace
@@ -201,6 +225,19 @@ void applyThemedSliderStyle(QSlider& slider)
                                                                                 : widget.palette());
         setColour(widget, {QPalette::Highlight}, accent);
     });
+}
+
+void applyThemedScrollBarStyle(QAbstractScrollArea& area)
+{
+    for (QScrollBar* bar : {area.verticalScrollBar(), area.horizontalScrollBar()}) {
+        new ThemeFollower(*bar, [](QWidget& widget, const SettingsTheme& theme) {
+            // The palette around the bar: a style sheet gives the bar a palette of its own.
+            const QWidget& around = widget.parentWidget() ? *widget.parentWidget() : widget;
+            const QString sheet = scrollBarStyleSheet(theme.primaryText.resolve(around.palette()));
+            if (widget.styleSheet() != sheet)
+                widget.setStyleSheet(sheet);
+        });
+    }
 }
 
 }  // namespace SettingsKitUI

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QComboBox;
 class QLineEdit;
 class QSlider;
@@ -70,5 +71,9 @@ private:
 void applyThemedPickerStyle(QComboBox& comboBox);
 // A slider in the theme's accent colour.
 void applyThemedSliderStyle(QSlider& slider);
+// Thin scroll bars without arrows for the area: a rounded handle in the
+// theme's primary text colour, faint at rest and stronger under the pointer
+// and while dragged, over no track of its own.
+void applyThemedScrollBarStyle(QAbstractScrollArea& area);
 
 }  // namespace SettingsKitUI

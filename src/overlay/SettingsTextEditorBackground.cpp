@@ -3,10 +3,11 @@
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
 
+#include "SettingsKitUI/ThemedStyles.h"
+
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QPainter>
-#include <QScrollBar>
 
 namespace ondral {
 
@@ -28,11 +29,7 @@ SettingsTextEditorBackground::SettingsTextEditorBackground(QAbstractScrollArea* 
     editor_->setPalette(palette);
     // A thin translucent scroll bar that shows only while there is more text than room.
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    editor_->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.3); border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    SettingsKitUI::applyThemedScrollBarStyle(*editor_);
     setFocusProxy(editor_);
 }
 

@@ -10,6 +10,8 @@
 #include "presets/PresetViewSupport.h"
 #include "presets/PlainSymbolButton.h"
 
+#include "SettingsKitUI/Environment.h"
+
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -240,6 +242,8 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
+    // The desktop's own colours are the theme here, for the scroll bar too.
+    SettingsKitUI::setSettingsTheme(*this, SettingsKitUI::SettingsTheme::light());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,6 +3,8 @@
 #include "presets/CustomPresetDraft.h"
 #include "presets/PlainSymbolButton.h"
 
+#include "SettingsKitUI/ThemedStyles.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -94,6 +96,7 @@ QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SettingsKitUI::applyThemedScrollBarStyle(*scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget() turned it on

@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "core/AppSettings.h"
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
@@ -145,6 +146,7 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     ruleList_->setFrameShape(QFrame::NoFrame);
     ruleList_->setWidgetResizable(true);
     ruleList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SettingsKitUI::applyThemedScrollBarStyle(*ruleList_);
     ruleList_->setMinimumHeight(kRuleListMinimumHeight);
     ruleList_->viewport()->setAutoFillBackground(false);
     auto* rowsHolder = new QWidget;

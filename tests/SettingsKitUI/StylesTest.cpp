@@ -5,7 +5,11 @@
 #include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/VerticalSegmentedControl.h"
 
+#include "support/Gallery.h"
+
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -75,6 +79,46 @@ TEST_F(Styles, TextFieldIsInsetByThePaddingOnEverySide)
     paint(host);
     EXPECT_EQ(field->lineEdit()->geometry().left(), 8);
     EXPECT_EQ(field->lineEdit()->geometry().top(), 4);
+}
+
+// Scroll bars in the theme instead of the desktop style's light track and
+// arrow buttons: a thin handle in the text colour over the page itself.
+TEST_F(Styles, ScrollBarsAreThinHandlesInTheThemesTextColourWithoutTrackOrArrows)
+{
+    const struct {
+        const char* look;
+        QColor background;
+        SettingsTheme theme;
+        QColor text;
+    } looks[]{{"metallic", darkBackground(), SettingsTheme::metallic(), Qt::white},
+              {"light", lightBackground(), SettingsTheme::light(), QColor(20, 20, 20)}};
+    for (const auto& look : looks) {
+        Host host(look.background, look.theme, 0);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::WindowText, look.text);
+        palette.setColor(QPalette::Text, look.text);
+        host.setPalette(palette);
+        auto* area = host.hold(new QScrollArea);
+        area->setFrameShape(QFrame::NoFrame);
+        area->viewport()->setAutoFillBackground(false);
+        auto* content = new QWidget;
+        content->setFixedSize(100, 600);
+        area->setWidget(content);
+        content->setAutoFillBackground(false);
+        applyThemedScrollBarStyle(*area);
+        host.resize(140, 200);
+        const QImage image =
+            ondral::test::renderForGallery(host, QStringLiteral("SettingsKitUI-scrollbar-%1").arg(look.look));
+
+        const QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisibleTo(&host)) << look.look;
+        EXPECT_EQ(bar->width(), 8) << look.look;
+        const int x = bar->mapTo(&host, QPoint(bar->width() / 2, 0)).x();
+        EXPECT_TRUE(near(image.pixelColor(x, 40), over(look.background, withOpacity(look.text, 0.3)), 4))
+            << look.look << ": the handle at the top";
+        for (const int y : {100, 190, 199})  // the track, and where an arrow button would be
+            EXPECT_TRUE(near(image.pixelColor(x, y), look.background)) << look.look << " at " << y;
+    }
 }
 
 class Duration : public WidgetTest {};

@@ -81,6 +81,7 @@ TEST_F(PresetChooserTest, TheCustomSectionShowsOnlyWithCustomPresets)
     addPresets(15);
     EXPECT_EQ(c.scrollArea()->height(), 300);
     EXPECT_EQ(c.width(), 220);
+    test::renderForGallery(c, QStringLiteral("presets-chooser-scrolling"));
 }
 
 TEST_F(PresetChooserTest, OnlyTheSelectedCustomPresetIsMarkedWhileThereIsOne)

@@ -109,6 +109,23 @@ TEST_F(RuleRowTest, HoverBrightensTheBackgroundOnly)
     EXPECT_DOUBLE_EQ(row->backgroundOpacity(), 0.4);
 }
 
+TEST_F(RuleRowTest, TheTwoFieldsShareTheRowsWidth)
+{
+    State<QString> incorrect, correct;
+    auto* row = new VocabularyRuleRow(incorrect.binding(), correct.binding(), {}, {}, [] {});
+    DarkHost host(row, 450);
+    const auto widths = [&](int hostWidth) {
+        host.resize(hostWidth, host.height());
+        QCoreApplication::processEvents();
+        return std::pair{row->incorrectField()->width(), row->correctField()->width()};
+    };
+    const auto [narrowIncorrect, narrowCorrect] = widths(450);
+    const auto [wideIncorrect, wideCorrect] = widths(950);
+    EXPECT_LE(std::abs(narrowIncorrect - narrowCorrect), 1);
+    EXPECT_LE(std::abs(wideIncorrect - wideCorrect), 1);
+    EXPECT_NEAR((wideIncorrect + wideCorrect) - (narrowIncorrect + narrowCorrect), 500, 1) << "all the room to spare";
+}
+
 // ---- the page ----
 
 class PageTest : public WidgetTest, public test::VocabularyEditorFixture {

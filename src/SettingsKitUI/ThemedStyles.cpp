@@ -81,7 +81,11 @@ void setColour(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles
 
 QString styleSheetColour(const QColor& colour)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
 }
 
 QString scrollBarStyleSheet(const QColor& text)

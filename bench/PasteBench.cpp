@@ -37,6 +37,7 @@ public:
     platform::PasteboardContents contents() const override { return real_.contents(); }
     QFuture<platform::PasteboardContents> readContents() const override { return real_.readContents(); }
     std::optional<QString> string() const override { return real_.string(); }
+    bool holdsOwnText(const QString& text) const override { return real_.holdsOwnText(text); }
     void setContents(const platform::PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
         if (!written)

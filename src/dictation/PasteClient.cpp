@@ -202,7 +202,7 @@ void ClipboardPasteClient::giveUp()
     // Restoring now could paste the user's previous clipboard wherever the
     // application asks late; and the dictation would be lost.
     backup_.reset();
-    if (services_.pasteboard.string() == pastedText_) {
+    if (services_.pasteboard.holdsOwnText(pastedText_)) {
         log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
         notify(kNotPastedTitle, kNotPastedBody);
     } else {
@@ -229,7 +229,7 @@ void ClipboardPasteClient::restoreClipboard()
     // An empty clipboard is not put back: the dictated text stays.
     if (!backup || backup->isEmpty() || !settings_.restoreClipboardAfterPaste())
         return;
-    if (services_.pasteboard.string() != pastedText_) {
+    if (!services_.pasteboard.holdsOwnText(pastedText_)) {
         log(LogLevel::Info, QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored"));
         return;
     }

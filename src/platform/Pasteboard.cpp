@@ -2,6 +2,7 @@
 
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11SelectionReader.h"
+#include "platform/linux/X11WindowStates.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <cstdlib>
 #include <memory>
 
 namespace ondral::platform {
@@ -125,6 +127,19 @@ PasteboardContents readXClipboard(X11SelectionReader& reader)
             contents.items.append({format, *data});
     }
     return contents;
+}
+
+// Whether a window of this connection owns the X clipboard, as the X server
+// knows it: the owner itself is not asked. A client's windows all have ids
+// in the range the server gave its connection.
+bool ownsXClipboard(xcb_connection_t* connection)
+{
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, internAtom(connection, "CLIPBOARD")), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return owner != XCB_WINDOW_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 QByteArray pngBytes(const QImage& image)
@@ -307,6 +322,17 @@ std::optional<QString> QtPasteboard::string() const
     if (!mime || !mime->hasText())
         return std::nullopt;
     return mime->text();
+}
+
+bool QtPasteboard::holdsOwnText(const QString& text) const
+{
+    // Reading another application's clipboard waits for that application,
+    // which may be busy or stuck: on X11 the server says whether it is ours.
+    if (xcb_connection_t* connection = qtXcbConnection(); connection && !ownsXClipboard(connection))
+        return false;
+    // Only what this process put there is read, here and not over X.
+    const auto* own = dynamic_cast<const ServedMimeData*>(clipboard()->mimeData(QClipboard::Clipboard));
+    return own && own->contents().string() == text;
 }
 
 void QtPasteboard::setContents(const PasteboardContents& contents, HandedOver onHandedOver)

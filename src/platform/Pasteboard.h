@@ -79,6 +79,10 @@ public:
     virtual QFuture<PasteboardContents> readContents() const;
     // The plain text the clipboard holds now, if any.
     virtual std::optional<QString> string() const = 0;
+    // Whether the clipboard still holds `text` as this process put it there
+    // with setContents(): false once anything else has been copied since.
+    // Unlike string(), never waits for another application's data.
+    virtual bool holdsOwnText(const QString& text) const = 0;
     // Replaces everything on the clipboard with `contents`; `onHandedOver`
     // hears of every request for them until they are replaced.
     virtual void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) = 0;
@@ -96,7 +100,8 @@ public:
 // An image put back is offered in every encoding Qt can write, each made
 // only when asked for. readContents() asks another application's clipboard
 // for its data from a worker thread, over an X connection of its own; the
-// owner must give each answer within `answerTimeout`.
+// owner must give each answer within `answerTimeout`. holdsOwnText() asks
+// the X server who owns the clipboard, not the owner.
 class QtPasteboard final : public Pasteboard {
 public:
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
@@ -106,6 +111,7 @@ public:
     PasteboardContents contents() const override;
     QFuture<PasteboardContents> readContents() const override;
     std::optional<QString> string() const override;
+    bool holdsOwnText(const QString& text) const override;
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override;
     void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override;
 

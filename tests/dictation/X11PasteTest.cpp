@@ -59,7 +59,11 @@ public:
         });
         ticks_.start(5);
     }
-    std::chrono::milliseconds longestGap() const { return std::chrono::milliseconds(longest_); }
+    // Up to now: a stall that has just ended has had no tick after it yet.
+    std::chrono::milliseconds longestGap() const
+    {
+        return std::chrono::milliseconds(std::max(longest_, clock_.elapsed() - last_));
+    }
 
 private:
     QElapsedTimer clock_;
@@ -71,23 +75,63 @@ private:
 // Another X client that takes the clipboard and then never answers a request.
 class StuckOwner {
 public:
-    StuckOwner() : connection_(xcb_connect(nullptr, nullptr))
+    StuckOwner() : connection_(xcb_connect(nullptr, nullptr)), window_(xcb_generate_id(connection_))
     {
-        const xcb_window_t window = xcb_generate_id(connection_);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        xcb_create_window(connection_, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+        xcb_create_window(connection_, 0, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         const char name[] = "CLIPBOARD";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-        xcb_set_selection_owner(connection_, window, atom->atom, XCB_CURRENT_TIME);
-        std::free(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr));
+        clipboard_ = atom->atom;
         std::free(atom);
+        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        ownsClipboard();  // the server has seen the request
     }
     ~StuckOwner() { xcb_disconnect(connection_); }
 
+    bool ownsClipboard() const
+    {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+        const bool owns = reply && reply->owner == window_;
+        std::free(reply);
+        return owns;
+    }
+
 private:
     xcb_connection_t* connection_;
+    xcb_window_t window_;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+};
+
+// The application's clipboard, which the stuck owner takes as soon as the
+// dictated text has been handed over, before the turn can end.
+class TakenAfterTheHandOver final : public platform::Pasteboard {
+public:
+    platform::PasteboardContents contents() const override { return real_.contents(); }
+    QFuture<platform::PasteboardContents> readContents() const override { return real_.readContents(); }
+    std::optional<QString> string() const override { return real_.string(); }
+    bool holdsOwnText(const QString& text) const override { return real_.holdsOwnText(text); }
+    void setContents(const platform::PasteboardContents& contents, HandedOver onHandedOver = {}) override
+    {
+        if (!onHandedOver)
+            return real_.setContents(contents);
+        real_.setContents(contents, [this, onHandedOver] {
+            if (!stuck)
+                stuck.emplace();
+            onHandedOver();
+        });
+    }
+    void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override
+    {
+        real_.setPrimarySelection(text, std::move(onHandedOver));
+    }
+
+    std::optional<StuckOwner> stuck;
+
+private:
+    platform::QtPasteboard real_;
 };
 
 QString checksum(const QByteArray& bytes)
@@ -275,6 +319,31 @@ TEST_F(X11PasteTest, AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout)
         QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer in time); "
                        "it is not restored after the paste")))
         << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notifications.added.empty());
+}
+
+// Another client copies something during the turn and then answers no
+// request (a stuck or busy application): at the end of the turn the main
+// loop keeps turning, and nothing is put back over that client's clipboard.
+TEST_F(X11PasteTest, AClipboardTakenDuringTheTurnIsLeftAloneWithoutWaitingForItsOwner)
+{
+    test::PasteTarget target;
+    ASSERT_TRUE(start(target));
+    test::LogCapture log;
+    TakenAfterTheHandOver pasteboard;
+    ClipboardPasteClient taken{settings, {pasteboard, system.keys, system.accessibility, notifications,
+                                          system.scheduler, system.workspace}};
+
+    MainLoopWatch watch;
+    taken.paste(QStringLiteral("dictated"));
+    EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
+    const QString notRestored =
+        QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored");
+    EXPECT_TRUE(test::waitUntil([&] { return log.transcriptionMessages().contains(notRestored); }))
+        << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(watch.longestGap(), 300ms);
+    ASSERT_TRUE(pasteboard.stuck);
+    EXPECT_TRUE(pasteboard.stuck->ownsClipboard());
     EXPECT_TRUE(notifications.added.empty());
 }
 

@@ -23,6 +23,7 @@ public:
         return heldRead_->future();
     }
     std::optional<QString> string() const override { return contents_.string(); }
+    bool holdsOwnText(const QString& text) const override { return string() == text; }
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
         contents_ = contents;

@@ -13,8 +13,8 @@
 #include "core/AppSettings.h"
 #include "dictation/PasteClient.h"
 #include "platform/InMemoryUserDefaults.h"
-#include "platform/Pasteboard.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/ForwardingPasteboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,28 +32,17 @@ using namespace ondral;
 namespace {
 
 // The application's clipboard, noting when the dictated text goes on it.
-class TimedPasteboard final : public platform::Pasteboard {
+class TimedPasteboard final : public platform::fake::ForwardingPasteboard {
 public:
-    platform::PasteboardContents contents() const override { return real_.contents(); }
-    QFuture<platform::PasteboardContents> readContents() const override { return real_.readContents(); }
-    std::optional<QString> string() const override { return real_.string(); }
-    bool holdsOwnText(const QString& text) const override { return real_.holdsOwnText(text); }
     void setContents(const platform::PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
         if (!written)
             written = clock.elapsed();
-        real_.setContents(contents, std::move(onHandedOver));
-    }
-    void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override
-    {
-        real_.setPrimarySelection(text, std::move(onHandedOver));
+        ForwardingPasteboard::setContents(contents, std::move(onHandedOver));
     }
 
     QElapsedTimer clock;
     std::optional<qint64> written;
-
-private:
-    platform::Pasteboard& real_ = platform::Pasteboard::general();
 };
 
 void report(const char* what, std::vector<qint64> times)

@@ -8,6 +8,7 @@
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/ForwardingPasteboard.h"
 #include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/X11Display.h"
 
@@ -107,31 +108,20 @@ private:
 
 // The application's clipboard, which the stuck owner takes as soon as the
 // dictated text has been handed over, before the turn can end.
-class TakenAfterTheHandOver final : public platform::Pasteboard {
+class TakenAfterTheHandOver final : public platform::fake::ForwardingPasteboard {
 public:
-    platform::PasteboardContents contents() const override { return real_.contents(); }
-    QFuture<platform::PasteboardContents> readContents() const override { return real_.readContents(); }
-    std::optional<QString> string() const override { return real_.string(); }
-    bool holdsOwnText(const QString& text) const override { return real_.holdsOwnText(text); }
     void setContents(const platform::PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
         if (!onHandedOver)
-            return real_.setContents(contents);
-        real_.setContents(contents, [this, onHandedOver] {
+            return ForwardingPasteboard::setContents(contents);
+        ForwardingPasteboard::setContents(contents, [this, onHandedOver] {
             if (!stuck)
                 stuck.emplace();
             onHandedOver();
         });
     }
-    void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override
-    {
-        real_.setPrimarySelection(text, std::move(onHandedOver));
-    }
 
     std::optional<StuckOwner> stuck;
-
-private:
-    platform::QtPasteboard real_;
 };
 
 QString checksum(const QByteArray& bytes)

@@ -148,11 +148,10 @@ void MenuController::trigger(MenuAction action, const QString& argument)
 
 void MenuController::startRecording()
 {
-    // As the toggle shortcut does: the overlay (with its stop button) shows,
-    // and the toggle's next press stops this dictation.
+    // As the toggle shortcut does: the overlay (with its stop button) shows;
+    // the shell keeps the toggle's flag in step, so its next press stops this dictation.
     whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
-        if (ShellController::succeeded(started, QStringLiteral("Starting a dictation from the menu")))
-            model_.shortcutManager().setRecordingShortcutActive(true);
+        ShellController::succeeded(started, QStringLiteral("Starting a dictation from the menu"));
         shell_.showTranscriptionWindow();
     });
 }

@@ -10,6 +10,8 @@
 #include "core/Logging.h"
 #include "core/Uuid.h"
 #include "dictation/PresetManager.h"
+#include "dictation/TranscriptionCoordinator.h"
+#include "shortcuts/ShortcutManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SharedApplication.h"
@@ -42,6 +44,7 @@ bool ShellController::succeeded(const QFuture<void>& ended, const QString& what)
 ShellController::ShellController(AppModel& model, Services services, Windows windows, QObject* parent)
     : QObject(parent), model_(model), services_(services), windows_(windows)
 {
+    connect(&model_.transcription(), &TranscriptionCoordinator::stateChanged, this, &ShellController::syncToggleShortcut);
 }
 
 void ShellController::launch()
@@ -71,10 +74,12 @@ void ShellController::launch()
         later([this] {
             whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
+                syncToggleShortcut();  // a refused start changes no state
                 showTranscriptionWindow();
             });
         });
     });
+
     observe(names::stopRecordingShortcut, [this](const QVariantMap&) {
         later([this] {
             whenEnded(model_.transcription().stopRecording(), this,
@@ -113,6 +118,16 @@ void ShellController::observe(const char* name, std::function<void(const QVarian
 void ShellController::later(std::function<void()> work)
 {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+// The toggle shortcut picks start or stop by its flag. A dictation started
+// elsewhere (the menu, the overlay), or one that ends on its own (an error, the
+// length limit, a lost microphone), must leave the next press doing the right
+// thing, so the flag follows whether the coordinator records.
+void ShellController::syncToggleShortcut()
+{
+    model_.shortcutManager().setRecordingShortcutActive(model_.transcription().state().kind() ==
+                                                       TranscriptionState::Kind::Recording);
 }
 
 bool ShellController::compactAlwaysVisible() const

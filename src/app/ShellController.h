@@ -81,6 +81,7 @@ private:
     void observe(const char* name, std::function<void(const QVariantMap&)> handler);
     void notifyUser(const QString& title, const QString& body);
     bool compactAlwaysVisible() const;
+    void syncToggleShortcut();
 
     AppModel& model_;
     Services services_;

@@ -4,6 +4,7 @@
 #include "app/SettingsWindowStyle.h"
 #include "app/StartupController.h"
 #include "core/AppNotifications.h"
+#include "shortcuts/ShortcutManager.h"
 #include "platform/fake/FakeSharedApplication.h"
 #include "platform/fake/FakeSleepWakeMonitor.h"
 #include "platform/fake/RecordingURLOpener.h"
@@ -162,6 +163,53 @@ TEST_F(ShellTest, ShortcutNotificationsDriveTheDictationAndRebuildTheWindow)
     post(notifications::stopRecordingShortcut);
     settle();
     EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
+}
+
+TEST_F(ShellTest, TheToggleShortcutsFlagFollowsTheDictation)
+{
+    shell.launch();
+    ShortcutManager& toggle = model.shortcutManager();
+    const auto kind = [&] { return model.transcription().state().kind(); };
+    const auto startFromTheToggle = [&] {
+        toggle.setRecordingShortcutActive(true);  // as the toggle's press does before it posts
+        post(notifications::startRecordingShortcut);
+        settle();
+    };
+
+    // Dictations that end without the toggle's second press: its next press must start again.
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"the microphone is lost", [&] { services.recorder->loseCapture(); }},
+        {"the length limit is reached", [&] { services.recorder->reachMaximumDuration(); }},
+        {"the dictation is cancelled", [&] { model.transcription().cancel(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        startFromTheToggle();
+        ASSERT_EQ(kind(), TranscriptionState::Kind::Recording) << name;
+        EXPECT_TRUE(toggle.isRecordingShortcutActive()) << name;
+        end();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return kind() != TranscriptionState::Kind::Recording && kind() != TranscriptionState::Kind::Processing &&
+                   kind() != TranscriptionState::Kind::Transcribing;
+        })) << name;
+        EXPECT_FALSE(toggle.isRecordingShortcutActive()) << name;
+    }
+
+    // A start refused while the last dictation is still transcribing changes no state.
+    services.engine->hold = true;
+    startFromTheToggle();
+    post(notifications::stopRecordingShortcut);
+    ASSERT_TRUE(test::waitUntil([&] { return kind() == TranscriptionState::Kind::Transcribing; }));
+    startFromTheToggle();
+    EXPECT_EQ(kind(), TranscriptionState::Kind::Transcribing);
+    EXPECT_FALSE(toggle.isRecordingShortcutActive()) << "refused while transcribing";
+    services.engine->respond();
+    ASSERT_TRUE(test::waitUntil([&] { return kind() == TranscriptionState::Kind::Completed; }));
+
+    // A start that fails.
+    services.recorder->startError = std::make_exception_ptr(std::runtime_error("no microphone"));
+    startFromTheToggle();
+    EXPECT_EQ(kind(), TranscriptionState::Kind::Failed);
+    EXPECT_FALSE(toggle.isRecordingShortcutActive()) << "failed start";
 }
 
 TEST_F(ShellTest, AnsweringANotificationOpensWhatItIsAbout)

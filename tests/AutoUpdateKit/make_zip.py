@@ -9,9 +9,9 @@ import json
 import sys
 import zipfile
 
-spec = json.load(sys.stdin)
-with zipfile.ZipFile(spec["path"], "w", zipfile.ZIP_DEFLATED) as archive:
-    for entry in spec["entries"]:
+layout = json.load(sys.stdin)
+with zipfile.ZipFile(layout["path"], "w", zipfile.ZIP_DEFLATED) as archive:
+    for entry in layout["entries"]:
         info = zipfile.ZipInfo(entry["name"], date_time=(2025, 3, 1, 12, 0, 0))
         info.create_system = 3  # Unix: the high 16 bits of external_attr are the mode
         if "link" in entry:

@@ -2,7 +2,7 @@
 
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11SelectionReader.h"
-#include "platform/linux/X11WindowStates.h"
+#include "platform/linux/XcbConnection.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QThreadPool>
 
-#include <cstdlib>
 #include <memory>
 
 namespace ondral::platform {
@@ -134,10 +133,7 @@ PasteboardContents readXClipboard(X11SelectionReader& reader)
 // in the range the server gave its connection.
 bool ownsXClipboard(xcb_connection_t* connection)
 {
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, internAtom(connection, "CLIPBOARD")), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
+    const xcb_window_t owner = selectionOwner(connection, internAtom(connection, "CLIPBOARD"));
     const xcb_setup_t* setup = xcb_get_setup(connection);
     return owner != XCB_WINDOW_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }

@@ -16,6 +16,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/XcbAtom.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -81,11 +82,7 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         xcb_create_window(connection_, 0, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
-        const char name[] = "CLIPBOARD";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-        clipboard_ = atom->atom;
-        std::free(atom);
+        clipboard_ = test::atom(connection_, "CLIPBOARD");
         xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
         ownsClipboard();  // the server has seen the request
     }

@@ -9,8 +9,6 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-
 namespace ondral::platform {
 
 FloatingPanels& FloatingPanels::system()
@@ -36,13 +34,7 @@ bool X11FloatingPanels::hasCompositor() const
     if (!connection || !display)
         return true;
     const xcb_atom_t selection = internAtom(connection, "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display)));
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return owned;
+    return selection != XCB_ATOM_NONE && selectionOwner(connection, selection) != XCB_WINDOW_NONE;
 }
 
 void X11FloatingPanels::prepareToShow(QWindow& panel)

@@ -1,14 +1,12 @@
 #include "platform/linux/X11SelectionReader.h"
 
 #include "platform/Pasteboard.h"
-#include "platform/linux/X11WindowStates.h"
+#include "platform/linux/XcbConnection.h"
 
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace ondral::platform {
@@ -17,15 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename T>
-using Owned = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Owned<T> owned(T* pointer)
-{
-    return Owned<T>(pointer, &std::free);
-}
-
 // How often a wait looks whether the read was stopped.
 constexpr std::chrono::milliseconds kStopCheck{50};
 
@@ -33,23 +22,17 @@ constexpr std::chrono::milliseconds kStopCheck{50};
 
 X11SelectionReader::X11SelectionReader(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
                                        std::function<bool()> stopped)
-    : answerTimeout_(answerTimeout), stopped_(std::move(stopped))
+    : display_(XcbConnection::open(displayName)), answerTimeout_(answerTimeout), stopped_(std::move(stopped))
 {
-    int screenNumber = 0;
-    connection_ = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
-        xcb_disconnect(connection_);
+    if (!display_)
         throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
+    connection_ = display_->get();
 
     // The owner writes its answers to a property of this window; the window
     // hears of each change (increments of a large transfer).
     window_ = xcb_generate_id(connection_);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, 0, window_, screens.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+    xcb_create_window(connection_, 0, window_, display_->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
     clipboard_ = internAtom(connection_, "CLIPBOARD");
     targetsAtom_ = internAtom(connection_, "TARGETS");
@@ -57,16 +40,12 @@ X11SelectionReader::X11SelectionReader(const QByteArray& displayName, std::chron
     property_ = internAtom(connection_, "_ONDRAL_SELECTION");
 }
 
-X11SelectionReader::~X11SelectionReader()
-{
-    xcb_disconnect(connection_);  // the window goes with the connection
-}
+// The window goes with the connection.
+X11SelectionReader::~X11SelectionReader() = default;
 
 QStringList X11SelectionReader::targets()
 {
-    const auto owner = owned(
-        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
+    if (selectionOwner(connection_, clipboard_) == XCB_WINDOW_NONE)
         return {};
     const std::optional<QByteArray> list = read(targetsAtom_);
     if (!list)
@@ -80,7 +59,7 @@ QStringList X11SelectionReader::targets()
         cookies.push_back(xcb_get_atom_name(connection_, atom));
     QStringList names;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const auto reply = owned(xcb_get_atom_name_reply(connection_, cookies[i], nullptr));
+        const auto reply = xcbReply(xcb_get_atom_name_reply(connection_, cookies[i], nullptr));
         if (!reply)
             continue;  // not an atom: nothing to ask for
         const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
@@ -145,7 +124,7 @@ std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target)
 
 X11SelectionReader::Property X11SelectionReader::takeProperty()
 {
-    const auto reply = owned(xcb_get_property_reply(
+    const auto reply = xcbReply(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
         nullptr));
@@ -162,7 +141,7 @@ void X11SelectionReader::awaitEvent(const std::function<bool(const xcb_generic_e
 {
     const Clock::time_point deadline = Clock::now() + answerTimeout_;
     for (;;) {
-        while (const auto event = owned(xcb_poll_for_event(connection_))) {
+        while (const auto event = xcbReply(xcb_poll_for_event(connection_))) {
             if (wanted(*event))
                 return;
         }

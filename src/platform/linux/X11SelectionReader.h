@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ondral::platform {
+
+class XcbConnection;
 
 // Asks the owner of the X clipboard (the CLIPBOARD selection) for its data,
 // as any requestor of the selection protocol does, over a connection of its
@@ -53,7 +56,8 @@ private:
     // silent past the timeout, the read is stopped or the connection breaks.
     void awaitEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted);
 
-    xcb_connection_t* connection_ = nullptr;
+    std::unique_ptr<XcbConnection> display_;
+    xcb_connection_t* connection_ = nullptr;  // display_'s
     std::chrono::milliseconds answerTimeout_;
     std::function<bool()> stopped_;
     xcb_window_t window_ = XCB_WINDOW_NONE;

@@ -1,21 +1,15 @@
 #pragma once
 
+#include "platform/linux/XcbConnection.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
-
-#include <xcb/xcb.h>
 
 #include <vector>
 
 class QWindow;
 
 namespace ondral::platform {
-
-// Qt's own connection to the X display; null off X11 (Wayland, offscreen).
-xcb_connection_t* qtXcbConnection();
-
-// The atom of `name` (interned); XCB_ATOM_NONE when the server refuses.
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name);
 
 // The atoms of a window's _NET_WM_STATE property.
 std::vector<xcb_atom_t> netWmStates(xcb_connection_t* connection, xcb_window_t window);

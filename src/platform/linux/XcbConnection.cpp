@@ -1,8 +1,32 @@
 #include "platform/linux/XcbConnection.h"
 
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
 #include <cstring>
 
 namespace ondral::platform {
+
+xcb_connection_t* qtXcbConnection()
+{
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+{
+    const auto reply = xcbReply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    const auto reply =
+        xcbReply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
 
 std::unique_ptr<XcbConnection> XcbConnection::open(const QByteArray& displayName)
 {
@@ -43,18 +67,15 @@ bool XcbConnection::hasError() const
 
 xcb_atom_t XcbConnection::atom(const char* name) const
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply{
-        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr), &std::free};
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return internAtom(connection_, name);
 }
 
 XcbReply<xcb_get_property_reply_t> XcbConnection::property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
                                                            uint32_t maxLength) const
 {
     xcb_generic_error_t* error = nullptr;
-    XcbReply<xcb_get_property_reply_t> reply{
-        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, atom, type, 0, maxLength), &error),
-        &std::free};
+    auto reply =
+        xcbReply(xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, atom, type, 0, maxLength), &error));
     std::free(error);
     return reply;
 }

@@ -11,13 +11,30 @@
 
 namespace ondral::platform {
 
-// A reply or error of xcb, which are malloc'ed; freed when it goes.
+// A reply, error or event of xcb, which are malloc'ed; freed when it goes.
 template <typename T>
 using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T>
+XcbReply<T> xcbReply(T* reply)
+{
+    return XcbReply<T>(reply, &std::free);
+}
+
+// Qt's own connection to the X display; null off X11 (Wayland, offscreen).
+// Main thread only.
+xcb_connection_t* qtXcbConnection();
+
+// The atom of `name` (interned); XCB_ATOM_NONE when the server refuses.
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name);
+
+// The window that owns the selection `selection` as the X server knows it;
+// XCB_WINDOW_NONE when none does. The owner itself is not asked.
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection);
 
 // A connection of our own to the X server through xcb, for services that
-// read the desktop's window properties (the front application). Independent
-// of the Qt platform plugin; use it on the main thread.
+// read the desktop's window properties (the front application) or ask other
+// clients for their selections. Independent of the Qt platform plugin; use
+// it on one thread at a time.
 class XcbConnection {
 public:
     // Null when no display can be opened. An empty name means $DISPLAY.

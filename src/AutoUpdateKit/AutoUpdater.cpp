@@ -6,9 +6,6 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
-
 namespace AutoUpdateKit {
 
 namespace {
@@ -228,16 +225,15 @@ void AutoUpdater::startAutomaticChecks()
 {
     if (configuration_.updatePolicy == UpdatePolicy::manual)
         return;
-    const double milliseconds = configuration_.checkInterval * 1000.0;
-    if (!std::isfinite(milliseconds) || milliseconds < 1.0) {
+    const std::optional<std::chrono::milliseconds> interval = configuration_.checkTimerInterval();
+    if (!interval) {
         qCWarning(lcAutoUpdateKit) << "No automatic checks: the check interval" << configuration_.checkInterval
                                    << "is not a positive number of seconds";
         return;
     }
     stopAutomaticChecks();
     checkTimer_ = new QTimer(this);
-    checkTimer_->setInterval(
-        static_cast<int>(std::min(milliseconds, static_cast<double>(std::numeric_limits<int>::max()))));
+    checkTimer_->setInterval(*interval);
     connect(checkTimer_, &QTimer::timeout, this, [this] { checkForUpdates(); });
     checkTimer_->start();
 }

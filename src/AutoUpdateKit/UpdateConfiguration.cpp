@@ -5,7 +5,10 @@
 #include <QHashFunctions>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace AutoUpdateKit {
 
@@ -98,6 +101,15 @@ QJsonObject UpdateConfiguration::toJson() const
             {QStringLiteral("automaticInstall"), automaticInstall},
             {QStringLiteral("showReleaseNotes"), showReleaseNotes},
             {QStringLiteral("allowDowngrade"), allowDowngrade}};
+}
+
+std::optional<std::chrono::milliseconds> UpdateConfiguration::checkTimerInterval() const
+{
+    const double milliseconds = checkInterval * 1000.0;
+    if (!std::isfinite(milliseconds) || milliseconds < 1.0)
+        return std::nullopt;
+    return std::chrono::milliseconds(
+        static_cast<qint64>(std::min(milliseconds, static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
 }  // namespace AutoUpdateKit

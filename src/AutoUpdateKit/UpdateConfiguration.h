@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace AutoUpdateKit {
@@ -53,6 +54,10 @@ struct UpdateConfiguration {
 
     static UpdateConfiguration fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+
+    // The check interval as a timer's interval (clamped to what a timer can
+    // wait); nothing when it is not a positive, finite number of seconds.
+    std::optional<std::chrono::milliseconds> checkTimerInterval() const;
 };
 
 }  // namespace AutoUpdateKit

@@ -10,9 +10,6 @@
 
 #include <QPointer>
 
-#include <cmath>
-#include <limits>
-
 namespace ondral {
 
 using AutoUpdateKit::AutoUpdater;
@@ -46,16 +43,6 @@ std::optional<AutoUpdateKit::Release> runningRelease()
     if (std::optional<AutoUpdateKit::Release> installed = AutoUpdateKit::Release::current())
         return installed;
     return AutoUpdateKit::Release::fromBundleInfo(platform::Bundle::main().info(), QUrl());
-}
-
-// A positive, finite number of seconds as a timer interval (clamped to what a timer can wait).
-std::optional<std::chrono::milliseconds> timerInterval(double seconds)
-{
-    const double milliseconds = seconds * 1000.0;
-    if (!std::isfinite(milliseconds) || milliseconds < 1.0)
-        return std::nullopt;
-    return std::chrono::milliseconds(static_cast<qint64>(
-        std::min(milliseconds, static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
 }  // namespace
@@ -161,11 +148,11 @@ void UpdateManager::scheduleUpdateChecks()
 {
     if (!services_.settings.automaticUpdateCheck() || !feed_.isConfigured())
         return;
-    const double seconds = services_.settings.updateCheckIntervalSeconds();
-    const std::optional<std::chrono::milliseconds> interval = timerInterval(seconds);
+    const UpdateConfiguration configuration = makeUpdateConfiguration(services_.settings, feed_);
+    const std::optional<std::chrono::milliseconds> interval = configuration.checkTimerInterval();
     if (!interval) {
         logUpdates(LogLevel::Error, QStringLiteral("No scheduled update checks: the interval %1 is not a positive "
-                                                   "number of seconds").arg(seconds));
+                                                   "number of seconds").arg(configuration.checkInterval));
         return;
     }
     if (updateCheckTimer_)

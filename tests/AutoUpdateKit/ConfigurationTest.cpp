@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <vector>
+
 using namespace AutoUpdateKit;
 
 namespace {
@@ -70,6 +74,28 @@ TEST(UpdateConfiguration, DefaultsForAFeedAndAKey)
     EXPECT_FALSE(c.automaticInstall);
     EXPECT_TRUE(c.showReleaseNotes);
     EXPECT_FALSE(c.allowDowngrade);
+}
+
+TEST(UpdateConfiguration, CheckIntervalAsATimerIntervalOnlyForAPositiveFiniteNumberOfSeconds)
+{
+    using std::chrono::milliseconds;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, std::optional<milliseconds>>> cases{
+        {86400.0, milliseconds(86'400'000)},
+        {0.25, milliseconds(250)},
+        {1e12, milliseconds(std::numeric_limits<int>::max())},  // as long as a timer can wait
+        {0.0005, std::nullopt},                                   // under a millisecond: a timer without pause
+        {0.0, std::nullopt},
+        {-60.0, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {infinity, std::nullopt},
+        {-infinity, std::nullopt},
+    };
+    for (const auto& [seconds, expected] : cases) {
+        UpdateConfiguration c = UpdateConfiguration::withDefaults(QUrl("https://u.example.invalid/updates.json"), {});
+        c.checkInterval = seconds;
+        EXPECT_EQ(c.checkTimerInterval(), expected) << seconds;
+    }
 }
 
 TEST(UpdatePolicy, RawValuesMatchExactly)

@@ -66,6 +66,12 @@ QVariant Bundle::infoValue(const QString& key) const
     return info_.value(key);
 }
 
+QString Bundle::infoText(const QString& key) const
+{
+    const QVariant value = info_.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("Unknown");
+}
+
 std::optional<QString> Bundle::identifier() const
 {
     const QVariant value = info_.value(QStringLiteral("CFBundleIdentifier"));

@@ -39,6 +39,10 @@ public:
 
     // The value under an information key; invalid when the key is missing.
     QVariant infoValue(const QString& key) const;
+    // The text under an information key as it is shown to people
+    // ("CFBundleShortVersionString", "CFBundleVersion"): "Unknown" when the
+    // entry is missing or not a text.
+    QString infoText(const QString& key) const;
     const QVariantMap& info() const { return info_; }
 
     // "CFBundleIdentifier" when it is a non-empty text.

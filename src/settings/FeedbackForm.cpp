@@ -9,12 +9,6 @@ namespace ondral {
 
 namespace {
 
-QString infoText(const platform::Bundle& bundle, const QString& key)
-{
-    const QVariant value = bundle.infoValue(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("Unknown");
-}
-
 QString noMailApplication(const QString& address)
 {
     return QStringLiteral("No mail application could be opened. You can write to %1.").arg(address);
@@ -24,8 +18,8 @@ QString noMailApplication(const QString& address)
 
 AboutInfo AboutInfo::of(const platform::Bundle& bundle)
 {
-    return {infoText(bundle, QStringLiteral("CFBundleShortVersionString")),
-            infoText(bundle, QStringLiteral("CFBundleVersion")), QSysInfo::prettyProductName()};
+    return {bundle.infoText(QStringLiteral("CFBundleShortVersionString")),
+            bundle.infoText(QStringLiteral("CFBundleVersion")), QSysInfo::prettyProductName()};
 }
 
 QString AboutInfo::footer() const

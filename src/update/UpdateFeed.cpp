@@ -14,12 +14,6 @@ void logIgnored(const QString& key, const QString& value, const char* why)
                    QStringLiteral("%1 \"%2\" is ignored: it is not %3").arg(key, value, QLatin1String(why)));
 }
 
-QString versionText(const platform::Bundle& bundle, const QString& key)
-{
-    const QVariant value = bundle.infoValue(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("Unknown");
-}
-
 }  // namespace
 
 UpdateFeed UpdateFeed::fromBundle(const platform::Bundle& bundle)
@@ -45,8 +39,8 @@ UpdateFeed UpdateFeed::fromBundle(const platform::Bundle& bundle)
 
 ApplicationVersion ApplicationVersion::fromBundle(const platform::Bundle& bundle)
 {
-    return {versionText(bundle, QStringLiteral("CFBundleShortVersionString")),
-            versionText(bundle, QStringLiteral("CFBundleVersion"))};
+    return {bundle.infoText(QStringLiteral("CFBundleShortVersionString")),
+            bundle.infoText(QStringLiteral("CFBundleVersion"))};
 }
 
 }  // namespace ondral

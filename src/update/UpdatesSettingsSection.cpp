@@ -12,6 +12,7 @@
 #include "core/FutureWatch.h"
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
+#include "settings/SectionBindings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,31 +28,6 @@ namespace {
 
 const QString kAutomaticUpdateCheck = QStringLiteral("automaticUpdateCheck");
 const QString kAutomaticUpdateDownload = QStringLiteral("automaticUpdateDownload");
-
-// The rows of a card, 16 apart.
-QWidget* stack(const QList<QWidget*>& rows)
-{
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    for (QWidget* row : rows)
-        layout->addWidget(row);
-    return content;
-}
-
-SettingsKitUI::SettingsToggle* toggle(AppSettings& settings, const QString& key, const QString& title,
-                                      const QString& description, bool (AppSettings::*get)() const,
-                                      void (AppSettings::*set)(const bool&))
-{
-    SettingsKitUI::Binding<bool> binding =
-        SettingsKitUI::Binding<bool>([&settings, get] { return (settings.*get)(); },
-                                     [&settings, set](const bool& value) { (settings.*set)(value); })
-            .observedBy(&settings, &AppSettings::settingChanged);
-    auto* row = new SettingsKitUI::SettingsToggle(title, description, std::move(binding));
-    row->setObjectName(key);
-    return row;
-}
 
 StyledButton* button(const QString& text, CustomButtonStyle::Style style, const QString& name)
 {
@@ -116,12 +92,8 @@ private:
 };
 
 UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateManager& manager, QWidget* parent)
-    : QWidget(parent), settings_(settings), manager_(manager)
+    : SectionPage(QStringLiteral("UpdatesSettingsSection"), parent), settings_(settings), manager_(manager)
 {
-    setObjectName(QStringLiteral("UpdatesSettingsSection"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
     const QString versionText = QStringLiteral("Ondral %1 (%2)").arg(manager.currentVersion(), manager.currentBuild());
 
     if (!manager.isConfigured()) {
@@ -130,19 +102,20 @@ UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateMana
         auto* notConfigured = new SettingsKitUI::SettingsRow(
             QStringLiteral("Updates"), QStringLiteral("Updates are not configured for this build."), nullptr);
         notConfigured->setObjectName(QStringLiteral("notConfiguredRow"));
-        layout->addWidget(new SettingsKitUI::SettingsGroup(QStringLiteral("Current Version"), stack({version, notConfigured})));
-        layout->addStretch(1);
+        addGroup(QStringLiteral("Current Version"), {version, notConfigured});
+        pageLayout()->addStretch(1);
         return;
     }
 
-    layout->addWidget(new SettingsKitUI::SettingsGroup(
-        QStringLiteral("Update Preferences"),
-        stack({toggle(settings, kAutomaticUpdateCheck, QStringLiteral("Automatic Update Check"),
-                      QStringLiteral("Automatically check for updates in the background"),
-                      &AppSettings::automaticUpdateCheck, &AppSettings::setAutomaticUpdateCheck),
-               toggle(settings, kAutomaticUpdateDownload, QStringLiteral("Automatic Download"),
-                      QStringLiteral("Download updates automatically when available"),
-                      &AppSettings::automaticUpdateDownload, &AppSettings::setAutomaticUpdateDownload)})));
+    addGroup(QStringLiteral("Update Preferences"),
+             {settingsToggle(kAutomaticUpdateCheck, QStringLiteral("Automatic Update Check"),
+                             QStringLiteral("Automatically check for updates in the background"),
+                             settingBinding(settings, &AppSettings::automaticUpdateCheck,
+                                            &AppSettings::setAutomaticUpdateCheck)),
+              settingsToggle(kAutomaticUpdateDownload, QStringLiteral("Automatic Download"),
+                             QStringLiteral("Download updates automatically when available"),
+                             settingBinding(settings, &AppSettings::automaticUpdateDownload,
+                                            &AppSettings::setAutomaticUpdateDownload))});
 
     // The version, with the button that fits what is known.
     auto* versionButtons = new QWidget;
@@ -158,7 +131,7 @@ UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateMana
     version->setObjectName(QStringLiteral("versionRow"));
     lastErrorRow_ = new SettingsKitUI::SettingsRow(QStringLiteral("Last Error"), QString(), nullptr);
     lastErrorRow_->setObjectName(QStringLiteral("lastErrorRow"));
-    layout->addWidget(new SettingsKitUI::SettingsGroup(QStringLiteral("Current Version"), stack({version, lastErrorRow_})));
+    addGroup(QStringLiteral("Current Version"), {version, lastErrorRow_});
 
     // The available update and a running download.
     StyledButton* details =
@@ -180,10 +153,9 @@ UpdatesSettingsSection::UpdatesSettingsSection(AppSettings& settings, UpdateMana
     download->addLayout(heading);
     progress_ = new ProgressTrack;
     download->addWidget(progress_);
-    statusGroup_ = new SettingsKitUI::SettingsGroup(QStringLiteral("Update Status"), stack({availableRow_, downloadRow_}));
+    statusGroup_ = addGroup(QStringLiteral("Update Status"), {availableRow_, downloadRow_});
     statusGroup_->setObjectName(QStringLiteral("updateStatusGroup"));
-    layout->addWidget(statusGroup_);
-    layout->addStretch(1);
+    pageLayout()->addStretch(1);
 
     // The group fades in and slides down from the top edge as it appears, and back as it goes.
     statusReveal_ = new SettingsKitUI::Reveal(*statusGroup_);

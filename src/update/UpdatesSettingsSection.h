@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SectionPage.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +30,7 @@ class UpdateManager;
 // feed says that updates are not configured. All its state comes from the
 // update manager and the settings, except whether its own check runs and
 // whether the sheet is open.
-class UpdatesSettingsSection : public QWidget {
+class UpdatesSettingsSection : public SectionPage {
     Q_OBJECT
 public:
     UpdatesSettingsSection(AppSettings& settings, UpdateManager& manager, QWidget* parent = nullptr);

@@ -65,13 +65,18 @@ UpdateManager::UpdaterFactory UpdateManager::standardUpdaterFactory(platform::Us
     return [&defaults](const UpdateConfiguration& configuration) {
         AutoUpdater::Components components = AutoUpdater::standardComponents(configuration, runningRelease());
         components.installer = std::make_unique<RefusingInstaller>();
-        components.writeDefault = [&defaults](const QString& key, const std::optional<QString>& value) {
-            if (value)
-                defaults.setObject(key, *value);
-            else
-                defaults.removeObject(key);
-        };
+        components.writeDefault = defaultsWriter(defaults);
         return std::make_unique<AutoUpdater>(configuration, std::move(components));
+    };
+}
+
+AutoUpdater::DefaultsWriter UpdateManager::defaultsWriter(platform::UserDefaults& defaults)
+{
+    return [&defaults](const QString& key, const std::optional<QString>& value) {
+        if (value)
+            defaults.setObject(key, *value);
+        else
+            defaults.removeObject(key);
     };
 }
 

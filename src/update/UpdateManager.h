@@ -57,6 +57,8 @@ public:
     // for the running release, an installer that refuses, and the skipped
     // version kept in `defaults`.
     static UpdaterFactory standardUpdaterFactory(platform::UserDefaults& defaults);
+    // How a facade of the application keeps its skipped version: in `defaults`.
+    static AutoUpdateKit::AutoUpdater::DefaultsWriter defaultsWriter(platform::UserDefaults& defaults);
 
     // Sets up the facade (when the build has an update feed) and the check timer.
     UpdateManager(Services services, UpdateFeed feed, ApplicationVersion version, UpdaterFactory makeUpdater,

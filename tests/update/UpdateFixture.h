@@ -66,15 +66,9 @@ struct ScriptedUpdaters {
     {
         return [this, &defaults](const AutoUpdateKit::UpdateConfiguration& configuration) {
             configurations.push_back(configuration);
-            AutoUpdateKit::AutoUpdater::Components components{std::make_unique<ScriptedChecker>(steps),
-                                                              std::make_unique<ScriptedDownloader>(steps),
-                                                              std::make_unique<ScriptedInstaller>(steps), nullptr};
-            components.writeDefault = [&defaults](const QString& key, const std::optional<QString>& value) {
-                if (value)
-                    defaults.setObject(key, *value);
-                else
-                    defaults.removeObject(key);
-            };
+            AutoUpdateKit::AutoUpdater::Components components{
+                std::make_unique<ScriptedChecker>(steps), std::make_unique<ScriptedDownloader>(steps),
+                std::make_unique<ScriptedInstaller>(steps), UpdateManager::defaultsWriter(defaults)};
             return std::make_unique<AutoUpdateKit::AutoUpdater>(configuration, std::move(components));
         };
     }

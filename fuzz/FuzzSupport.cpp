@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 
-#include <QByteArray>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -15,9 +14,14 @@ void fail(const QString& what, const char* file, int line)
     std::abort();
 }
 
+QByteArray bytes(const std::uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
 QString utf8Text(const std::uint8_t* data, std::size_t size)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    return QString::fromUtf8(bytes(data, size));
 }
 
 }  // namespace ondral::fuzz

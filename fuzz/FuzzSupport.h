@@ -4,6 +4,7 @@
 // a crash libFuzzer reports (with the input that caused it), and the set-up
 // run once before the first input.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -19,6 +20,9 @@ inline void check(bool condition, const char* what, const char* file = __builtin
     if (!condition)
         fail(QString::fromUtf8(what), file, line);
 }
+
+// The input as the bytes of a file or a reply body.
+QByteArray bytes(const std::uint8_t* data, std::size_t size);
 
 // The input as text, the way a file or a reply body is read: UTF-8, with
 // invalid sequences replaced.

@@ -19,7 +19,7 @@ using ondral::fuzz::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray body = ondral::fuzz::bytes(data, size);
     PresetProcessingResponse reply;
     try {
         reply = decodeJson<PresetProcessingResponse>(body);

@@ -114,7 +114,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray file = ondral::fuzz::bytes(data, size);
     const JsonFileUserDefaults::Decoded read = JsonFileUserDefaults::decode(file);
     for (auto it = read.values.cbegin(); it != read.values.cend(); ++it) {
         if (!UserDefaults::isStorable(it.value()) || !same(UserDefaults::normalized(it.value()), it.value()))

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     QJsonValue json;
     try {
-        json = json::parse(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        json = json::parse(ondral::fuzz::bytes(data, size));
     } catch (const CodingError&) {
         return 0;
     }

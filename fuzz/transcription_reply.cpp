@@ -62,7 +62,7 @@ std::optional<QString> backendError(const QByteArray& body)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray body = ondral::fuzz::bytes(data, size);
     const std::optional<QString> expectedError = backendError(body);
     SupabaseResponse reply;
     try {

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     UpdateManifest manifest;
     try {
-        manifest = AutoUpdateKit::decodeUpdateManifest(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        manifest = AutoUpdateKit::decodeUpdateManifest(ondral::fuzz::bytes(data, size));
     } catch (const CodingError&) {
         return 0;
     }

@@ -77,7 +77,7 @@ struct Step {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Step step;
-    step.client->body = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    step.client->body = ondral::fuzz::bytes(data, size);
     QFuture<QString> result = step.processor.processWithBackend(kDictated);
     while (!result.isFinished())
         QCoreApplication::processEvents();

@@ -18,9 +18,12 @@
 #include "support/QtPrinters.h"
 #include "support/XcbAtom.h"
 
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMap>
+#include <QMimeData>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,22 @@ void fakeKey(KeySym sym, bool down)
 }
 
 const QString kUsersOwn = QStringLiteral("the user's own ✓");
+
+// Waits until this process sees what another client put on the clipboard a
+// moment ago. It learns of the new owner from an X event of its own, and
+// until it has handled that event its idea of the server's time is older than
+// the new owner's: the server ignores its claim on the clipboard (Qt takes it
+// at the time of the last event it handled), and the other client pastes its
+// own text. A dictation never follows a copy that closely; the tests' other
+// client answers "owned" sooner than that event arrives.
+bool seesTheOtherClientsClipboard(const QString& format)
+{
+    return test::waitUntil([&] {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* mime = clipboard->mimeData();
+        return !clipboard->ownsClipboard() && mime && mime->formats().contains(format);
+    });
+}
 
 // The longest the main loop went without a turn while it lived.
 class MainLoopWatch {
@@ -140,7 +159,7 @@ protected:
     {
         EXPECT_EQ(target.next(), QStringLiteral("ready")) << "the paste target never got the keyboard focus";
         target.send("own-clipboard");
-        return target.next() == QStringLiteral("owned");
+        return target.next() == QStringLiteral("owned") && seesTheOtherClientsClipboard(QStringLiteral("text/plain"));
     }
 
     bool restored() { return test::waitUntil([&] { return system.pasteboard.string() == kUsersOwn; }); }
@@ -223,8 +242,7 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
     const std::optional<QString> owned = target.next();
     ASSERT_TRUE(owned && owned->startsWith(QStringLiteral("owned "))) << owned.value_or(QString()).toStdString();
     const QString checksum = owned->mid(6);
-    // The other client's image, as our process sees it, before it is copied.
-    ASSERT_TRUE(test::waitUntil([&] { return !system.pasteboard.string(); }));
+    ASSERT_TRUE(seesTheOtherClientsClipboard(QStringLiteral("image/png")));
 
     QElapsedTimer timer;
     timer.start();

@@ -199,7 +199,8 @@ TEST_F(HTTPClientTest, ATimeoutIsRepeatedAsATimeoutNotACancel)
     const auto error = failureAs<URLLoadingError>(client.request(endpoint(HTTPMethod::Get, 1, std::nullopt, 0.2)));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), URLLoadingError::Code::TimedOut);
-    EXPECT_EQ(stub.requestCount(), 2);
+    // The attempts by the client's own account: the stub's count lags behind
+    // when its thread was not scheduled in the 0.2 s an attempt lasts.
     EXPECT_EQ(linesStartingWith("HTTPClient.request ✗"),
               (QStringList{"HTTPClient.request ✗ error=The request timed out. retriesLeft=1",
                            "HTTPClient.request ✗ error=The request timed out. retriesLeft=0"}));

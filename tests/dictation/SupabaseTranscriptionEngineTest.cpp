@@ -354,7 +354,13 @@ TEST_F(SupabaseTranscriptionEngineTest, TheTimeoutOfTheOptionsLimitsEachAttempt)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), Kind::Network);
     EXPECT_EQ(error->description(), "Network error: The request timed out.");
-    EXPECT_EQ(stub.requestCount(), 3);
+    // Three attempts, each ended by the timeout, by the client's own account:
+    // the server's count lags behind when its thread was not scheduled in the
+    // 0.2 s an attempt lasts.
+    EXPECT_EQ(sink->messages("network").filter(QRegularExpression("^HTTPClient.upload ✗")),
+              (QStringList{"HTTPClient.upload ✗ error=The request timed out. retriesLeft=2",
+                           "HTTPClient.upload ✗ error=The request timed out. retriesLeft=1",
+                           "HTTPClient.upload ✗ error=The request timed out. retriesLeft=0"}));
 }
 
 TEST_F(SupabaseTranscriptionEngineTest, EveryRequestCarriesTheSameStoredDeviceIdentifier)

@@ -40,8 +40,10 @@ TEST(StyledButtonTest, PressEasesInAndOutAndKeysActivate)
 
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        const qsizetype before = clicked.count();
         QTest::keyClick(&button, key);
-        QTest::qWait(150);  // animateClick's press time
+        // Return and Enter click once the press has shown (animateClick's timer).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == before + 1; })) << key;
     }
     EXPECT_EQ(clicked.count(), 3);
 

@@ -166,7 +166,7 @@ TEST_F(OverlayGallery, ButtonsAndMaterials)
     primary->setFocus();  // the focus ring
     pressed->setDown(true);
     emit pressed->pressed();
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed->pressedProgress() == 1.0; }));
     auto* hover = new VisualEffectView(VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::WithinWindow, &panel);
     hover->setLayerOpacity(0.6);
     hover->setGeometry(16, 64, 388, 40);

@@ -78,7 +78,7 @@ TEST(SettingsControlsGallery, SearchFieldAndDestructiveButtons)
     panel.show();
     pressed->setDown(true);
     emit pressed->pressed();
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed->pressedProgress() == 1.0; }));
     const QImage image = test::renderForGallery(panel, QStringLiteral("overlay-settings-controls"));
     // The pressed fill is stronger than the resting one.
     const auto redness = [&](StyledButton* button) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -242,6 +243,20 @@ void applyThemedScrollBarStyle(QAbstractScrollArea& area)
                 widget.setStyleSheet(sheet);
         });
     }
+}
+
+QScrollArea* themedScrollArea(QWidget* content, const QString& objectName, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyThemedScrollBarStyle(*scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget() turned it on
+    return scroll;
 }
 
 }  // namespace SettingsKitUI

@@ -8,6 +8,7 @@
 class QAbstractScrollArea;
 class QComboBox;
 class QLineEdit;
+class QScrollArea;
 class QSlider;
 
 namespace SettingsKitUI {
@@ -75,5 +76,9 @@ void applyThemedSliderStyle(QSlider& slider);
 // theme's primary text colour, faint at rest and stronger under the pointer
 // and while dragged, over no track of its own.
 void applyThemedScrollBarStyle(QAbstractScrollArea& area);
+// A scroll area named `objectName` that scrolls `content` up and down at the
+// area's width, with the themed scroll bars and no frame or background of its
+// own: what lies behind it shows through.
+QScrollArea* themedScrollArea(QWidget* content, const QString& objectName, QWidget* parent = nullptr);
 
 }  // namespace SettingsKitUI

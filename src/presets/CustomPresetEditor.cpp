@@ -1,6 +1,7 @@
 #include "presets/CustomPresetEditor.h"
 
 #include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
@@ -280,7 +281,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     }
     form->addWidget(new CloudNote(formWidget));
     form->addStretch(1);
-    layout->addWidget(makeScrollArea(formWidget, QStringLiteral("editorForm"), this), 1);
+    layout->addWidget(SettingsKitUI::themedScrollArea(formWidget, QStringLiteral("editorForm"), this), 1);
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));
 
     // Footer.

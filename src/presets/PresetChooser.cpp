@@ -11,6 +11,7 @@
 #include "presets/PlainSymbolButton.h"
 
 #include "SettingsKitUI/Environment.h"
+#include "SettingsKitUI/ThemedStyles.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -295,7 +296,7 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     createLayout->addWidget(create_);
     contentLayout_->addWidget(createHolder);
     contentLayout_->addStretch(1);
-    scroll_ = makeScrollArea(content_, QStringLiteral("chooserScroll"), this);
+    scroll_ = SettingsKitUI::themedScrollArea(content_, QStringLiteral("chooserScroll"), this);
     listHeight_ = new ContentHeightFitter(*scroll_, 0, kMaximumScrollHeight);
     layout->addWidget(scroll_);
 

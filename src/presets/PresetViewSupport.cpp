@@ -3,7 +3,6 @@
 #include "presets/CustomPresetDraft.h"
 #include "presets/PlainSymbolButton.h"
 
-#include "SettingsKitUI/ThemedStyles.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -87,20 +86,6 @@ QWidget* makeDivider(const QColor& color, QWidget* parent)
     palette.setColor(QPalette::Window, color);
     divider->setPalette(palette);
     return divider;
-}
-
-QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SettingsKitUI::applyThemedScrollBarStyle(*scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget() turned it on
-    return scroll;
 }
 
 ContentHeightFitter::ContentHeightFitter(QScrollArea& scrollArea, int minimum, int maximum)

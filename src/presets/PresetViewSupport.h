@@ -37,10 +37,6 @@ QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size)
 // The round cross that closes a sheet or the chooser, `size` pixels.
 PlainSymbolButton* makeCloseButton(int size, QWidget* parent);
 
-// A scroll area with no frame or background of its own that scrolls
-// `content` up and down; the content takes the area's width.
-QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, QWidget* parent);
-
 // A line across a view, one pixel of `color`.
 QWidget* makeDivider(const QColor& color, QWidget* parent);
 

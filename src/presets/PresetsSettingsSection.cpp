@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "dictation/PresetManager.h"
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
@@ -542,7 +543,7 @@ PresetsSettingsSection::PresetsSettingsSection(PresetManager& manager, const pla
     rowsLayout_->setContentsMargins(0, 4, 0, 4);
     rowsLayout_->setSpacing(6);
     rowsLayout_->addStretch(1);
-    list_ = makeScrollArea(rowsHolder, QStringLiteral("customPresetList"), custom);
+    list_ = SettingsKitUI::themedScrollArea(rowsHolder, QStringLiteral("customPresetList"), custom);
     listHeight_ = new ContentHeightFitter(*list_, kListMinimumHeight, kListMaximumHeight);
     customLayout->addWidget(list_);
 

@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsTheme.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
 #include "platform/SymbolIcons.h"
@@ -100,7 +101,7 @@ SymbolPicker::SymbolPicker(SettingsKitUI::Binding<QString> selectedIcon, const Q
     for (int column = 0; column < kColumns; ++column)
         grid->setColumnStretch(column, 1);
     grid->setRowStretch(grid->rowCount(), 1);
-    layout->addWidget(makeScrollArea(gridWidget, QStringLiteral("symbolGrid"), this), 1);
+    layout->addWidget(SettingsKitUI::themedScrollArea(gridWidget, QStringLiteral("symbolGrid"), this), 1);
 
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     if (SymbolCell* start = cell(chosen))

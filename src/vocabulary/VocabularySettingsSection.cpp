@@ -141,21 +141,13 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
         QStringLiteral("Search rules…"), editor);
     editorLayout->addWidget(searchField_);
 
-    ruleList_ = new QScrollArea(editor);
-    ruleList_->setObjectName(QStringLiteral("ruleList"));
-    ruleList_->setFrameShape(QFrame::NoFrame);
-    ruleList_->setWidgetResizable(true);
-    ruleList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SettingsKitUI::applyThemedScrollBarStyle(*ruleList_);
-    ruleList_->setMinimumHeight(kRuleListMinimumHeight);
-    ruleList_->viewport()->setAutoFillBackground(false);
     auto* rowsHolder = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHolder);
     rowsLayout_->setContentsMargins(0, 4, 0, 4);
     rowsLayout_->setSpacing(5);
     rowsLayout_->addStretch(1);
-    ruleList_->setWidget(rowsHolder);
-    rowsHolder->setAutoFillBackground(false);  // setWidget() turned it on
+    ruleList_ = SettingsKitUI::themedScrollArea(rowsHolder, QStringLiteral("ruleList"), editor);
+    ruleList_->setMinimumHeight(kRuleListMinimumHeight);
     editorLayout->addWidget(ruleList_, 1);
 
     footer_ = new VocabularyFooterBar(editor);

@@ -231,20 +231,12 @@ SettingsView::SettingsView(std::shared_ptr<const SettingsKit::SettingsConfigurat
     columnLayout->addWidget(header);
     columnLayout->addWidget(new Divider(Qt::Horizontal, column));
 
-    scrollArea_ = new QScrollArea(column);
-    scrollArea_->setObjectName(QStringLiteral("pageScroll"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyThemedScrollBarStyle(*scrollArea_);
-    scrollArea_->viewport()->setAutoFillBackground(false);
     pageHolder_ = new QWidget;
     pageHolder_->setObjectName(QStringLiteral("pageHolder"));
-    pageHolder_->setAutoFillBackground(false);
     pageLayout_ = new QVBoxLayout(pageHolder_);
     pageLayout_->setContentsMargins(24, 24, 24, 24);
     pageLayout_->addStretch(1);
-    scrollArea_->setWidget(pageHolder_);
+    scrollArea_ = themedScrollArea(pageHolder_, QStringLiteral("pageScroll"), column);
     columnLayout->addWidget(scrollArea_, 1);
     root->addWidget(column, 1);
 

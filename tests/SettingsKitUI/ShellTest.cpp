@@ -132,3 +132,23 @@ TEST_F(Shell, TallPagesScrollWhileTheSidebarStays)
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(view.height(), 500);
 }
+
+TEST_F(Shell, ThePageAreaShowsTheWindowBehindIt)
+{
+    // The shell draws no background of its own: a window that paints its
+    // backdrop shows it behind the sidebar and behind the page alike.
+    Pages pages;
+    Host host(QColor(200, 40, 40), std::nullopt, 0);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(20, 200, 20));
+    host.setPalette(palette);
+    auto* view = host.hold(new SettingsView(threeSections(), pages.builder()));
+    host.resize(800, 500);
+    const QImage image = paint(host);
+
+    const QPoint besideTheSidebar(100, 480);
+    const QPoint belowThePage(500, 480);
+    EXPECT_EQ(image.pixelColor(besideTheSidebar), QColor(200, 40, 40));
+    EXPECT_EQ(image.pixelColor(belowThePage), QColor(200, 40, 40));
+    EXPECT_NE(view->currentPage(), nullptr);
+}

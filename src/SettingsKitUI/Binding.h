@@ -35,6 +35,16 @@ public:
         return copy;
     }
 
+    // A binding to what `owner` reads with the member function `get` and
+    // writes with `set`, told about changes by its signal `changed`.
+    template <typename Owner, typename Get, typename Set, typename Signal>
+    static Binding of(Owner& owner, Get get, Set set, Signal changed)
+    {
+        return Binding([&owner, get] { return T(std::invoke(get, owner)); },
+                       [&owner, set](const T& value) { std::invoke(set, owner, value); })
+            .observedBy(&owner, changed);
+    }
+
     T value() const { return get_(); }
     void setValue(const T& value) const { set_(value); }
 

@@ -16,12 +16,11 @@ PresetChooserModel::PresetChooserModel(PresetManager& manager, Binding<Transcrip
 PresetChooserModel::PresetChooserModel(PresetManager& manager, QObject* parent)
     : PresetChooserModel(
           manager,
-          Binding<TranscriptionPreset>([&manager] { return manager.selectedPreset(); },
-                                       [&manager](const TranscriptionPreset& p) { manager.setSelectedPreset(p); })
-              .observedBy(&manager, &PresetManager::selectedPresetChanged),
-          Binding<OptionalCustomPreset>([&manager] { return manager.selectedCustomPreset(); },
-                                        [&manager](const OptionalCustomPreset& c) { manager.setSelectedCustomPreset(c); })
-              .observedBy(&manager, &PresetManager::selectedCustomPresetChanged),
+          Binding<TranscriptionPreset>::of(manager, &PresetManager::selectedPreset, &PresetManager::setSelectedPreset,
+                                           &PresetManager::selectedPresetChanged),
+          Binding<OptionalCustomPreset>::of(manager, &PresetManager::selectedCustomPreset,
+                                            &PresetManager::setSelectedCustomPreset,
+                                            &PresetManager::selectedCustomPresetChanged),
           parent)
 {
 }

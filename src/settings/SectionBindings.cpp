@@ -27,10 +27,9 @@ SettingsKitUI::Binding<bool> showInMenuBarBinding(AppSettings& settings, platfor
 
 SettingsKitUI::Binding<TranscriptionLanguage> transcriptionLanguageBinding(AppSettings& settings)
 {
-    return SettingsKitUI::Binding<TranscriptionLanguage>(
-               [&settings] { return settings.selectedLanguage(); },
-               [&settings](const TranscriptionLanguage& language) { settings.setSelectedLanguage(language); })
-        .observedBy(&settings, &AppSettings::settingChanged);
+    return SettingsKitUI::Binding<TranscriptionLanguage>::of(settings, &AppSettings::selectedLanguage,
+                                                             &AppSettings::setSelectedLanguage,
+                                                             &AppSettings::settingChanged);
 }
 
 SettingsKitUI::Binding<InterfaceStyle> interfaceStyleBinding(AppSettings& settings,

@@ -19,9 +19,7 @@ template <typename T>
 SettingsKitUI::Binding<T> settingBinding(AppSettings& settings, T (AppSettings::*get)() const,
                                          void (AppSettings::*set)(const T&))
 {
-    return SettingsKitUI::Binding<T>([&settings, get] { return (settings.*get)(); },
-                                     [&settings, set](const T& value) { (settings.*set)(value); })
-        .observedBy(&settings, &AppSettings::settingChanged);
+    return SettingsKitUI::Binding<T>::of(settings, get, set, &AppSettings::settingChanged);
 }
 
 // The bindings of the settings pages that do more than store a value.

@@ -123,9 +123,8 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
 
     enableToggle_ = new SettingsKitUI::SettingsToggle(
         QStringLiteral("Enable Custom Vocabulary"), QStringLiteral("Replace commonly incorrect words and phrases before pasting"),
-        Binding<bool>([&settings] { return settings.vocabularyEnabled(); },
-                      [&settings](const bool& on) { settings.setVocabularyEnabled(on); })
-            .observedBy(&settings, &AppSettings::settingChanged));
+        Binding<bool>::of(settings, &AppSettings::vocabularyEnabled, &AppSettings::setVocabularyEnabled,
+                          &AppSettings::settingChanged));
     layout->addWidget(new SettingsKitUI::SettingsGroup(QStringLiteral("Custom Vocabulary"), enableToggle_, this));
 
     auto* editor = new QWidget;
@@ -135,10 +134,10 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     editorLayout->setSpacing(10);
 
     VocabularyEditorModel* model = model_.get();
-    searchField_ = new SettingsSearchField(
-        Binding<QString>([model] { return model->searchText(); }, [model](const QString& text) { model->setSearchText(text); })
-            .observedBy(model, &VocabularyEditorModel::searchTextChanged),
-        QStringLiteral("Search rules…"), editor);
+    searchField_ = new SettingsSearchField(Binding<QString>::of(*model, &VocabularyEditorModel::searchText,
+                                                                &VocabularyEditorModel::setSearchText,
+                                                                &VocabularyEditorModel::searchTextChanged),
+                                           QStringLiteral("Search rules…"), editor);
     editorLayout->addWidget(searchField_);
 
     auto* rowsHolder = new QWidget;

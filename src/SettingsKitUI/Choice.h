@@ -53,17 +53,32 @@ ChoiceTexts texts()
     };
 }
 
-// The position of the bound value in the case list (-1 when it is not a
-// case); writing a position writes that case.
+// The position of the bound value among the cases `cases()` gives, read
+// afresh each time (-1 when it is none of them); writing a position writes
+// the case there, and a position outside the list writes the bound value again.
+template <typename T, std::invocable Cases>
+Binding<int> positionAmong(Cases cases, const Binding<T>& selection)
+{
+    return Binding<int>::mapped(
+        selection, [cases](const T& value) { return static_cast<int>(cases().indexOf(value)); },
+        [cases, selection](const int& index) {
+            const QList<T> list = cases();
+            return index >= 0 && index < list.size() ? list.at(index) : selection.value();
+        });
+}
+
+// The same among a fixed list of cases.
+template <typename T>
+Binding<int> positionIn(QList<T> cases, const Binding<T>& selection)
+{
+    return positionAmong([cases = std::move(cases)] { return cases; }, selection);
+}
+
+// The position of the bound value in the option type's case list.
 template <Choice T>
 Binding<int> position(const Binding<T>& selection)
 {
-    return Binding<int>::mapped(
-        selection, [](const T& value) { return static_cast<int>(ChoiceTraits<T>::allCases().indexOf(value)); },
-        [selection](const int& index) {
-            const QList<T> cases = ChoiceTraits<T>::allCases();
-            return index >= 0 && index < cases.size() ? cases.at(index) : selection.value();
-        });
+    return positionAmong([] { return ChoiceTraits<T>::allCases(); }, selection);
 }
 
 template <Choice T>

@@ -81,7 +81,8 @@ public:
 private:
     VerticalSegmentedControl(Binding<T> selection, const QList<T>& options, const SymbolMap<T>& icons,
                              const SymbolMap<T>& titles, QWidget* parent)
-        : VerticalSegmentedControlCore(cardsFor(options, icons, titles), positionIn(options, selection), parent)
+        : VerticalSegmentedControlCore(cardsFor(options, icons, titles), choice::positionIn(options, selection),
+                                       parent)
     {
     }
 
@@ -100,15 +101,6 @@ private:
         for (const T& option : options)
             cards << SegmentCard{entry(titles, option).value_or(ChoiceTraits<T>::rawValue(option)), entry(icons, option)};
         return cards;
-    }
-
-    static Binding<int> positionIn(const QList<T>& options, const Binding<T>& selection)
-    {
-        return Binding<int>::mapped(
-            selection, [options](const T& value) { return static_cast<int>(options.indexOf(value)); },
-            [options, selection](const int& index) {
-                return index >= 0 && index < options.size() ? options.at(index) : selection.value();
-            });
     }
 };
 

@@ -35,16 +35,10 @@ void AudioSettingsSection::buildPicker()
     QStringList texts;
     for (const AudioDevice& device : choices)
         texts << device.description();
-    const SettingsKitUI::Binding<AudioDevice> selection = selection_.selection();
-    const auto position = SettingsKitUI::Binding<int>::mapped(
-        selection, [choices](const AudioDevice& device) { return static_cast<int>(choices.indexOf(device)); },
-        [choices, selection](const int& index) {
-            return index >= 0 && index < choices.size() ? choices.at(index) : selection.value();
-        });
-    devicePicker_ = new SettingsKitUI::SettingsPickerCore(QStringLiteral("Audio Input"),
-                                                          QStringLiteral("Select microphone or audio input device"),
-                                                          [texts] { return texts; }, position,
-                                                          SettingsKitUI::PickerStyle::menu, {});
+    devicePicker_ = new SettingsKitUI::SettingsPickerCore(
+        QStringLiteral("Audio Input"), QStringLiteral("Select microphone or audio input device"),
+        [texts] { return texts; }, SettingsKitUI::choice::positionIn(choices, selection_.selection()),
+        SettingsKitUI::PickerStyle::menu, {});
     devicePicker_->setObjectName(QStringLiteral("audioInput"));
     inputGroup_->setContent(devicePicker_);
 }

@@ -143,7 +143,7 @@ void SegmentedPickerCore::syncHoverAnimations()
     for (int i = 0; i < count(); ++i) {
         auto* value = new AnimatedValue(hovered_ == i ? 1 : 0, this);
         connect(value, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
-        hover_.push_back(value);
+        hover_ << value;
     }
     if (hovered_ && *hovered_ >= count())
         hovered_.reset();
@@ -203,7 +203,7 @@ void SegmentedPickerCore::paintEvent(QPaintEvent*)
     p.setFont(t.bodyFont);
     for (int i = 0; i < count(); ++i) {
         const bool selected = i == k;
-        const qreal hover = hover_[static_cast<size_t>(i)]->value();
+        const qreal hover = hover_.at(i)->value();
         const QRectF cell(segment * i, (kHeight - kLabelHeight) / 2, segment, kLabelHeight);
         const QColor ink = selected ? accent : color(t.primaryText);
         p.save();
@@ -285,11 +285,8 @@ void SegmentedPickerCore::setHovered(std::optional<int> index)
 {
     if (index == hovered_)
         return;
-    if (hovered_ && *hovered_ < count())
-        hover_[static_cast<size_t>(*hovered_)]->moveTo(0, kHoverMotion);
     hovered_ = index;
-    if (hovered_)
-        hover_[static_cast<size_t>(*hovered_)]->moveTo(1, kHoverMotion);
+    highlightOne(hover_, hovered_, kHoverMotion);
 }
 
 void SegmentedPickerCore::keyPressEvent(QKeyEvent* event)

@@ -6,7 +6,6 @@
 #include <QRectF>
 
 #include <optional>
-#include <vector>
 
 namespace SettingsKitUI {
 
@@ -78,7 +77,7 @@ private:
     std::optional<int> dragStart_;
     AnimatedValue* indicator_;
     AnimatedValue* dragStroke_;
-    std::vector<AnimatedValue*> hover_;
+    QList<AnimatedValue*> hover_;
 };
 
 // The segmented control for an option type.

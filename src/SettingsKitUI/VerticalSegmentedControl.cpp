@@ -72,11 +72,11 @@ VerticalSegmentedControlCore::VerticalSegmentedControlCore(QList<SegmentCard> ca
         auto* selected = new AnimatedValue(0, this);
         connect(hover, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
         connect(selected, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
-        hover_.push_back(hover);
-        selected_.push_back(selected);
+        hover_ << hover;
+        selected_ << selected;
     }
     if (const auto k = selectedCard())
-        selected_[static_cast<size_t>(*k)]->jumpTo(1);
+        selected_.at(*k)->jumpTo(1);
     selection_.observe(this, [this] { refresh(); });
 }
 
@@ -156,8 +156,8 @@ void VerticalSegmentedControlCore::paintEvent(QPaintEvent*)
     const qreal lineHeight = QFontMetricsF(font).height();
     p.setFont(font);
     for (int i = 0; i < cards_.size(); ++i) {
-        const qreal hover = hover_[static_cast<size_t>(i)]->value();
-        const qreal selected = selected_[static_cast<size_t>(i)]->value();
+        const qreal hover = hover_.at(i)->value();
+        const qreal selected = selected_.at(i)->value();
         const QRectF card = cardRect(i);
         p.save();
         const qreal scale = 1 + 0.02 * hover;
@@ -206,11 +206,8 @@ void VerticalSegmentedControlCore::setHovered(std::optional<int> index)
 {
     if (index == hovered_)
         return;
-    if (hovered_)
-        hover_[static_cast<size_t>(*hovered_)]->moveTo(0, kCardMotion);
     hovered_ = index;
-    if (hovered_)
-        hover_[static_cast<size_t>(*hovered_)]->moveTo(1, kCardMotion);
+    highlightOne(hover_, hovered_, kCardMotion);
 }
 
 void VerticalSegmentedControlCore::mouseMoveEvent(QMouseEvent* event)
@@ -259,12 +256,7 @@ void VerticalSegmentedControlCore::choose(int index)
 
 void VerticalSegmentedControlCore::refresh()
 {
-    const std::optional<int> k = selectedCard();
-    for (size_t i = 0; i < selected_.size(); ++i) {
-        const qreal target = k == static_cast<int>(i) ? 1 : 0;
-        if (selected_[i]->target() != target)
-            selected_[i]->moveTo(target, kCardMotion);
-    }
+    highlightOne(selected_, selectedCard(), kCardMotion);
     announceValueChange();
 }
 

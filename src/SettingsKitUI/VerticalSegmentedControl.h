@@ -4,7 +4,6 @@
 #include "SettingsKitUI/SettingsControl.h"
 
 #include <optional>
-#include <vector>
 
 namespace SettingsKitUI {
 
@@ -62,8 +61,8 @@ private:
     QList<SegmentCard> cards_;
     Binding<int> selection_;
     std::optional<int> hovered_;
-    std::vector<AnimatedValue*> hover_;
-    std::vector<AnimatedValue*> selected_;
+    QList<AnimatedValue*> hover_;
+    QList<AnimatedValue*> selected_;
 };
 
 // The vertical segmented control for an option type: all its cases (or the

@@ -89,13 +89,9 @@ MinimalSliderTrack::MinimalSliderTrack(const SliderParameters& parameters, QWidg
     showInitialValue();
 }
 
-QList<qreal> MinimalSliderTrack::tickCentres() const
+int MinimalSliderTrack::tickCount() const
 {
-    QList<qreal> centres;
-    const int count = slider::tickCount(parameters_.range, parameters_.step);
-    for (int i = 0; i < count; ++i)
-        centres << tickCentre(i, count, slider::kMinimalWidth);
-    return centres;
+    return slider::tickCount(parameters_.range, parameters_.step);
 }
 
 double MinimalSliderTrack::fractionOf(double value) const

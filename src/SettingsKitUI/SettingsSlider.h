@@ -38,9 +38,9 @@ public:
     explicit MinimalSliderTrack(const SliderParameters& parameters, QWidget* parent = nullptr);
 
     double boundValue() const override { return parameters_.value.value(); }
-    QList<qreal> tickCentres() const override;
 
 protected:
+    int tickCount() const override;
     double fractionOf(double value) const override;
     double valueOnTrack(qreal x, qreal trackWidth) const override;
     void commit(double value) override { parameters_.value.setValue(value); }

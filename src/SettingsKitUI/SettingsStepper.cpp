@@ -36,13 +36,9 @@ StepperTrack::StepperTrack(Binding<int> value, ClosedRange<int> range, int step,
     showInitialValue();
 }
 
-QList<qreal> StepperTrack::tickCentres() const
+int StepperTrack::tickCount() const
 {
-    QList<qreal> centres;
-    const int count = stepper::tickCount(range_);
-    for (int i = 0; i < count; ++i)
-        centres << tickCentre(i, count, stepper::kTrackWidth);
-    return centres;
+    return stepper::tickCount(range_);
 }
 
 double StepperTrack::fractionOf(double value) const

@@ -21,9 +21,9 @@ public:
                  QWidget* parent = nullptr);
 
     double boundValue() const override { return value_.value(); }
-    QList<qreal> tickCentres() const override;
 
 protected:
+    int tickCount() const override;
     double fractionOf(double value) const override;
     double valueOnTrack(qreal x, qreal trackWidth) const override;
     void commit(double value) override;

@@ -1,6 +1,7 @@
 #include "SettingsKitUI/ValueTrack.h"
 
 #include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/TrackMath.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -133,6 +134,15 @@ void FlatTrack::showInitialValue()
 double FlatTrack::valueAt(qreal x) const
 {
     return valueOnTrack(x - kOutlineMargin, width_);
+}
+
+QList<qreal> FlatTrack::tickCentres() const
+{
+    QList<qreal> centres;
+    const int count = tickCount();
+    for (int i = 0; i < count; ++i)
+        centres << tickCentre(i, count, width_);
+    return centres;
 }
 
 qreal FlatTrack::thumbPosition() const

@@ -67,8 +67,8 @@ public:
 
     // The thumb's leading edge as drawn now: (width - 3) x fraction.
     qreal thumbPosition() const;
-    // The tick marks' centres.
-    virtual QList<qreal> tickCentres() const = 0;
+    // The tick marks' centres: tickCount() of them spread along the track.
+    QList<qreal> tickCentres() const;
     // The motion of the latest thumb move.
     Motion thumbMotion() const;
 
@@ -79,6 +79,8 @@ public:
 protected:
     FlatTrack(qreal width, QWidget* parent);
 
+    // How many tick marks the track draws.
+    virtual int tickCount() const = 0;
     // Where the thumb stands for `value`, as a fraction of the travel.
     virtual double fractionOf(double value) const = 0;
     // The value a pointer at `x` from the track's leading edge gives.

@@ -35,7 +35,7 @@ bool AppearanceSettingsSection::showsAlwaysVisible() const
 
 void AppearanceSettingsSection::follow()
 {
-    alwaysVisible_->setVisible(settings_.interfaceStyle() == QStringLiteral("compact"));
+    alwaysVisible_->setVisible(interfaceStyleFromStored(settings_.interfaceStyle()) == InterfaceStyle::Compact);
 }
 
 }  // namespace ondral

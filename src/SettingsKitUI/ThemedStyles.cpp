@@ -80,6 +80,13 @@ void setColour(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles
         widget.setPalette(palette);
 }
 
+// The palette around a plain Qt widget, which its themed look is resolved
+// against: the widget's own palette is the one that look writes.
+const QPalette& surroundingPalette(const QWidget& widget)
+{
+    return widget.parentWidget() ? widget.parentWidget()->palette() : widget.palette();
+}
+
 QString styleSheetColour(const QColor& colour)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -217,18 +224,15 @@ void applyThemedPickerStyle(QComboBox& comboBox)
 {
     comboBox.setEditable(false);  // a menu, not a field
     new ThemeFollower(comboBox, [](QWidget& widget, const SettingsTheme& theme) {
-        const QColor text = theme.secondaryText.resolve(widget.parentWidget() ? widget.parentWidget()->palette()
-                                                                                : widget.palette());
-        setColour(widget, {QPalette::ButtonText, QPalette::Text, QPalette::WindowText}, text);
+        setColour(widget, {QPalette::ButtonText, QPalette::Text, QPalette::WindowText},
+                  theme.secondaryText.resolve(surroundingPalette(widget)));
     });
 }
 
 void applyThemedSliderStyle(QSlider& slider)
 {
     new ThemeFollower(slider, [](QWidget& widget, const SettingsTheme& theme) {
-        const QColor accent = theme.accentColor.resolve(widget.parentWidget() ? widget.parentWidget()->palette()
-                                                                                : widget.palette());
-        setColour(widget, {QPalette::Highlight}, accent);
+        setColour(widget, {QPalette::Highlight}, theme.accentColor.resolve(surroundingPalette(widget)));
     });
 }
 
@@ -236,9 +240,8 @@ void applyThemedScrollBarStyle(QAbstractScrollArea& area)
 {
     for (QScrollBar* bar : {area.verticalScrollBar(), area.horizontalScrollBar()}) {
         new ThemeFollower(*bar, [](QWidget& widget, const SettingsTheme& theme) {
-            // The palette around the bar: a style sheet gives the bar a palette of its own.
-            const QWidget& around = widget.parentWidget() ? *widget.parentWidget() : widget;
-            const QString sheet = scrollBarStyleSheet(theme.primaryText.resolve(around.palette()));
+            // A style sheet gives the bar a palette of its own.
+            const QString sheet = scrollBarStyleSheet(theme.primaryText.resolve(surroundingPalette(widget)));
             if (widget.styleSheet() != sheet)
                 widget.setStyleSheet(sheet);
         });

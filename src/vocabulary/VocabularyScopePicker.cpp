@@ -1,5 +1,6 @@
 #include "vocabulary/VocabularyScopePicker.h"
 
+#include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "overlay/Painting.h"
 #include "platform/InstalledApplications.h"
@@ -100,11 +101,8 @@ void VocabularyScopePicker::environmentChanged()
     const SettingsKitUI::SettingsTheme theme = this->theme();
     const int inset = qRound(theme.padding / 4);
     layout()->setContentsMargins(inset, inset, inset, inset);
-    for (QWidget* widget : {static_cast<QWidget*>(label_), static_cast<QWidget*>(comboBox_)})
-        widget->setFont(theme.bodyFont);
-    QPalette labelPalette = label_->palette();
-    labelPalette.setColor(QPalette::WindowText, color(theme.primaryText));
-    label_->setPalette(labelPalette);
+    SettingsKitUI::styleLabel(*label_, theme.bodyFont, color(theme.primaryText));
+    comboBox_->setFont(theme.bodyFont);
     SettingsControl::environmentChanged();
 }
 

@@ -373,10 +373,9 @@ void PresetChooser::updateRows()
 
 void PresetChooser::updateSelection()
 {
-    for (CompactPresetMenuItem* row : std::as_const(systemRows_)) {
-        const auto preset = allTranscriptionPresets()[static_cast<size_t>(systemRows_.indexOf(row))];
-        row->setSelected(model_->isSelected(preset));
-    }
+    // The built-in rows stand in the order of the presets.
+    for (qsizetype i = 0; i < systemRows_.size(); ++i)
+        systemRows_.at(i)->setSelected(model_->isSelected(allTranscriptionPresets()[static_cast<size_t>(i)]));
     for (auto it = customRows_.cbegin(); it != customRows_.cend(); ++it)
         it.value()->setSelected(model_->isSelected(it.key()));
 }

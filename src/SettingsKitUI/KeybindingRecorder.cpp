@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/KeyCodeMapping.h"
+#include "SettingsKitUI/ThemedStyles.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -42,10 +43,7 @@ namespace keyBox {
 
 QSize size(const SettingsTheme& theme, const QString& text)
 {
-    const QFontMetricsF metrics(theme.bodyFont);
-    return QSizeF(metrics.horizontalAdvance(text) + 2 * theme.padding * 0.67,
-                  metrics.height() + 2 * theme.padding * 0.33)
-        .toSize();
+    return snugTextSize(theme, text);
 }
 
 void paint(QPainter& painter, const QRectF& rect, const SettingsTheme& theme, const QString& text,

@@ -108,11 +108,7 @@ SettingsThemeExporter::SettingsThemeExporter(ThemeManager& manager, QWidget* par
         auto* button = new ThemedButton(ThemedButton::Style::secondary);
         button->setObjectName(title);
         button->setAccessibleName(title);
-        const SettingsTheme sizing = settingsTheme(*this);
-        const QFontMetricsF metrics(sizing.bodyFont);
-        const QSizeF size(metrics.horizontalAdvance(title) + 2 * sizing.padding * 0.67,
-                          metrics.height() + 2 * sizing.padding * 0.33);
-        button->setLabel(size.toSize(), [button, title](QPainter& p, const QRectF& rect, const SettingsTheme& theme) {
+        button->setLabel(snugTextSize(settingsTheme(*this), title), [button, title](QPainter& p, const QRectF& rect, const SettingsTheme& theme) {
             p.setFont(theme.bodyFont);
             p.setPen(theme.primaryText.resolve(button->palette()));
             p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, title);

@@ -177,6 +177,14 @@ void ThemedButton::paintEvent(QPaintEvent*)
         paintFocusRing(p, bounds, theme.cornerRadius, theme.accentColor.resolve(palette()));
 }
 
+QSize snugTextSize(const SettingsTheme& theme, const QString& text)
+{
+    const QFontMetricsF metrics(theme.bodyFont);
+    return QSizeF(metrics.horizontalAdvance(text) + 2 * theme.padding * 0.67,
+                  metrics.height() + 2 * theme.padding * 0.33)
+        .toSize();
+}
+
 ThemedTextField::ThemedTextField(QWidget* parent) : SettingsControl(parent), field_(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("ThemedTextField"));

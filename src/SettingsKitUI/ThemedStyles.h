@@ -46,6 +46,11 @@ private:
     AnimatedValue* press_;
 };
 
+// The size of one line of `text` in the theme's body font, padded by two
+// thirds of the theme's padding across and a third down: the snug boxes of
+// the shortcut rows and of the theme actions.
+QSize snugTextSize(const SettingsTheme& theme, const QString& text);
+
 // A line edit in the theme: plain, in the primary text colour, inset by the
 // theme's padding on every side on a rounded primary-background fill with a
 // border inside its edge.

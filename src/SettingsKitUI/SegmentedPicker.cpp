@@ -208,10 +208,7 @@ void SegmentedPickerCore::paintEvent(QPaintEvent*)
         const QColor ink = selected ? accent : color(t.primaryText);
         p.save();
         p.setOpacity(selected ? 1.0 : 0.6 + 0.2 * hover);
-        const qreal scale = 1 + 0.05 * hover;
-        p.translate(cell.center());
-        p.scale(scale, scale);
-        p.translate(-cell.center());
+        scaleAbout(p, cell.center(), 1 + 0.05 * hover);
 
         const std::optional<QString> symbol = symbolAt(i);
         const qreal symbolWidth = symbol ? kSymbolSide + 4 : 0;

@@ -177,6 +177,13 @@ void strokeCentred(QPainter& painter, const QRectF& rect, qreal radius, const QP
     painter.restore();
 }
 
+void scaleAbout(QPainter& painter, const QPointF& centre, qreal scale)
+{
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& accent)
 {
     QPen pen(withOpacity(accent, 0.8), 2);

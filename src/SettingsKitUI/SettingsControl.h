@@ -99,6 +99,8 @@ private:
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen);
 // A rounded rectangle's outline drawn on its edge, half inside and half outside.
 void strokeCentred(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen);
+// Scales what the painter draws next by `scale` about `centre`.
+void scaleAbout(QPainter& painter, const QPointF& centre, qreal scale);
 // The keyboard focus ring around `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& accent);
 // `from` blended towards `to` by `t` (0..1), alpha included.

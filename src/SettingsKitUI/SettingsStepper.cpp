@@ -200,9 +200,7 @@ void StepperButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    p.translate(bounds.center());
-    p.scale(scale(), scale());
-    p.translate(-bounds.center());
+    scaleAbout(p, bounds.center(), scale());
 
     const QRectF circle = QRectF(bounds.center() - QPointF(kButtonSide / 2, kButtonSide / 2),
                                  QSizeF(kButtonSide, kButtonSide))

@@ -156,9 +156,7 @@ void ThemedButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    p.translate(bounds.center());
-    p.scale(scale(), scale());
-    p.translate(-bounds.center());
+    scaleAbout(p, bounds.center(), scale());
 
     p.setPen(Qt::NoPen);
     p.setBrush(mix(colours.rest, colours.pressed, press_->value()));

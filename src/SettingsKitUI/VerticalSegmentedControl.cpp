@@ -160,10 +160,7 @@ void VerticalSegmentedControlCore::paintEvent(QPaintEvent*)
         const qreal selected = selected_.at(i)->value();
         const QRectF card = cardRect(i);
         p.save();
-        const qreal scale = 1 + 0.02 * hover;
-        p.translate(card.center());
-        p.scale(scale, scale);
-        p.translate(-card.center());
+        scaleAbout(p, card.center(), 1 + 0.02 * hover);
 
         const QRectF tile = tileRect(i);
         p.setPen(Qt::NoPen);

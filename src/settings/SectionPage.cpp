@@ -117,9 +117,7 @@ void PlainButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
-    p.translate(bounds.center());
-    p.scale(displayScale_, displayScale_);
-    p.translate(-bounds.center());
+    SettingsKitUI::scaleAbout(p, bounds.center(), displayScale_);
     QColor ink = theme.primaryText.resolve(palette());
     if (isDown() || !isEnabled())
         ink = SettingsKitUI::withOpacity(ink, 0.5);

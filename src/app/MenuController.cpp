@@ -13,8 +13,6 @@
 #include "platform/SharedApplication.h"
 #include "shortcuts/ShortcutManager.h"
 
-#include <algorithm>
-
 namespace ondral {
 
 MenuController::MenuController(AppModel& model, ShellController& shell, Services services, bool canOpenPreferences,
@@ -90,16 +88,12 @@ void MenuController::trigger(MenuAction action, const QString& argument)
             services_.notifications.post(QString::fromLatin1(notifications::presetChanged));
         }
         return;
-    case MenuAction::SelectCustomPreset: {
-        const CustomPresets& list = presets.customPresets();
-        const QUuid id(argument);
-        const auto found = std::find_if(list.begin(), list.end(), [&](const CustomPreset& p) { return p.id == id; });
-        if (found != list.end()) {
-            presets.selectCustomPreset(*found);
+    case MenuAction::SelectCustomPreset:
+        if (const std::optional<CustomPreset> preset = presets.customPreset(QUuid(argument))) {
+            presets.selectCustomPreset(*preset);
             services_.notifications.post(QString::fromLatin1(notifications::presetChanged));
         }
         return;
-    }
     case MenuAction::SelectAudioDevice: {
         AudioDeviceManager& devices = model_.audioDeviceManager();
         for (const AudioDevice& device : devices.availableDevices()) {

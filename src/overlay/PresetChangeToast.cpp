@@ -41,17 +41,7 @@ PresetToastContent presetToastContent(std::optional<TranscriptionPreset> preset,
         return {customPreset->icon, customPreset->name, grammarEnabled};
     if (!preset)
         return {QStringLiteral("text.bubble"), QStringLiteral("None"), grammarEnabled};
-    switch (*preset) {
-    case TranscriptionPreset::Raw:
-        return {QStringLiteral("text.alignleft"), QStringLiteral("None"), grammarEnabled};
-    case TranscriptionPreset::Grammar:
-        return {QStringLiteral("checkmark.circle"), QStringLiteral("Correct Grammar"), grammarEnabled};
-    case TranscriptionPreset::Email:
-        return {QStringLiteral("envelope"), QStringLiteral("Professional Email"), grammarEnabled};
-    case TranscriptionPreset::Meeting:
-        return {QStringLiteral("person.3"), QStringLiteral("Meeting Notes"), grammarEnabled};
-    }
-    return {QStringLiteral("text.bubble"), QStringLiteral("None"), grammarEnabled};
+    return {icon(*preset), displayName(*preset), grammarEnabled};
 }
 
 PresetChangeToast::PresetChangeToast(std::optional<TranscriptionPreset> preset,

@@ -122,8 +122,7 @@ void CompactTranscriptionView::sync()
 
 void CompactTranscriptionView::declareShape()
 {
-    if (FloatingPanel* panel = FloatingPanel::of(this))
-        panel->setContentShape(overlay::capsule(QRectF(capsuleRect()).translated(mapTo(panel, QPoint(0, 0)))));
+    FloatingPanel::declareContentShape(*this, overlay::capsule(capsuleRect()));
 }
 
 void CompactTranscriptionView::paintEvent(QPaintEvent*)

@@ -89,6 +89,12 @@ void FloatingPanel::setContentShape(const QPainterPath& shape)
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
+void FloatingPanel::declareContentShape(const QWidget& view, const QPainterPath& shape)
+{
+    if (FloatingPanel* panel = of(&view))
+        panel->setContentShape(shape.translated(view.mapTo(panel, QPoint(0, 0))));
+}
+
 FloatingPanel* FloatingPanel::of(const QWidget* widget)
 {
     return widget ? qobject_cast<FloatingPanel*>(widget->window()) : nullptr;

@@ -56,6 +56,9 @@ public:
     // The outline of what the content paints, in panel coordinates: the
     // panel's shape where it cannot be translucent.
     void setContentShape(const QPainterPath& shape);
+    // The same for a view anywhere in a panel, `shape` in the view's own
+    // coordinates; nothing outside a panel.
+    static void declareContentShape(const QWidget& view, const QPainterPath& shape);
 
     // The panel `widget` lies in, if any.
     static FloatingPanel* of(const QWidget* widget);

@@ -246,8 +246,7 @@ void HUDTranscriptionView::layoutCard()
 
 void HUDTranscriptionView::declareShape()
 {
-    if (FloatingPanel* panel = FloatingPanel::of(this))
-        panel->setContentShape(overlay::roundedRect(QRectF(cardRect()).translated(mapTo(panel, QPoint(0, 0))), kCornerRadius));
+    FloatingPanel::declareContentShape(*this, overlay::roundedRect(cardRect(), kCornerRadius));
 }
 
 bool HUDTranscriptionView::eventFilter(QObject* watched, QEvent* event)

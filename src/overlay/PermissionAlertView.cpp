@@ -317,8 +317,7 @@ void PermissionAlertView::showEvent(QShowEvent* event)
 
 void PermissionAlertView::declareShape()
 {
-    if (FloatingPanel* panel = FloatingPanel::of(this))
-        panel->setContentShape(overlay::roundedRect(QRectF(cardRect()).translated(mapTo(panel, QPoint(0, 0))), kCardRadius));
+    FloatingPanel::declareContentShape(*this, overlay::roundedRect(cardRect(), kCardRadius));
 }
 
 PermissionAlertWindow::PermissionAlertWindow(PermissionAlertView* view, const PanelServices& services)

@@ -130,8 +130,7 @@ void PillTranscriptionView::declareShape()
 {
     if (compact_)
         return;  // the compact view declares its own
-    if (FloatingPanel* panel = FloatingPanel::of(this))
-        panel->setContentShape(overlay::capsule(pillRect().translated(mapTo(panel, QPoint(0, 0)))));
+    FloatingPanel::declareContentShape(*this, overlay::capsule(pillRect()));
 }
 
 void PillTranscriptionView::paintEvent(QPaintEvent*)

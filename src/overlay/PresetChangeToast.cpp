@@ -132,8 +132,7 @@ void PresetChangeToast::showEvent(QShowEvent* event)
 
 void PresetChangeToast::declareShape()
 {
-    if (FloatingPanel* panel = FloatingPanel::of(this))
-        panel->setContentShape(overlay::roundedRect(cardRect().translated(mapTo(panel, QPoint(0, 0))), kRadius));
+    FloatingPanel::declareContentShape(*this, overlay::roundedRect(cardRect(), kRadius));
 }
 
 }  // namespace ondral

@@ -1,4 +1,5 @@
 #include "overlay/InvisibleWindow.h"
+#include "overlay/Painting.h"
 #include "overlay/PresetChangeToast.h"
 #include "overlay/PresetToastPresenter.h"
 #include "overlay/ToastWindow.h"
@@ -112,6 +113,24 @@ TEST_F(PanelFixture, WithoutACompositorThePanelIsOpaqueAndCutToItsContentsShape)
     EXPECT_TRUE(panel.mask().contains(QPoint(170, 40)));
     EXPECT_FALSE(panel.mask().contains(QPoint(31, 8)));  // the rounded corner is cut away
     EXPECT_FALSE(panel.mask().contains(QPoint(5, 40)));
+}
+
+TEST_F(PanelFixture, AViewDeclaresItsShapeInItsOwnCoordinates)
+{
+    desktop.compositor = false;
+    InvisibleWindow panel(services);
+    auto* host = new QWidget;
+    panel.setContentView(host);
+    auto* view = new QWidget(host);
+    view->setGeometry(40, 20, 100, 40);
+    FloatingPanel::declareContentShape(*view, overlay::roundedRect(QRectF(0, 0, 100, 40), 8));
+    EXPECT_TRUE(panel.mask().contains(QPoint(90, 40)));   // the view's centre, in the panel
+    EXPECT_FALSE(panel.mask().contains(QPoint(20, 10)));  // where the shape would lie untranslated
+    EXPECT_FALSE(panel.mask().contains(QPoint(41, 21)));  // the rounded corner is cut away
+
+    QWidget loose;  // outside a panel there is nothing to cut
+    FloatingPanel::declareContentShape(loose, overlay::roundedRect(QRectF(0, 0, 10, 10), 2));
+    EXPECT_TRUE(loose.mask().isEmpty());
 }
 
 TEST_F(PanelFixture, ToastPanelLetsClicksThroughAndSitsAboveTheOverlay)

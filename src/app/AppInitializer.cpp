@@ -5,6 +5,7 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/Logging.h"
+#include "overlay/PermissionAlertModel.h"
 #include "platform/Accessibility.h"
 #include "platform/MicrophoneAccess.h"
 #include "platform/NotificationCenter.h"
@@ -148,10 +149,10 @@ void AppInitializer::postPermissionAlert(PermissionStatus status)
 {
     if (status.hasMicrophone && status.hasAccessibility)
         return;
-    const QString type = !status.hasMicrophone && !status.hasAccessibility ? QStringLiteral("both")
-                         : !status.hasMicrophone                         ? QStringLiteral("microphone")
-                                                                         : QStringLiteral("accessibility");
-    post(notifications::showPermissionAlert, {{QStringLiteral("type"), type}});
+    const PermissionType type = !status.hasMicrophone && !status.hasAccessibility ? PermissionType::Both
+                                : !status.hasMicrophone                         ? PermissionType::Microphone
+                                                                                : PermissionType::Accessibility;
+    post(notifications::showPermissionAlert, {{QStringLiteral("type"), rawValue(type)}});
 }
 
 void AppInitializer::post(const char* name, const QVariantMap& userInfo)

@@ -11,6 +11,7 @@
 #include "core/Uuid.h"
 #include "dictation/PresetManager.h"
 #include "dictation/TranscriptionCoordinator.h"
+#include "overlay/PermissionAlertModel.h"
 #include "shortcuts/ShortcutManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -209,19 +210,15 @@ void ShellController::respond(const platform::UserNotification& notification)
 
 std::pair<QString, QString> ShellController::permissionAlertText(const QString& type)
 {
-    const QString microphoneHint = QStringLiteral("No microphone was found: connect one, or check the sound settings.");
-    const QString accessibilityHint =
-        QStringLiteral("Global shortcuts and pasting need an X11 session with the XTEST extension.");
-    if (type == QStringLiteral("microphone"))
-        return {QStringLiteral("Microphone Access Required"),
-                QStringLiteral("Ondral needs microphone access to record and transcribe your voice. ") + microphoneHint};
-    if (type == QStringLiteral("accessibility"))
-        return {QStringLiteral("Accessibility Permission Required"),
-                QStringLiteral("Ondral needs accessibility permissions to register global keyboard shortcuts. ") +
-                    accessibilityHint};
-    return {QStringLiteral("Permissions Required"),
-            QStringLiteral("Ondral needs permissions to function properly. ") + microphoneHint + QLatin1Char(' ') +
-                accessibilityHint};
+    // The permission alert's own title and explanation, and what to do on this desktop.
+    const PermissionType permission = permissionTypeFromRawValue(type).value_or(PermissionType::Both);
+    const PermissionAlertModel::Texts alert = PermissionAlertModel::texts(permission);
+    QStringList hints;
+    if (permission != PermissionType::Accessibility)
+        hints << QStringLiteral("No microphone was found: connect one, or check the sound settings.");
+    if (permission != PermissionType::Microphone)
+        hints << QStringLiteral("Global shortcuts and pasting need an X11 session with the XTEST extension.");
+    return {alert.title, alert.explanation + QLatin1Char(' ') + hints.join(QLatin1Char(' '))};
 }
 
 void ShellController::notifyUser(const QString& title, const QString& body)

@@ -245,6 +245,14 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     EXPECT_TRUE(userNotifications.added[1].body.startsWith("Ondral needs microphone access"));
     EXPECT_EQ(userNotifications.added[2].title, "Accessibility Permission Required");
     EXPECT_EQ(userNotifications.added[3].title, "Permissions Required");
+    // Each body says what to do here about the permissions of its type, and only those.
+    const auto hints = [&](std::size_t i) {
+        const QString& body = userNotifications.added[i].body;
+        return std::pair(body.contains("sound settings"), body.contains("X11 session"));
+    };
+    EXPECT_EQ(hints(1), std::pair(true, false));
+    EXPECT_EQ(hints(2), std::pair(false, true));
+    EXPECT_EQ(hints(3), std::pair(true, true));
     EXPECT_NE(userNotifications.added[0].identifier, userNotifications.added[1].identifier);
 }
 

@@ -102,10 +102,7 @@ void ShellController::launch()
     updateActivationPolicy();
     if (compactAlwaysVisible())
         showTranscriptionWindow();
-    services_.scheduler.after(kSettingsRestyleDelay, [self] {
-        if (self)
-            SettingsWindowStyle::applyToAll();
-    });
+    restyleSettingsWindowLater();
 }
 
 void ShellController::observe(const char* name, std::function<void(const QVariantMap&)> handler)
@@ -181,8 +178,12 @@ void ShellController::openSettings(const QString& section)
 {
     if (windows_.settings)
         windows_.settings->show(section);
-    QPointer<ShellController> self(this);
-    services_.scheduler.after(kSettingsRestyleDelay, [self] {
+    restyleSettingsWindowLater();
+}
+
+void ShellController::restyleSettingsWindowLater()
+{
+    services_.scheduler.after(kSettingsRestyleDelay, [self = QPointer<ShellController>(this)] {
         if (self)
             SettingsWindowStyle::applyToAll();
     });

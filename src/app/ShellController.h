@@ -81,6 +81,8 @@ private:
     void observe(const char* name, std::function<void(const QVariantMap&)> handler);
     void notifyUser(const QString& title, const QString& body);
     bool compactAlwaysVisible() const;
+    // Frames the settings window kSettingsRestyleDelay from now.
+    void restyleSettingsWindowLater();
     void syncToggleShortcut();
 
     AppModel& model_;

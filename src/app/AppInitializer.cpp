@@ -136,8 +136,7 @@ void AppInitializer::finishStartup()
     const AppSettings& settings = model_.settings();
     if (!settings.onboardingCompleted())
         return;
-    if (interfaceStyleFromStored(settings.interfaceStyle()) == InterfaceStyle::Compact &&
-        settings.alwaysVisibleInCompact()) {
+    if (settings.compactWindowAlwaysVisible()) {
         after(kTranscriptionWindowDelay, [this] { post(notifications::openTranscriptionWindow); });
         return;
     }

@@ -100,7 +100,7 @@ void ShellController::launch()
     });
 
     updateActivationPolicy();
-    if (compactAlwaysVisible())
+    if (model_.settings().compactWindowAlwaysVisible())
         showTranscriptionWindow();
     restyleSettingsWindowLater();
 }
@@ -128,13 +128,6 @@ void ShellController::syncToggleShortcut()
                                                        TranscriptionState::Kind::Recording);
 }
 
-bool ShellController::compactAlwaysVisible() const
-{
-    const AppSettings& settings = model_.settings();
-    return interfaceStyleFromStored(settings.interfaceStyle()) == InterfaceStyle::Compact &&
-           settings.alwaysVisibleInCompact();
-}
-
 void ShellController::showTranscriptionWindow()
 {
     if (!windows_.transcription)
@@ -145,7 +138,7 @@ void ShellController::showTranscriptionWindow()
 
 void ShellController::hideTranscriptionWindow()
 {
-    if (!windows_.transcription || compactAlwaysVisible())
+    if (!windows_.transcription || model_.settings().compactWindowAlwaysVisible())
         return;
     windows_.transcription->close();
 }
@@ -155,7 +148,8 @@ void ShellController::handleInterfaceStyleChange()
     if (!windows_.transcription || !windows_.transcription->isOpen())
         return;
     windows_.transcription->close();
-    if (model_.transcription().state().kind() == TranscriptionState::Kind::Recording || compactAlwaysVisible())
+    if (model_.transcription().state().kind() == TranscriptionState::Kind::Recording ||
+        model_.settings().compactWindowAlwaysVisible())
         showTranscriptionWindow();
 }
 

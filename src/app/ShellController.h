@@ -80,7 +80,6 @@ private:
     void later(std::function<void()> work);
     void observe(const char* name, std::function<void(const QVariantMap&)> handler);
     void notifyUser(const QString& title, const QString& body);
-    bool compactAlwaysVisible() const;
     // Frames the settings window kSettingsRestyleDelay from now.
     void restyleSettingsWindowLater();
     void syncToggleShortcut();

@@ -193,6 +193,11 @@ void AppSettings::setSelectedLanguage(TranscriptionLanguage language)
     setTranscriptionLanguage(code(language));
 }
 
+bool AppSettings::compactWindowAlwaysVisible() const
+{
+    return interfaceStyleFromStored(interfaceStyle_) == InterfaceStyle::Compact && alwaysVisibleInCompact_;
+}
+
 QVariantMap AppSettings::registeredDefaultValues()
 {
     QVariantMap values;

@@ -123,6 +123,9 @@ public:
     // The stored language code as a language; unknown codes read as auto.
     TranscriptionLanguage selectedLanguage() const;
     void setSelectedLanguage(TranscriptionLanguage language);
+    // Whether the floating transcription window stays on screen between
+    // dictations: the compact style with "Always Visible" on.
+    bool compactWindowAlwaysVisible() const;
 
     // Registers the defaults of the settings marked registered.
     void registerDefaults();

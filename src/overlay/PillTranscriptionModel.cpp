@@ -1,7 +1,6 @@
 #include "overlay/PillTranscriptionModel.h"
 
 #include "core/AppSettings.h"
-#include "core/InterfaceStyle.h"
 #include "overlay/TranscriptionService.h"
 #include "shortcuts/ShortcutManager.h"
 
@@ -78,9 +77,7 @@ void PillTranscriptionModel::handleStateChange()
     if (now.isInProgress())
         hide_.cancel();  // a new dictation: the last one's close no longer applies
     if (now.kind() == TranscriptionState::Kind::Completed) {
-        const bool staysVisible = interfaceStyleFromStored(environment_.settings.interfaceStyle()) == InterfaceStyle::Compact &&
-                                  environment_.settings.alwaysVisibleInCompact();
-        if (!staysVisible)
+        if (!environment_.settings.compactWindowAlwaysVisible())
             hide_.schedule(kHideAfterCompleted);
     }
     emit changed();

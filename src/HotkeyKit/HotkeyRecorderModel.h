@@ -40,7 +40,8 @@ public:
 
     static constexpr std::chrono::milliseconds timeout{30'000};
     // The modifiers a recording keeps: shift, control, option, command.
-    static constexpr std::uint64_t recordedModifierMask = 0x1E0000;
+    static constexpr std::uint64_t recordedModifierMask =
+        EventModifierFlags::shift | EventModifierFlags::control | EventModifierFlags::option | EventModifierFlags::command;
     static constexpr std::uint16_t escapeKeyCode = 53;
 
     HotkeyRecorderModel(Getter hotkey, Setter setHotkey, QString placeholder, bool isEnabled = true,

@@ -1,5 +1,6 @@
 #include "HotkeyKit/KeyDisplayViews.h"
 
+#include "HotkeyKit/HotkeyRecorderModel.h"
 #include "HotkeyKit/ViewColors.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,13 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal opac
     }
     painter.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity / (layers + 1))));
     painter.drawRoundedRect(rect.translated(offset), kCornerRadius, kCornerRadius);
+}
+
+// While recording with a modifier held, the display shows the held
+// modifiers and a "+" instead of the bound hot key.
+bool showsHeldModifiers(bool isRecording, EventModifierFlags held)
+{
+    return isRecording && (held.rawValue & HotkeyRecorderModel::recordedModifierMask) != 0;
 }
 
 QString symbolLabel(KeyCode key)
@@ -213,7 +221,7 @@ std::vector<KeyInfo> PhysicalKeysDisplay::keys(Labels labels, const std::optiona
         }
         return caps;
     };
-    if (isRecording && (recordingModifiers.rawValue & 0x1E0000) != 0)
+    if (showsHeldModifiers(isRecording, recordingModifiers))
         return modifierKeys(recordingModifiers);
     if (!hotkey)
         return {};
@@ -245,7 +253,7 @@ std::vector<KeyboardKeyView*> PhysicalKeysDisplay::keyViews() const
 void PhysicalKeysDisplay::rebuild()
 {
     const std::vector<KeyInfo> caps = keys(labels_, hotkey_, isRecording_, recordingModifiers_);
-    const bool showsPlus = isRecording_ && (recordingModifiers_.rawValue & 0x1E0000) != 0;
+    const bool showsPlus = showsHeldModifiers(isRecording_, recordingModifiers_);
     if (!caps.empty() && caps == shownCaps_ && showsPlus == (plus_ != nullptr)) {
         // The same caps: they only sink or rise.
         for (KeyboardKeyView* view : keyViews())

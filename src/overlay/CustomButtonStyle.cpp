@@ -3,6 +3,8 @@
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
 
+#include "SettingsKitUI/SettingsControl.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -11,17 +13,6 @@
 #include <cmath>
 
 namespace ondral {
-
-namespace {
-
-QColor mix(const QColor& from, const QColor& to, qreal t)
-{
-    auto lerp = [t](float a, float b) { return a + static_cast<float>(t) * (b - a); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
-}  // namespace
 
 QColor CustomButtonStyle::fill(bool pressed) const
 {
@@ -37,7 +28,7 @@ QColor CustomButtonStyle::fill(bool pressed) const
 
 QColor CustomButtonStyle::fillAt(qreal pressedProgress) const
 {
-    return mix(fill(false), fill(true), std::clamp(pressedProgress, 0.0, 1.0));
+    return SettingsKitUI::mix(fill(false), fill(true), pressedProgress);
 }
 
 qreal CustomButtonStyle::scaleAt(qreal pressedProgress)
@@ -54,7 +45,7 @@ QColor DestructiveButtonStyle::fill(bool pressed)
 
 QColor DestructiveButtonStyle::fillAt(qreal pressedProgress)
 {
-    return mix(fill(false), fill(true), std::clamp(pressedProgress, 0.0, 1.0));
+    return SettingsKitUI::mix(fill(false), fill(true), pressedProgress);
 }
 
 QColor DestructiveButtonStyle::border()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -26,6 +27,17 @@ struct MdCtxFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// Reading a key leaves OpenSSL's error queue for this thread behind, which it
+// frees only when the thread ends. The verification runs on a pool thread that
+// may end after OpenSSL's own clean-up at exit, and the queue would be lost:
+// free it when done (the next call makes a new one).
+struct ThreadStateRelease {
+    ThreadStateRelease() = default;
+    ThreadStateRelease(const ThreadStateRelease&) = delete;
+    ThreadStateRelease& operator=(const ThreadStateRelease&) = delete;
+    ~ThreadStateRelease() { OPENSSL_thread_stop(); }
+};
+
 std::unique_ptr<EVP_PKEY, PkeyFree> readPublicKey(const QString& pem)
 {
     const QByteArray text = pem.toUtf8();
@@ -42,6 +54,7 @@ std::unique_ptr<EVP_PKEY, PkeyFree> readPublicKey(const QString& pem)
 
 void verifyPackageSignature(const QString& filePath, const QString& signatureBase64, const QString& publicKeyPem)
 {
+    const ThreadStateRelease release;
     const auto key = readPublicKey(publicKeyPem);
 
     const auto decoded =

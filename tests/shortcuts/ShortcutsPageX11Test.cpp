@@ -106,13 +106,18 @@ TEST(ShortcutsPageX11Test, ARecordedCombinationStartsARecording)
     ASSERT_TRUE(test::waitUntil([&] { return !recorder->model().isRecording(); }, 5s)) << "the recorder got no key";
     EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Shift+Cmd+R"));
     EXPECT_EQ(starts, 1) << "a combination being recorded runs no action";
+    // The refresh this recording queued must be over before the next one is
+    // awaited: under load it can run after the next recording has begun.
+    const QString refreshed = QStringLiteral("✅ Shortcuts refreshed after settings change");
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains(refreshed); }, 5s));
 
     // A new combination: it starts a recording, the old one does nothing.
     lines.clear();
     QTest::mouseClick(recorder, Qt::LeftButton);
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
     ASSERT_TRUE(test::waitUntil([&] { return settings.recordShortcut() == QStringLiteral("Ctrl+Option+T"); }, 5s));
-    ASSERT_TRUE(test::waitUntil([&] { return lines.contains("✅ Shortcuts refreshed after settings change"); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains(refreshed); }, 5s));
+    ASSERT_TRUE(lines.contains(QStringLiteral("✅ Registered recording toggle: Ctrl+Option+T"))) << lines.join('\n').toStdString();
     keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
     ASSERT_TRUE(test::waitUntil([&] { return starts == 2; }, 5s)) << "the recorded Ctrl+Alt+T did not start a recording";

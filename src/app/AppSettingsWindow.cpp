@@ -1,6 +1,7 @@
 #include "app/AppSettingsWindow.h"
 
 #include "app/AppModel.h"
+#include "overlay/ToastContainer.h"
 #include "platform/Clock.h"
 #include "presets/PresetsSettingsSection.h"
 #include "settings/SettingsSections.h"
@@ -11,7 +12,8 @@
 namespace ondral {
 
 AppSettingsWindow::AppSettingsWindow(AppModel& model, Services services)
-    : reset_({model.settings(), model.presetManager(), model.audioDeviceManager(), model.shortcutManager(),
+    : toasts_(services.toasts),
+      reset_({model.settings(), model.presetManager(), model.audioDeviceManager(), model.shortcutManager(),
               services.notifications}),
       builder_({model.settings(), model.audioDeviceManager(), reset_, services.notifications, services.scheduler,
                 services.urls, std::move(services.about)}),
@@ -28,6 +30,15 @@ AppSettingsWindow::AppSettingsWindow(AppModel& model, Services services)
     builder_.providePage(SettingsSectionID::presets, [&model, &scheduler = services.scheduler] {
         return new PresetsSettingsSection(model.presetManager(), platform::Clock::system(), scheduler);
     });
+}
+
+void AppSettingsWindow::show(const QString& section)
+{
+    controller_.show(section);
+    // A window made anew gets its own toast layer; an open one keeps the one it has.
+    SettingsView* view = controller_.view();
+    if (view && !view->findChild<ToastContainer*>(QString(), Qt::FindDirectChildrenOnly))
+        ToastModifier::apply(*view, toasts_);
 }
 
 }  // namespace ondral

@@ -7,10 +7,12 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/FutureWatch.h"
+#include "core/Uuid.h"
 #include "dictation/PresetManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/SharedApplication.h"
+#include "platform/UserNotificationCenter.h"
 #include "shortcuts/ShortcutManager.h"
 
 namespace ondral {
@@ -82,6 +84,9 @@ void MenuController::trigger(MenuAction action, const QString& argument)
     case MenuAction::StartRecording:
         QMetaObject::invokeMethod(this, &MenuController::startRecording, Qt::QueuedConnection);
         return;
+    case MenuAction::StopRecording:
+        QMetaObject::invokeMethod(this, &MenuController::stopRecording, Qt::QueuedConnection);
+        return;
     case MenuAction::SelectPreset:
         if (const std::optional<TranscriptionPreset> preset = transcriptionPresetFromRawValue(argument)) {
             presets.selectPreset(*preset);
@@ -128,7 +133,7 @@ void MenuController::trigger(MenuAction action, const QString& argument)
             updates->checkForUpdates(false);
         return;
     case MenuAction::TestShortcuts:
-        shortcuts.testShortcuts();
+        testShortcuts();
         return;
     case MenuAction::About:
         services_.application.orderFrontAboutPanel();
@@ -148,6 +153,37 @@ void MenuController::startRecording()
         ShellController::succeeded(started, QStringLiteral("Starting a dictation from the menu"));
         shell_.showTranscriptionWindow();
     });
+}
+
+void MenuController::stopRecording()
+{
+    // The shell keeps the toggle's flag in step with the coordinator's state.
+    whenEnded(model_.transcription().stopRecording(), this, [](const QFuture<void>& stopped) {
+        ShellController::succeeded(stopped, QStringLiteral("Finishing a dictation from the menu"));
+    });
+}
+
+void MenuController::testShortcuts()
+{
+    ShortcutManager& shortcuts = model_.shortcutManager();
+    QString title;
+    QString body;
+    if (shortcuts.testShortcuts()) {
+        title = QStringLiteral("Global shortcuts work");
+        body = QStringLiteral("Ondral's keyboard shortcuts are registered and answer in every application.");
+    } else if (!shortcuts.hasAccessibilityPermissions()) {
+        std::tie(title, body) = ShellController::permissionAlertText(QStringLiteral("accessibility"));
+    } else {
+        title = QStringLiteral("Global shortcuts are not active");
+        if (const std::optional<ShortcutError>& error = shortcuts.lastError()) {
+            body = error->errorDescription();
+            if (!body.endsWith(QLatin1Char('.')))
+                body += QLatin1Char('.');
+            body += QLatin1Char(' ');
+        }
+        body += QStringLiteral("Choose other shortcuts on the Shortcuts page of Ondral's settings.");
+    }
+    services_.userNotifications.add({newUuidString(), title, body});
 }
 
 }  // namespace ondral

@@ -8,6 +8,7 @@ namespace ondral::platform {
 class NotificationCenter;
 class Pasteboard;
 class SharedApplication;
+class UserNotificationCenter;
 }  // namespace ondral::platform
 
 namespace ondral {
@@ -24,6 +25,7 @@ public:
         platform::Pasteboard& pasteboard;
         platform::SharedApplication& application;
         platform::NotificationCenter& notifications;
+        platform::UserNotificationCenter& userNotifications;
     };
 
     // `canOpenPreferences`: whether a settings window exists to open.
@@ -45,6 +47,9 @@ signals:
 
 private:
     void startRecording();
+    void stopRecording();
+    // Tests the shortcuts and tells the user the outcome by a desktop notification.
+    void testShortcuts();
 
     AppModel& model_;
     ShellController& shell_;

@@ -91,6 +91,8 @@ MenuItems buildMenu(const MenuState& state)
                          .title = stateText(state.state),
                          .tint = MenuItem::Tint::Secondary,
                          .dot = stateColor(state.state)};
+        if (state.state == TranscriptionState::Kind::Recording)
+            rows << action(QStringLiteral("Stop Recording"), MenuAction::StopRecording);
     } else {
         rows << action(QStringLiteral("Start Recording"), MenuAction::StartRecording, QStringLiteral("Shift+Meta+R"));
     }

@@ -19,6 +19,7 @@ enum class MenuAction {
     None,
     CopyLastTranscription,  // the whole last transcription to the clipboard
     StartRecording,
+    StopRecording,
     SelectPreset,           // argument: the built-in preset's raw value
     SelectCustomPreset,     // argument: the custom preset's id
     SelectAudioDevice,      // argument: the device's id

@@ -9,6 +9,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QRegularExpression>
+#include <QStyleOptionMenuItem>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -73,13 +76,64 @@ QIcon dotIcon(const QColor& color)
     return icon;
 }
 
+// Marks a checked row that shows an icon with a check mark at its end, in
+// the row's text colour. The usual styles mark such a row only by a sunken
+// frame behind its icon, which hardly shows, least of all in a dark menu.
+class TrayMenuStyle final : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || !marksAtTheEnd(*item)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem unmarked = *item;
+        unmarked.checked = false;
+        QProxyStyle::drawControl(element, &unmarked, painter, widget);
+        if (!item->checked)
+            return;
+        const bool selected = (item->state & State_Selected) && (item->state & State_Enabled);
+        const QColor color = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const int side = markSide(option, widget);
+        const QRect mark(item->rect.right() - kMarkMargin - side, item->rect.center().y() - side / 2, side, side);
+        platform::SymbolIcons::paint(*painter, visualRect(item->direction, item->rect, mark),
+                                     QStringLiteral("checkmark"), color);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item && marksAtTheEnd(*item))
+            result.rwidth() += markSide(option, widget) + kMarkMargin;
+        return result;
+    }
+
+private:
+    static constexpr int kMarkMargin = 8;
+
+    static bool marksAtTheEnd(const QStyleOptionMenuItem& item)
+    {
+        return item.menuItemType == QStyleOptionMenuItem::Normal &&
+               item.checkType != QStyleOptionMenuItem::NotCheckable && !item.icon.isNull();
+    }
+    int markSide(const QStyleOption* option, const QWidget* widget) const
+    {
+        return pixelMetric(PM_SmallIconSize, option, widget);
+    }
+};
+
 }  // namespace
 
 TrayView::TrayView(MenuController& controller, Services services, QString noTrayHint, QObject* parent)
     : QObject(parent), controller_(controller), services_(std::move(services)), noTrayHint_(std::move(noTrayHint)),
-      menu_(std::make_unique<QMenu>())
+      menuStyle_(std::make_unique<TrayMenuStyle>()), menu_(std::make_unique<QMenu>())
 {
     menu_->setObjectName(QStringLiteral("trayMenu"));
+    menu_->setStyle(menuStyle_.get());
     menu_->setToolTipsVisible(true);
     connect(&controller_, &MenuController::changed, this, &TrayView::rebuild);
     // Also when it opens, in case a change slipped by.
@@ -146,18 +200,42 @@ void TrayView::rebuild()
         icon_->setIcon(trayIcon(symbol));
     }
     MenuItems items = controller_.items();
-    if (items == shown_)
-        return;
-    if (!refillSubmenus(items)) {
-        // The old submenus go too; one may be sending the change that led here.
-        for (QAction* action : menu_->actions()) {
-            if (QMenu* submenu = action->menu())
-                submenu->deleteLater();
+    if (items != shown_) {
+        if (!refillSubmenus(items)) {
+            // The old submenus go too; one may be sending the change that led here.
+            for (QAction* action : menu_->actions()) {
+                if (QMenu* submenu = action->menu())
+                    submenu->deleteLater();
+            }
+            menu_->clear();
+            fill(*menu_, items);
         }
-        menu_->clear();
-        fill(*menu_, items);
+        shown_ = std::move(items);
     }
-    shown_ = std::move(items);
+    applyChecks(*menu_, shown_);
+}
+
+void TrayView::applyChecks(QMenu& menu, const MenuItems& items)
+{
+    const QList<QAction*> actions = menu.actions();
+    for (std::size_t i = 0; i < items.size() && i < static_cast<std::size_t>(actions.size()); ++i) {
+        QAction* action = actions.at(static_cast<qsizetype>(i));
+        if (QMenu* submenu = action->menu())
+            applyChecks(*submenu, items[i].items);
+        else if (items[i].checkable)
+            action->setChecked(items[i].checked);
+    }
+}
+
+QString TrayView::menuText(const QString& title)
+{
+    // A run of line breaks and the blanks around it; \v is any vertical space.
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*\\v\\s*"));
+    QString text = title.trimmed();
+    text.replace(lineBreaks, QStringLiteral(" \u21B5 "));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
 }
 
 bool TrayView::refillSubmenus(const MenuItems& items)
@@ -191,7 +269,8 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
             menu.addSeparator();
             continue;
         case MenuItem::Kind::Submenu: {
-            QMenu* submenu = menu.addMenu(item.title);
+            QMenu* submenu = menu.addMenu(menuText(item.title));
+            submenu->setStyle(menuStyle_.get());
             submenu->setToolTipsVisible(true);
             fill(*submenu, item.items);
             if (item.action != MenuAction::None) {
@@ -202,7 +281,7 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
         }
         case MenuItem::Kind::Caption:
         case MenuItem::Kind::Status: {
-            QAction* line = menu.addAction(item.title);
+            QAction* line = menu.addAction(menuText(item.title));
             line->setEnabled(false);
             if (item.kind == MenuItem::Kind::Status)
                 line->setIcon(dotIcon(item.dot));
@@ -211,7 +290,7 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
         case MenuItem::Kind::Action:
             break;
         }
-        QAction* action = menu.addAction(item.title);
+        QAction* action = menu.addAction(menuText(item.title));
         if (!item.symbol.isEmpty())
             action->setIcon(platform::SymbolIcons::icon(item.symbol, iconColor));
         if (!item.shortcut.isEmpty()) {
@@ -228,8 +307,10 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
             font.setBold(true);
             action->setFont(font);
         }
-        connect(action, &QAction::triggered, this,
-                [this, what = item.action, argument = item.argument] { controller_.trigger(what, argument); });
+        connect(action, &QAction::triggered, this, [this, what = item.action, argument = item.argument] {
+            controller_.trigger(what, argument);
+            rebuild();  // when the choice changed nothing, the row's own flip of its mark is undone here
+        });
     }
 }
 

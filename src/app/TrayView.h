@@ -11,6 +11,7 @@
 #include <memory>
 
 class QMenu;
+class QStyle;
 class QSystemTrayIcon;
 
 namespace ondral::platform {
@@ -63,18 +64,27 @@ public:
     // Qt's own test: a StatusNotifier host or an XEmbed tray.
     static bool systemTrayAvailable();
 
+    // A row's title as a menu shows it: "&" is kept (not taken for a
+    // keyboard accelerator), and line breaks and tabs, which a menu row
+    // cannot show, become a visible separator and a space.
+    static QString menuText(const QString& title);
+
 private:
     void rebuild();
     // Refills the submenus whose rows differ from those shown, when nothing
     // else differs; false when the whole menu must be made anew.
     bool refillSubmenus(const MenuItems& items);
     void fill(QMenu& menu, const MenuItems& items);
+    // Sets each checkable row's mark from `items`: a row flips its own mark
+    // when chosen, also when the choice changes nothing in the model.
+    static void applyChecks(QMenu& menu, const MenuItems& items);
     void showIcon();
     void retry();
 
     MenuController& controller_;
     Services services_;
     const QString noTrayHint_;
+    std::unique_ptr<QStyle> menuStyle_;  // outlives the menus that use it
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     MenuItems shown_;

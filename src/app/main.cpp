@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                                                                         application, notifications, model->presetManager()});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, &onboarding);
     const bool canOpenSettings = true;
-    MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications}, canOpenSettings);
+    MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications, userNotifications}, canOpenSettings);
     TrayView tray(menu, {scheduler, userNotifications, &TrayView::systemTrayAvailable}, noTrayHint(canOpenSettings));
 
     QObject::connect(&instance, &ApplicationInstance::requested, &shell, [&](ApplicationInstance::Request request) {

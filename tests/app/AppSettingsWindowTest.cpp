@@ -4,6 +4,8 @@
 
 #include "app/SettingsWindowStyle.h"
 #include "core/AppNotifications.h"
+#include "overlay/ToastContainer.h"
+#include "overlay/ToastView.h"
 #include "presets/PresetsPageModel.h"
 #include "presets/PresetsSettingsSection.h"
 #include "shortcuts/ShortcutsSettingsSection.h"
@@ -11,9 +13,13 @@
 
 #include "app/AppFixture.h"
 #include "support/EventLoop.h"
+#include "support/Gallery.h"
 
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/SettingsView.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +38,8 @@ protected:
     platform::fake::FakeSharedApplication application;
     platform::fake::RecordingUserNotificationCenter userNotifications;
     platform::fake::RecordingURLOpener urls;
-    AppSettingsWindow settingsWindow{model, {services.notifications, services.scheduler, urls, {}}};
+    ToastManager toasts;
+    AppSettingsWindow settingsWindow{model, {services.notifications, services.scheduler, urls, {}, nullptr, toasts}};
     ShellController shell{model,
                           {services.notifications, services.scheduler, application, userNotifications, urls},
                           {nullptr, nullptr, &settingsWindow}};
@@ -65,6 +72,42 @@ TEST_F(AppSettingsWindowTest, OpeningTwiceRaisesTheOneWindowAtTheSectionAskedFor
     auto* presets = qobject_cast<PresetsSettingsSection*>(settingsWindow.controller().view()->sections()->currentPage());
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(&presets->model().manager(), &model.presetManager());
+}
+
+TEST_F(AppSettingsWindowTest, ToastsShowOverTheWindowsContent)
+{
+    shell.openSettings();
+    SettingsView* view = settingsWindow.controller().view();
+    ASSERT_NE(view, nullptr);
+    auto* layer = view->findChild<ToastContainer*>();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->geometry(), view->rect());
+
+    Toast saved;
+    saved.message = QStringLiteral("Vocabulary synced");
+    saved.type = Toast::ToastType::Success;
+    toasts.setToasts({saved});
+    ASSERT_EQ(layer->toastViews().size(), 1);
+    ToastView* card = layer->toastViews().first();
+    QSignalSpy moved(card, &ToastView::displacementChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moved.isEmpty() && card->displacement().isNull(); }, 5000))
+        << "slid in";
+    EXPECT_EQ(card->mapTo(view, card->cardRect().topLeft()).y(), 20);
+    const QPoint middle = card->mapTo(view, card->cardRect().center());
+    QWidget* hit = view->childAt(middle);
+    EXPECT_TRUE(hit == card || card->isAncestorOf(hit)) << "above the page";
+    EXPECT_NEAR(middle.x(), view->width() / 2, 1) << "centred";
+    test::renderForGallery(*settingsWindow.controller().window(), QStringLiteral("app-settings-toast"));
+
+    // Brought forward again: still one layer. Closed and opened anew: a layer again.
+    shell.openSettings();
+    EXPECT_EQ(view->findChildren<ToastContainer*>().size(), 1);
+    settingsWindow.controller().window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(settingsWindow.controller().window(), nullptr);
+    shell.openSettings();
+    ASSERT_NE(settingsWindow.controller().view(), nullptr);
+    EXPECT_NE(settingsWindow.controller().view()->findChild<ToastContainer*>(), nullptr);
 }
 
 }  // namespace

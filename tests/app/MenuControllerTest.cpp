@@ -12,8 +12,10 @@
 #include "support/EventLoop.h"
 #include "support/Gallery.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QSignalSpy>
 
@@ -34,9 +36,28 @@ public:
     }
 
     platform::fake::FakePasteboard pasteboard;
-    MenuController controller{model, shell, {pasteboard, application, services.notifications}, true};
+    MenuController controller{model, shell, {pasteboard, application, services.notifications, userNotifications}, true};
     int presetChanges = 0;
 };
+
+// The submenu of the tray menu whose title starts with `prefix`.
+QMenu* submenu(const QMenu& menu, const QString& prefix)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->menu() && action->menu()->title().startsWith(prefix))
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QAction* row(const QMenu& menu, const QString& shownText)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->iconText() == shownText)
+            return action;
+    }
+    return nullptr;
+}
 
 TEST_F(MenuTest, SaysWhenAnythingTheMenuShowsHasChanged)
 {
@@ -86,6 +107,55 @@ TEST_F(MenuTest, StartingFromTheMenuShowsTheOverlayAndKeepsTheToggleInStep)
     EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Failed);
     EXPECT_FALSE(services.shortcuts.isRecordingShortcutActive());
     EXPECT_EQ(windows.calls, (QStringList{"open hud", "close", "open hud"}));
+}
+
+TEST_F(MenuTest, StoppingFromTheMenuFinishesTheDictationAndKeepsTheToggleInStep)
+{
+    controller.trigger(MenuAction::StartRecording);
+    test::runLaterTurns();
+    ASSERT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+    services.engine->text = "Stopped from the menu.";
+
+    controller.trigger(MenuAction::StopRecording);
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording) << "stopped on a later turn";
+    ASSERT_TRUE(test::waitUntil([&] { return !model.transcription().lastTranscription().isEmpty(); }));
+    EXPECT_EQ(model.transcription().lastTranscription(), "Stopped from the menu. (corrected)");
+    EXPECT_FALSE(services.shortcuts.isRecordingShortcutActive()) << "the toggle's next press starts a new dictation";
+}
+
+// The user hears of the outcome, with what to do when the shortcuts do not work.
+TEST_F(MenuTest, TestingTheShortcutsTellsTheOutcome)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString title;
+        QString bodyPart;
+    } cases[] = {
+        {"a hot key refused",
+         [&] {
+             services.appSettings.setEnablePushToTalk(true);  // the default push-to-talk is held already
+             services.shortcuts.recheckPermissions();
+         },
+         "Global shortcuts are not active", "Shortcuts page"},
+        {"all registered",
+         [&] {
+             services.appSettings.setEnablePushToTalk(false);
+             services.shortcuts.recheckPermissions();
+         },
+         "Global shortcuts work", "registered"},
+        {"no permission", [&] { services.accessibility.trusted = false; },
+         ShellController::permissionAlertText("accessibility").first, "XTEST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        userNotifications.added.clear();
+        controller.trigger(MenuAction::TestShortcuts);
+        ASSERT_EQ(userNotifications.added.size(), 1u);
+        EXPECT_EQ(userNotifications.added[0].title, c.title);
+        EXPECT_TRUE(userNotifications.added[0].body.contains(c.bodyPart)) << userNotifications.added[0].body.toStdString();
+    }
 }
 
 TEST_F(MenuTest, RowsDoWhatTheySay)
@@ -196,18 +266,136 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     test::renderForGallery(tray.menu(), QStringLiteral("app-tray-menu-recording"));
 }
 
+// A checkable row flips its own mark when chosen; choosing the row that is
+// already active changes nothing in the model, yet its mark must stay.
+TEST_F(MenuTest, ChoosingTheActiveRowKeepsItsMark)
+{
+    TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
+    const struct {
+        const char* submenu;
+        const char* activeRow;
+    } cases[] = {{"Preset:", "None"}, {"Audio Input:", "System Default"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.submenu);
+        QMenu* menu = submenu(tray.menu(), c.submenu);
+        ASSERT_NE(menu, nullptr);
+        QAction* active = row(*menu, c.activeRow);
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(active->isChecked());
+        const int changes = presetChanges;
+        active->trigger();
+        EXPECT_TRUE(active->isChecked());
+        EXPECT_EQ(std::count_if(menu->actions().cbegin(), menu->actions().cend(),
+                                [](const QAction* action) { return action->isChecked(); }),
+                  1);
+        if (QString(c.submenu) == "Preset:") {
+            EXPECT_EQ(presetChanges, changes + 1) << "the choice is announced all the same";
+        }
+
+        // Opening the menu again shows the model's choice.
+        tray.menu().popup(QPoint(10, 10));
+        EXPECT_TRUE(row(*submenu(tray.menu(), c.submenu), c.activeRow)->isChecked());
+        tray.menu().hide();
+    }
+}
+
+// Names from outside keep their "&" (no keyboard accelerator is made of it),
+// and a transcription of several lines shows on one line.
+TEST_F(MenuTest, RowsShowOutsideTitlesAsTheyAre)
+{
+    const QUuid customId("{11111111-1111-1111-1111-111111111111}");
+    services.presets.addCustomPreset(
+        {customId, "R&D", "star", std::nullopt, "Short.", QDateTime::fromSecsSinceEpoch(0), std::nullopt, true});
+    services.presets.selectCustomPreset(*services.presets.customPreset(customId));
+    services.devices.script({{"alsa_input.usb", "Mic & Line"}}, std::nullopt);
+    services.deviceManager.refreshDevices();
+    services.deviceManager.selectDevice(services.deviceManager.availableDevices().last());
+    model.transcription().startRecording();
+    test::runLaterTurns();
+    services.engine->text = "Tom & Jerry\n\nsecond\tline";
+    model.transcription().stopRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.transcription().lastTranscription().isEmpty(); }));
+
+    TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
+    QMenu* presets = submenu(tray.menu(), "Preset:");
+    QMenu* audio = submenu(tray.menu(), "Audio Input:");
+    ASSERT_TRUE(presets && audio);
+    const struct {
+        QAction* action;
+        QString shown;
+    } cases[] = {
+        {presets->menuAction(), "Preset: R&D"},
+        {presets->actions().last(), "R&D"},
+        {audio->menuAction(), "Audio Input: Mic & Line"},
+        {audio->actions().last(), "Mic & Line"},
+        {tray.menu().actions().at(1), "Tom & Jerry \u21B5 second line (corrected)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr);
+        EXPECT_EQ(c.action->iconText(), c.shown) << c.action->text().toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(c.action->text()).isEmpty()) << c.action->text().toStdString();
+    }
+    EXPECT_EQ(TrayView::menuText("a\r\nb\u2029c\n"), "a \u21B5 b \u21B5 c");
+
+    // The copy row still takes the whole text, line breaks and all.
+    tray.menu().actions().at(1)->trigger();
+    EXPECT_EQ(pasteboard.string(), "Tom & Jerry\n\nsecond\tline (corrected)");
+}
+
+// The active preset carries a check mark at the end of its row, drawn in the
+// menu's text colour, in a light and in a dark menu alike.
+TEST_F(MenuTest, TheActivePresetShowsACheckMarkInLightAndDarkMenus)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2F));
+    dark.setColor(QPalette::Base, QColor(0x2B, 0x2B, 0x2F));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x3A));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    services.presets.addCustomPreset({QUuid("{11111111-1111-1111-1111-111111111111}"), "R&D", "star", std::nullopt,
+                                      "Short.", QDateTime::fromSecsSinceEpoch(0), std::nullopt, true});
+    services.presets.selectPreset(TranscriptionPreset::Email);
+    const struct {
+        const char* name;
+        QPalette palette;
+    } cases[] = {{"light", original}, {"dark", dark}};
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.palette);
+        TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
+        QMenu* presets = submenu(tray.menu(), "Preset:");
+        ASSERT_NE(presets, nullptr);
+        const QImage shot = test::renderForGallery(*presets, QStringLiteral("app-tray-menu-presets-") + c.name);
+        const QColor text = presets->palette().color(QPalette::Text);
+        // Pixels near the text colour at the trailing end of a row: the mark.
+        const auto markPixels = [&](const QString& title) {
+            const QRect end = presets->actionGeometry(row(*presets, title));
+            const qreal ratio = shot.devicePixelRatio();
+            int count = 0;
+            for (int y = qRound(end.top() * ratio); y < qRound((end.bottom() + 1) * ratio); ++y) {
+                for (int x = qRound((end.right() - 28) * ratio); x < qRound((end.right() + 1) * ratio); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    count += std::abs(pixel.lightness() - text.lightness()) < 40;
+                }
+            }
+            return count;
+        };
+        EXPECT_GT(markPixels("Professional Email"), 8);
+        EXPECT_EQ(markPixels("Meeting Notes"), 0);
+        EXPECT_EQ(markPixels("None"), 0);
+        EXPECT_EQ(markPixels("R&D"), 0);
+    }
+}
+
 // Inputs plugged in or out that the sound server did not announce show when
 // the audio submenu opens: it is refilled in place and stays open.
 TEST_F(MenuTest, TheAudioSubmenuDiscoversTheInputsAsItOpens)
 {
     TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
-    const auto audioMenu = [&]() -> QMenu* {
-        for (QAction* action : tray.menu().actions()) {
-            if (action->text().startsWith("Audio Input: "))
-                return action->menu();
-        }
-        return nullptr;
-    };
+    const auto audioMenu = [&] { return submenu(tray.menu(), "Audio Input: "); };
     const auto rows = [](const QMenu& menu) {
         QStringList titles;
         for (const QAction* action : menu.actions())

@@ -93,8 +93,8 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
              s.updateAvailable = true;
              s.canOpenPreferences = true;
          },
-         QStringList{"# Last Transcription", "Send the report.", "---", "* Recording... #ff3b30", "---",
-                     "> Preset: None"} +
+         QStringList{"# Last Transcription", "Send the report.", "---", "* Recording... #ff3b30", "Stop Recording",
+                     "---", "> Preset: None"} +
              kPresetRows + QStringList{"---"} + kAudioRows +
              QStringList{"---", "Launch at Login [x]", "Preferences... <Ctrl+,>", "Install Update... (accent)",
                          "Test Global Shortcuts (secondary)", "---", "About Ondral", "Quit Ondral <Ctrl+Q>"}},
@@ -116,21 +116,25 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
     }
 }
 
-TEST(MenuModel, TheStateLineTakesTheStartRowOnlyWhileADictationIsUnderWay)
+TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayAndARecordingCanBeStopped)
 {
-    const std::vector<std::pair<Kind, QString>> table{
-        {Kind::Idle, "Start Recording <Shift+Meta+R>"},
-        {Kind::Completed, "Start Recording <Shift+Meta+R>"},
-        {Kind::Failed, "Start Recording <Shift+Meta+R>"},
-        {Kind::Recording, "* Recording... #ff3b30"},
-        {Kind::Processing, "* Processing... #ff9500"},
-        {Kind::Transcribing, "* Transcribing... #ff9500"},
+    const std::vector<std::pair<Kind, QStringList>> table{
+        {Kind::Idle, {"Start Recording <Shift+Meta+R>"}},
+        {Kind::Completed, {"Start Recording <Shift+Meta+R>"}},
+        {Kind::Failed, {"Start Recording <Shift+Meta+R>"}},
+        {Kind::Recording, {"* Recording... #ff3b30", "Stop Recording"}},
+        {Kind::Processing, {"* Processing... #ff9500"}},
+        {Kind::Transcribing, {"* Transcribing... #ff9500"}},
     };
-    for (const auto& [kind, row] : table) {
+    for (const auto& [kind, rows] : table) {
         MenuState state = freshState();
         state.state = kind;
-        EXPECT_EQ(describe(state).first(), row) << int(kind);
+        const QStringList lines = describe(state);
+        EXPECT_EQ(lines.mid(0, lines.indexOf("---")), rows) << int(kind);
     }
+    MenuState recording = freshState();
+    recording.state = Kind::Recording;
+    EXPECT_EQ(buildMenu(recording)[1].action, MenuAction::StopRecording);
     EXPECT_EQ(stateText(Kind::Failed), "Idle");
     EXPECT_EQ(stateColor(Kind::Completed), stateColor(Kind::Idle));
 }

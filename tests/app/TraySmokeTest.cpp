@@ -45,7 +45,7 @@ protected:
 TEST_F(TraySmokeTest, TheIconSitsInTheTrayWithTheModelsMenu)
 {
     services.shortcuts.checkAccessibilityPermissions();
-    MenuController controller(model, shell, {pasteboard, application, services.notifications}, false);
+    MenuController controller(model, shell, {pasteboard, application, services.notifications, userNotifications}, false);
     TrayView tray(controller, {services.scheduler, userNotifications, &TrayView::systemTrayAvailable}, "hint");
     tray.start();
 

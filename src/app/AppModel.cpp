@@ -3,6 +3,7 @@
 #include "audio/AudioDeviceManager.h"
 #include "audio/Recorder.h"
 #include "core/HTTPEndpoint.h"
+#include "core/Logging.h"
 #include "core/ServiceConfig.h"
 #include "dictation/CompositePostProcessor.h"
 #include "dictation/MediaController.h"
@@ -12,6 +13,8 @@
 #include "onboarding/OnboardingViewModel.h"
 #include "onboarding/PromptlessMicrophoneAccess.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 
 namespace ondral {
@@ -37,7 +40,20 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // The players hear the resume over the bus: without the wait, a process
+    // that quits mid-dictation would end before they did.
+    transcription_.reset();
+    if (!mediaController_->isBusy())
+        return;
+    QEventLoop wait;
+    connect(mediaController_.get(), &MediaController::idle, &wait, &QEventLoop::quit);
+    QTimer::singleShot(kMediaResumeWait, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (mediaController_->isBusy())
+        AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Media players did not answer before quitting"));
+}
 
 std::shared_ptr<TranscriptionEngine> AppModel::makeTranscriptionEngine(AppServiceFactory& factory)
 {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -73,10 +74,14 @@ class AppModel : public QObject {
 
 public:
     static constexpr double kSampleRate = 16000.0;
+    // How long the end of the process waits for media players to be given back.
+    static constexpr std::chrono::milliseconds kMediaResumeWait{2000};
 
     // Builds the services in a fixed order. Throws ConfigurationError when the
     // configured backend URL cannot form the transcription endpoint.
     explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
+    // Ends a dictation under way and waits, running the event loop for at
+    // most kMediaResumeWait, until the media it paused play again.
     ~AppModel() override;
 
     ShortcutManager& shortcutManager() const { return *shortcutManager_; }

@@ -57,6 +57,7 @@ void MediaController::runNext()
 {
     if (steps_.empty()) {
         running_ = false;
+        emit idle();
         return;
     }
     running_ = true;

@@ -40,6 +40,10 @@ public:
     // Whether a request is still with the players.
     bool isBusy() const { return running_; }
 
+signals:
+    // Every request has been answered (or given up on).
+    void idle();
+
 private:
     using Step = std::function<QFuture<void>()>;
     void enqueue(Step step);

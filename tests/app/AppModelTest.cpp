@@ -4,12 +4,17 @@
 #include "onboarding/OnboardingViewModel.h"
 
 #include "app/AppFixture.h"
+#include "support/EventLoop.h"
+#include "support/FutureResults.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace ondral;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -99,6 +104,26 @@ TEST(AppModel, ItsOnboardingModelReadsTheStoredCompletionAndAMissingInputAsNotAu
         EXPECT_EQ(onboarding.microphone().authorizationStatus(), platform::MicrophoneAuthorization::Denied)
             << "the flow shows how to set up a microphone, it asks nobody";
     }
+}
+
+// The application quits mid-dictation: the players hear the resume over the
+// bus, later than the model is gone, and the model waits for them.
+TEST(AppModel, ItsEndWaitsForPausedMediaToPlayAgain)
+{
+    test::FakeServices services;
+    services.appSettings.setPauseMediaDuringRecording(true);
+    services.players.statuses.insert(QStringLiteral("music"), QStringLiteral("Playing"));
+    auto model = std::make_unique<AppModel>(services);
+    ASSERT_TRUE(test::succeeded(model->transcription().startRecording()));
+    ASSERT_EQ(services.players.calls, QStringList{"Pause music"});
+
+    services.players.holdReplies = true;
+    QTimer::singleShot(300ms, [&] { services.players.release(); });
+    QElapsedTimer ending;
+    ending.start();
+    model.reset();
+    EXPECT_EQ(services.players.calls, (QStringList{"Pause music", "Play music"}));
+    EXPECT_LT(ending.elapsed(), AppModel::kMediaResumeWait.count());
 }
 
 }  // namespace

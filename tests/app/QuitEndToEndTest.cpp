@@ -1,0 +1,131 @@
+// Quitting the real executable mid-dictation, asked by the desktop entry's
+// Quit action or by a signal: it ends with status 0, the media player it
+// paused plays again, and no recording is left that cannot be played.
+#include "platform/linux/JsonFileUserDefaults.h"
+
+#include "app/StagedApplication.h"
+#include "dictation/FakeMprisPlayer.h"
+#include "dictation/SessionBus.h"
+#include "support/LoopbackHttpStub.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Silence played into the sink the virtual microphone hears, so audio flows
+// as from a real microphone.
+class Silence {
+public:
+    Silence()
+    {
+        player_.start("pacat", {"--playback", "--device=vsink", "--latency-msec=10", "--format=s16le", "--rate=16000",
+                                "--channels=1", "/dev/zero"});
+    }
+    ~Silence()
+    {
+        player_.kill();
+        player_.waitForFinished();
+    }
+
+private:
+    QProcess player_;
+};
+
+enum class Phase { Recording, Transcribing };
+
+struct QuitCase {
+    const char* name;
+    int signal;  // 0: `ondral --quit`
+    Phase phase;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuitEndToEndTest : public ::testing::TestWithParam<QuitCase> {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> missing = test::missingDesktopServices(keyboard))
+            GTEST_SKIP() << missing->toStdString();
+        ONDRAL_REQUIRE_SESSION_BUS();
+        ASSERT_TRUE(staged.ok()) << staged.installLog().toStdString();
+        staged.writeSettings(platform::JsonFileUserDefaults::encode(
+            {{"onboardingCompleted", true}, {"pauseMediaDuringRecording", true}}));
+        staged.setInfo("SUPABASE_URL", backend.url().toString());
+        staged.setInfo("SUPABASE_ANON_KEY", "anon-key");
+        backend.setFallback(test::StubResponse::noAnswer());  // the transcription takes as long as the test wants
+    }
+
+    // The recordings that ffprobe cannot read.
+    QStringList unplayableRecordings() const
+    {
+        QStringList unplayable;
+        const QDir folder(staged.home("data/Ondral/Recordings"));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QProcess probe;
+            probe.start("ffprobe", {"-v", "error", folder.filePath(name)});
+            if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+                unplayable << name;
+        }
+        return unplayable;
+    }
+
+    test::XTestKeyboard keyboard;
+    test::StagedApplication staged;
+    test::LoopbackHttpStub backend;
+};
+
+TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
+{
+    const QuitCase& c = GetParam();
+    test::FakeMprisPlayer player(QStringLiteral("ondraltest.music"), QStringLiteral("Playing"));
+    ASSERT_TRUE(player.published());
+    Silence silence;
+
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return player.calls == QStringList{"Pause"}; })) << player.calls.join(", ").toStdString();
+    if (c.phase == Phase::Transcribing) {
+        test::waitUntil([] { return false; }, 1500ms);  // longer than the shortest recording kept
+        keyboard.pressToggle();
+        ASSERT_TRUE(backend.waitForRequests(1, 10s)) << ondral.output().toStdString();
+    } else {
+        test::waitUntil([] { return false; }, 500ms);  // some audio reaches the file
+    }
+
+    if (c.signal == 0) {
+        test::ApplicationRun quit(staged, {"--quit"});
+        EXPECT_EQ(quit.waitForExit(), 0);
+    } else {
+        ASSERT_EQ(::kill(static_cast<pid_t>(ondral.processId()), c.signal), 0);
+    }
+
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+    EXPECT_EQ(player.calls, (QStringList{"Pause", "Play"})) << ondral.output().toStdString();
+    EXPECT_EQ(player.playbackStatus(), QStringLiteral("Playing"));
+    EXPECT_EQ(unplayableRecordings(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, QuitEndToEndTest,
+                         ::testing::Values(QuitCase{"QuitWhileRecording", 0, Phase::Recording},
+                                           QuitCase{"QuitWhileTranscribing", 0, Phase::Transcribing},
+                                           QuitCase{"SigtermWhileRecording", SIGTERM, Phase::Recording},
+                                           QuitCase{"SigtermWhileTranscribing", SIGTERM, Phase::Transcribing},
+                                           QuitCase{"SigintWhileRecording", SIGINT, Phase::Recording},
+                                           QuitCase{"SighupWhileTranscribing", SIGHUP, Phase::Transcribing}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

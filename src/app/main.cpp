@@ -6,6 +6,7 @@
 #include "app/MenuController.h"
 #include "app/OnboardingWindows.h"
 #include "app/OverlayWindows.h"
+#include "app/SettingsStorageNotices.h"
 #include "app/SettingsWindowStyle.h"
 #include "app/ShellController.h"
 #include "app/StartupController.h"
@@ -23,6 +24,8 @@
 #include "platform/SystemSettings.h"
 #include "platform/URLOpener.h"
 #include "platform/UserNotificationCenter.h"
+#include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/TerminationSignals.h"
 #include "update/UpdateManager.h"
 
 #include <QApplication>
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
         break;
     }
 
+    // Asked to end by a signal, it quits as it does for "Quit Ondral", which
+    // ends a dictation cleanly; from here on, so a signal during the start waits for the loop.
+    platform::TerminationSignals terminationSignals;
+
     AppSettings& settings = AppSettings::shared();
     settings.reconcileLaunchAtLogin();
     AppLogger::log(LogLevel::Info, LogCategory::App, QStringLiteral("Ondral started"));
@@ -132,9 +139,18 @@ int main(int argc, char** argv)
             shell.openSettings();
     });
 
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &application, [&](int signal) {
+        AppLogger::log(LogLevel::Info, LogCategory::App,
+                       QStringLiteral("Quitting on ") + platform::TerminationSignals::name(signal));
+        application.terminate();
+    });
+
+    SettingsStorageNotices storageNotices(platform::JsonFileUserDefaults::standard(), userNotifications);
+
     shell.launch();
     tray.start();
     startup.start();
+    storageNotices.start();
 
     // A test run can ask the process to quit once it has started.
     if (qEnvironmentVariableIsSet("ONDRAL_QUIT_AFTER_START"))

@@ -153,10 +153,13 @@ JsonFileUserDefaults::JsonFileUserDefaults(QString directory, QString domainName
     // Keep a copy of what could not be read before the next write replaces the file.
     const QString aside = filePath() + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (QFile::copy(filePath(), aside))
+    if (QFile::copy(filePath(), aside)) {
         qCWarning(lcDefaults) << "Parts of the user defaults could not be read; the file was kept as" << aside;
-    else
+        unreadableCopy_ = aside;
+    } else {
         qCWarning(lcDefaults) << "Parts of the user defaults could not be read and no copy could be kept:" << filePath();
+        unreadableCopy_ = QString();
+    }
 }
 
 JsonFileUserDefaults& JsonFileUserDefaults::standard()
@@ -187,6 +190,18 @@ void JsonFileUserDefaults::removePersistentDomain(const QString& domainName)
         qCWarning(lcDefaults) << "Cannot remove user-defaults domain" << path;
 }
 
+std::optional<QString> JsonFileUserDefaults::unreadableCopy() const
+{
+    QMutexLocker lock(&mutex_);
+    return unreadableCopy_;
+}
+
+std::optional<QString> JsonFileUserDefaults::writeError() const
+{
+    QMutexLocker lock(&mutex_);
+    return writeError_;
+}
+
 bool JsonFileUserDefaults::synchronize()
 {
     QMutexLocker lock(&mutex_);
@@ -201,22 +216,24 @@ void JsonFileUserDefaults::persistLocked()
 
 bool JsonFileUserDefaults::writeLocked()
 {
-    if (!QDir().mkpath(directory_)) {
-        qCWarning(lcDefaults) << "Cannot create" << directory_;
-        return false;
-    }
+    if (!QDir().mkpath(directory_))
+        return fail(QStringLiteral("The folder %1 cannot be created").arg(directory_));
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults) << "Cannot write" << file.fileName() << file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
     file.write(encode(storedValuesLocked()));
-    if (!file.commit()) {
-        qCWarning(lcDefaults) << "Cannot write" << file.fileName() << file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
     dirty_ = false;
+    writeError_.reset();
     return true;
+}
+
+bool JsonFileUserDefaults::fail(const QString& reason)
+{
+    qCWarning(lcDefaults).noquote() << reason;
+    writeError_ = reason;
+    return false;
 }
 
 QByteArray JsonFileUserDefaults::encode(const QVariantMap& values)

@@ -2,6 +2,8 @@
 
 #include "platform/InMemoryUserDefaults.h"
 
+#include <optional>
+
 namespace ondral::platform {
 
 // The persistent user-defaults store: one JSON file per domain in which every
@@ -24,6 +26,13 @@ public:
 
     QString filePath() const;
 
+    // What the user should hear of. The file could not be read whole at
+    // load: the path of the copy kept of it (empty when none could be kept).
+    std::optional<QString> unreadableCopy() const;
+    // Why the last write failed, while the changes since have not reached
+    // the file; read it after changed().
+    std::optional<QString> writeError() const;
+
     // The file format, exposed for tests and tools.
     static QByteArray encode(const QVariantMap& values);
     struct Decoded {
@@ -38,8 +47,12 @@ protected:
 private:
     bool writeLocked();
 
+    bool fail(const QString& reason);
+
     const QString directory_;
     bool dirty_ = false;
+    std::optional<QString> unreadableCopy_;  // set once, at load
+    std::optional<QString> writeError_;
 };
 
 }  // namespace ondral::platform

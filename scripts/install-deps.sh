@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-svg-dev adwaita-icon-theme
+  qt6-base-dev libqt6svg6 qt6-svg-dev adwaita-icon-theme
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-xkb-utils fonts-dejavu-core
   openbox  # a window manager on the overlay test's own X server: panels must not take the focus
   trayer  # an XEmbed tray host for the tray icon's smoke test
+  libpulse-dev  # capture and inputs straight from the sound server
   pulseaudio pulseaudio-utils espeak-ng ffmpeg
   dbus gnome-keyring libsecret-1-0 libsecret-1-dev
   python3

@@ -4,8 +4,8 @@
 #include "core/Logging.h"
 #include "platform/AudioDeviceProvider.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/QtAudioDeviceProvider.h"
-#include "platform/linux/QtMicrophoneAccess.h"
+#include "platform/linux/PulseAudioDeviceProvider.h"
+#include "platform/linux/PulseAudioMicrophoneAccess.h"
 
 #include <QCollator>
 
@@ -17,8 +17,8 @@ AudioDeviceManager& AudioDeviceManager::shared()
 {
     // Lives until exit, like the application.
     static AudioDeviceManager* manager = [] {
-        auto* provider = new platform::QtAudioDeviceProvider;
-        static platform::QtMicrophoneAccess microphone;
+        auto* provider = new platform::PulseAudioDeviceProvider;
+        static platform::PulseAudioMicrophoneAccess microphone(*provider);
         return new AudioDeviceManager(*provider, microphone, AppSettings::shared());
     }();
     return *manager;

@@ -14,7 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MicrophoneAccess.h"
 #include "platform/linux/FfmpegAudioFileWriter.h"
-#include "platform/linux/QtAudioCaptureSource.h"
+#include "platform/linux/PulseAudioCaptureSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +124,7 @@ private:
 
 AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, QObject* parent)
     : Recorder(parent),
-      ownedSource_(std::make_unique<platform::QtAudioCaptureSource>()),
+      ownedSource_(std::make_unique<platform::PulseAudioCaptureSource>()),
       ownedWriterFactory_(std::make_unique<platform::FfmpegAudioFileWriterFactory>()),
       deviceManager_(deviceManager),
       sampleRate_(sampleRate),
@@ -244,14 +244,16 @@ QString AudioRecorder::makeRecordingPath() const
     return folder + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
 }
 
-platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice() const
+platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice()
 {
     const AudioDevice& selected = deviceManager_.selectedDevice();
     const platform::AudioDeviceProvider& provider = deviceManager_.deviceProvider();
     if (!selected.isDefault) {
         for (const platform::CaptureDeviceInfo& device : provider.captureDevices()) {
-            if (device.uniqueId == selected.uid)
+            if (device.uniqueId == selected.uid) {
+                missingDeviceTold_.reset();
                 return device;
+            }
         }
         AppLogger::log(LogLevel::Warning, LogCategory::Recording, [&] {
             return QStringLiteral("Selected device not found: %1, falling back to default").arg(selected.name);
@@ -260,6 +262,14 @@ platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice() const
     const std::optional<platform::CaptureDeviceInfo> fallback = provider.defaultCaptureDevice();
     if (!fallback)
         throw AudioRecorderError(AudioRecorderError::Code::DeviceUnavailable);
+    // Told once for as long as the chosen input stays away.
+    if (!selected.isDefault && missingDeviceTold_ != selected.uid) {
+        missingDeviceTold_ = selected.uid;
+        notifications_.add({newUuidString(), QStringLiteral("The chosen microphone is not connected"),
+                            QStringLiteral("Ondral records from the default input “%1” instead of “%2”. Connect it "
+                                           "again or choose another microphone in the Audio settings.")
+                                .arg(fallback->name, selected.name)});
+    }
     return *fallback;
 }
 

@@ -77,7 +77,8 @@ private:
 
     QFuture<void> beginRecording();
     QString makeRecordingPath() const;
-    platform::CaptureDeviceInfo selectCaptureDevice() const;
+    // The chosen input, else the default one (telling the user so).
+    platform::CaptureDeviceInfo selectCaptureDevice();
     void recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName);
     // Stops capture and the timer, abandons and removes the file, and returns to idle.
     QFuture<void> endRecording();
@@ -124,6 +125,7 @@ private:
     int quietTicks_ = 0;  // level ticks in a row without new audio
     std::optional<QFuture<void>> starting_;
     std::optional<QFuture<void>> ending_;  // a stop or cancel under way
+    std::optional<QString> missingDeviceTold_;  // the chosen input the user heard is not connected
 };
 
 }  // namespace ondral

@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 #include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,9 +23,14 @@ using namespace ondral::test;
 
 namespace {
 
+bool noInputReachable()
+{
+    return platform::PulseAudioDeviceProvider().captureDevices().empty();
+}
+
 TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
 {
-    if (QMediaDevices::audioInputs().isEmpty())
+    if (noInputReachable())
         GTEST_SKIP() << "No audio input is reachable (no PulseAudio/PipeWire server with a source); "
                         "run the tests through scripts/with-test-services.sh";
     if (QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty() || !haveFfprobe())
@@ -84,18 +87,19 @@ TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
 
 TEST(AudioCapture, TheFirstAudioArrivesWithinAFewMilliseconds)
 {
-    if (QMediaDevices::audioInputs().isEmpty())
+    if (noInputReachable())
         GTEST_SKIP() << "No audio input is reachable; run the tests through scripts/with-test-services.sh";
     const test::Player silence = playSilenceIntoTheTestSink();
-    QString input = QString::fromUtf8(QMediaDevices::defaultAudioInput().id());
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (device.id() == "vmic")
+    const platform::PulseAudioDeviceProvider inputs;
+    QString input = inputs.defaultCaptureDevice().value_or(platform::CaptureDeviceInfo{}).uniqueId;
+    for (const platform::CaptureDeviceInfo& device : inputs.captureDevices()) {
+        if (device.uniqueId == QLatin1String("vmic"))
             input = QStringLiteral("vmic");
     }
 
     // Qt's own polling period (50 ms) and reading only a period after the
     // input opened made it 54 ms (115 ms on PipeWire); now about 13 (24).
-    platform::QtAudioCaptureSource source;
+    platform::PulseAudioCaptureSource source;
     std::vector<double> delays;
     for (int start = 0; start < 6; ++start) {
         const auto startedAt = std::chrono::steady_clock::now();

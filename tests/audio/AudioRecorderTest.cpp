@@ -482,6 +482,23 @@ TEST_F(AudioRecorderTest, ChoosesTheSelectedInputOrFallsBackToTheDefault)
     EXPECT_EQ(source.startedDevices.last(), kMic.uniqueId);
     EXPECT_TRUE(recorderLog().contains("Selected device not found: USB Mic, falling back to default"));
     ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+    // The user hears of it once while the microphone stays away, and again when it goes once more.
+    const auto titles = [&] {
+        QStringList titles;
+        for (const platform::UserNotification& notification : notifications.added)
+            titles << notification.title;
+        return titles;
+    };
+    ASSERT_EQ(titles(), QStringList{"The chosen microphone is not connected"});
+    EXPECT_EQ(notifications.added[0].body,
+              "Ondral records from the default input “Built-in Microphone” instead of “USB Mic”. Connect it again or "
+              "choose another microphone in the Audio settings.");
+    for (const bool plugged : {false, true, false}) {
+        provider.script(plugged ? std::vector{kMic, kUsb} : std::vector{kMic}, kMic);
+        start();
+        ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+    }
+    EXPECT_EQ(titles(), QStringList(2, "The chosen microphone is not connected"));
 
     provider.script({}, std::nullopt);
     const QFuture<void> started = recorder->startRecording();

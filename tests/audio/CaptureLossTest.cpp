@@ -7,10 +7,8 @@
 #include "AudioTestSupport.h"
 #include "SystemRecorder.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -54,9 +52,16 @@ public:
         return std::nullopt;
     }
 
-    // Starts the server and points this process at it; why it failed, if it did.
+    // Points this process at the server, whether it runs or not.
+    void aim() { qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir_.filePath(QStringLiteral("native")))); }
+
+    // Starts the server (again, after kill()) and points this process at it;
+    // why it failed, if it did. Speech goes to "lossmic" again.
     std::optional<QString> start()
     {
+        for (const int pipe : std::exchange(pipes_, {}))
+            ::close(pipe);
+        speaker_ = 0;
         const QString socket = dir_.filePath(QStringLiteral("native"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), dir_.path());
@@ -70,14 +75,16 @@ public:
                               QStringLiteral("--log-level=error"),
                               QStringLiteral("--load=module-native-protocol-unix socket=") + socket};
         for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
+            QFile::remove(dir_.filePath(name));  // the pipe of a server killed before
             arguments << QStringLiteral("--load=module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
                              .arg(name, dir_.filePath(name))
                              .arg(kRate);
         }
         server_.start(QStringLiteral("pulseaudio"), arguments);
-        qputenv("PULSE_SERVER", environment.value(QStringLiteral("PULSE_SERVER")).toUtf8());
+        aim();
         if (!waitUntil([&] { return pactl({QStringLiteral("info")}); }, 5s))
             return QStringLiteral("the private PulseAudio server did not start");
+        pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")});
         // Writes into the pipe of an unloaded microphone fail rather than end the process.
         ::signal(SIGPIPE, SIG_IGN);
         for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
@@ -117,6 +124,7 @@ public:
     // Speech into the microphone as it would come: 20 ms every 20 ms.
     void speak()
     {
+        speaking_.disconnect();
         QObject::connect(&speaking_, &QTimer::timeout, [this] {
             const QByteArray tone = richSignal(kRate, 0.02);
             [[maybe_unused]] const ssize_t written =
@@ -163,18 +171,9 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
         FAIL() << failure->toStdString();
     if (!haveFfprobe())
         GTEST_SKIP() << "ffprobe (Debian package ffmpeg) is needed to check the recording";
-    const auto inputListed = [] {
-        for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
-            if (input.id() == "lossmic")
-                return true;
-        }
-        return false;
-    };
-    // A server of an earlier test in this process is gone; Qt reconnects within seconds.
-    ASSERT_TRUE(waitUntil(inputListed, 8s)) << "the private server's microphone is not listed";
-
     QTemporaryDir dir;
     SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("lossmic"));
+    ASSERT_EQ(system.devices.selectedDevice().id, QStringLiteral("lossmic")) << "the private server's microphone is not listed";
     AudioRecorder& recorder = system.recorder;
     platform::fake::RecordingUserNotificationCenter& notifications = system.notifications;
     QSignalSpy lost(&recorder, &Recorder::captureLost);
@@ -187,9 +186,9 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
     GetParam().cause(server);
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }, platform::QtAudioCaptureSource::kStallTimeout + 2s))
+    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }, platform::PulseAudioCaptureSource::kStallTimeout + 2s))
         << "the recorder went on as if nothing had happened";
-    EXPECT_LT(sinceLoss.elapsed(), (platform::QtAudioCaptureSource::kStallTimeout + 500ms).count());
+    EXPECT_LT(sinceLoss.elapsed(), (platform::PulseAudioCaptureSource::kStallTimeout + 500ms).count());
     EXPECT_EQ(recorder.audioLevel(), 0.0f);
     ASSERT_EQ(notifications.added.size(), 1u);
     EXPECT_EQ(notifications.added[0].title, QStringLiteral("Audio device disconnected during recording"));
@@ -209,7 +208,6 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
     EXPECT_GT(rms(decodeWithFfmpeg(recording->fileURL().toLocalFile())), 1000.0) << "the speech is not in the file";
 }
 
-// The server is killed last: when all run in one process, the next server is found only after Qt reconnects.
 INSTANTIATE_TEST_SUITE_P(
     Causes, CaptureLossTest,
     ::testing::Values(Loss{"MicrophoneGoesSilent", [](PrivateSoundServer& server) { server.stopSpeaking(); }},
@@ -220,5 +218,55 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
                       Loss{"SoundServerKilled", [](PrivateSoundServer& server) { server.kill(); }}),
     [](const ::testing::TestParamInfo<Loss>& info) { return std::string(info.param.name); });
+
+// Records the speech the server hears for a while; the recording, or a test
+// failure saying why there is none.
+std::optional<AudioRecording> dictate(AudioRecorder& recorder)
+{
+    if (!succeeded(recorder.startRecording()))
+        return std::nullopt;
+    waitUntil([] { return false; }, 1300ms);
+    return resultOf(recorder.stopRecording());
+}
+
+void expectSpeechIn(const std::optional<AudioRecording>& recording)
+{
+    ASSERT_TRUE(recording);
+    EXPECT_GT(rms(decodeWithFfmpeg(recording->fileURL().toLocalFile())), 1000.0) << "the speech is not in the file";
+}
+
+// Each recording looks for the sound server anew: one that restarted, or
+// that started only after the recorder was made, is recorded from.
+TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
+{
+    if (const std::optional<QString> missing = PrivateSoundServer::missingTool())
+        GTEST_SKIP() << missing->toStdString();
+    if (!haveFfprobe())
+        GTEST_SKIP() << "ffmpeg is needed to check the recordings";
+    QTemporaryDir dir;
+
+    // Made while no server runs.
+    PrivateSoundServer server;
+    server.aim();
+    SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("lossmic"));
+    EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::NotDetermined);
+    EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::DeviceUnavailable);
+
+    if (const std::optional<QString> failure = server.start())
+        FAIL() << failure->toStdString();
+    server.speak();
+    EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::Authorized);
+    expectSpeechIn(dictate(system.recorder));
+
+    // The server goes away between two dictations and comes back a while later.
+    server.stopSpeaking();
+    server.kill();
+    waitUntil([] { return false; }, 3500ms);
+    if (const std::optional<QString> failure = server.start())
+        FAIL() << failure->toStdString();
+    server.speak();
+    expectSpeechIn(dictate(system.recorder));
+    EXPECT_TRUE(system.notifications.added.empty()) << system.notifications.added[0].title.toStdString();
+}
 
 }  // namespace

@@ -8,20 +8,18 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/RecordingUserNotificationCenter.h"
 #include "platform/linux/FfmpegAudioFileWriter.h"
-#include "platform/linux/QtAudioCaptureSource.h"
-#include "platform/linux/QtAudioDeviceProvider.h"
-#include "platform/linux/QtMicrophoneAccess.h"
+#include "platform/linux/PulseAudioCaptureSource.h"
+#include "platform/linux/PulseAudioDeviceProvider.h"
+#include "platform/linux/PulseAudioMicrophoneAccess.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 
 #include <memory>
 
 namespace ondral::test {
 
-// The application's recorder on the sound server this process reaches: Qt's
-// capture (or `capture`, which may wrap it) and FFmpeg's encoder, the
+// The application's recorder on the sound server this process reaches: the
+// server's capture (or `capture`, which may wrap it) and FFmpeg's encoder, the
 // server's input `inputId` selected when it is listed (else the default),
 // the system clock and the main loop. Notifications are kept, not shown.
 struct SystemRecorder {
@@ -36,13 +34,13 @@ struct SystemRecorder {
         }
     }
 
-    platform::QtAudioDeviceProvider provider;
-    platform::QtMicrophoneAccess microphone;
+    platform::PulseAudioDeviceProvider provider;
+    platform::PulseAudioMicrophoneAccess microphone{provider};
     platform::InMemoryUserDefaults defaults;
     platform::fake::FakeLoginItems loginItems;
     AppSettings settings{defaults, loginItems, QStringLiteral("test")};
     AudioDeviceManager devices{provider, microphone, settings};
-    platform::QtAudioCaptureSource source;
+    platform::PulseAudioCaptureSource source;
     platform::FfmpegAudioFileWriterFactory writers;
     platform::fake::RecordingUserNotificationCenter notifications;
     AudioRecorder recorder;
@@ -65,17 +63,16 @@ using Player = std::unique_ptr<QProcess, PlayerStop>;
 // own clock. Nothing when there is no such sink.
 inline Player playSilenceIntoTheTestSink()
 {
-    for (const QAudioDevice& output : QMediaDevices::audioOutputs()) {
-        if (output.id() != "vsink")
-            continue;
-        Player player(new QProcess);
-        player->start(QStringLiteral("pacat"),
-                      {QStringLiteral("--playback"), QStringLiteral("--device=vsink"), QStringLiteral("--latency-msec=10"),
-                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                       QStringLiteral("/dev/zero")});
-        return player;
-    }
-    return {};
+    QProcess sinks;
+    sinks.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    if (!sinks.waitForFinished(5000) || !sinks.readAllStandardOutput().contains("vsink"))
+        return {};
+    Player player(new QProcess);
+    player->start(QStringLiteral("pacat"),
+                  {QStringLiteral("--playback"), QStringLiteral("--device=vsink"), QStringLiteral("--latency-msec=10"),
+                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                   QStringLiteral("/dev/zero")});
+    return player;
 }
 
 }  // namespace ondral::test

@@ -23,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,7 +74,7 @@ public:
     }
 
 private:
-    platform::QtAudioCaptureSource inner_;
+    platform::PulseAudioCaptureSource inner_;
     std::atomic<Clock::time_point> firstBuffer_{Clock::time_point::min()};
 };
 
@@ -127,7 +126,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "An X display with XTEST is needed (run under scripts/with-test-services.sh)\n");
         return 1;
     }
-    if (QMediaDevices::audioInputs().isEmpty()) {
+    if (platform::PulseAudioDeviceProvider().captureDevices().empty()) {
         std::fprintf(stderr, "No audio input is reachable\n");
         return 1;
     }

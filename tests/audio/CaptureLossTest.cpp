@@ -126,6 +126,8 @@ public:
     {
         speaking_.disconnect();
         QObject::connect(&speaking_, &QTimer::timeout, [this] {
+            if (speaker_ >= pipes_.size())
+                return;  // a restart that failed left no pipes
             const QByteArray tone = richSignal(kRate, 0.02);
             [[maybe_unused]] const ssize_t written =
                 ::write(pipes_[speaker_], tone.constData(), static_cast<size_t>(tone.size()));

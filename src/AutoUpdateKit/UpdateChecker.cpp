@@ -32,8 +32,13 @@ QList<qint64> dottedNumbers(const QString& text)
 
 SystemVersion SystemVersion::current()
 {
-    const QList<qint64> numbers = dottedNumbers(QSysInfo::productVersion());
-    return {numbers.value(0), numbers.value(1), numbers.value(2), QSysInfo::prettyProductName()};
+    return fromText(QSysInfo::productVersion(), QSysInfo::prettyProductName());
+}
+
+SystemVersion SystemVersion::fromText(const QString& version, const QString& description)
+{
+    const QList<qint64> numbers = dottedNumbers(version);
+    return {numbers.value(0), numbers.value(1), numbers.value(2), description, !numbers.isEmpty()};
 }
 
 UpdateChecker::UpdateChecker(UpdateConfiguration configuration, QNetworkAccessManager* network,
@@ -148,6 +153,13 @@ bool UpdateChecker::Rules::isSystemVersionSupported(const QString& minimumSystem
     if (required.isEmpty())
         return true;
     const SystemVersion running = options.systemVersion();
+    if (!running.known) {
+        // Refusing would keep such a system from ever updating.
+        qCInfo(lcAutoUpdateKit).noquote() << "The version of" << running.description
+                                          << "is unknown; the release's minimum system version" << minimumSystemVersion
+                                          << "is not checked";
+        return true;
+    }
     const std::array<qint64, 3> have{running.major, running.minor, running.patch};
     const std::array<qint64, 3> need{required.value(0), required.value(1), required.value(2)};
     return have >= need;

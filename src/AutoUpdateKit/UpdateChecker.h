@@ -31,9 +31,14 @@ struct SystemVersion {
     qint64 minor = 0;
     qint64 patch = 0;
     QString description;
+    // False where the distribution reports no version number (a rolling
+    // release): there is then nothing to compare a minimum version with.
+    bool known = true;
 
     // The distribution's version (for example 12 on Debian 12) and its pretty name.
     static SystemVersion current();
+    // The numbers of a version text such as "22.04"; unknown when it holds none ("unknown", "rolling").
+    static SystemVersion fromText(const QString& version, const QString& description);
 };
 
 struct UpdateCheckerOptions {

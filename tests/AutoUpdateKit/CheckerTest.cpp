@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace AutoUpdateKit;
@@ -176,6 +178,35 @@ TEST_F(CheckerTest, MinimumSystemVersionAgainstTheRunningSystem)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), UpdateError::Code::unsupportedSystemVersion);
     EXPECT_EQ(error->errorDescription(), "This update requires macOS 16.0 or later. Current version: Test OS 15.2.1");
+}
+
+TEST_F(CheckerTest, AnUnknownSystemVersionDoesNotBlockAnUpdate)
+{
+    struct Case {
+        QString text;
+        bool known;
+        std::array<qint64, 3> numbers;
+    };
+    const std::vector<Case> cases{
+        {"12", true, {12, 0, 0}},  {"22.04", true, {22, 4, 0}}, {"15.2.1.7", true, {15, 2, 1}},
+        {"unknown", false, {}},    {"rolling", false, {}},      {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        const SystemVersion version = SystemVersion::fromText(c.text, "Some Linux");
+        EXPECT_EQ(version.known, c.known) << c.text.toStdString();
+        if (c.known) {
+            EXPECT_EQ((std::array{version.major, version.minor, version.patch}), c.numbers) << c.text.toStdString();
+        }
+    }
+
+    UpdateChecker::Options rolling = options();
+    rolling.systemVersion = [] { return SystemVersion::fromText("unknown", "Rolling Linux"); };
+    const auto c = checker(installed("2.0.0", 1), configuration(), rolling);
+    EXPECT_TRUE(c->isSystemVersionSupported("99.1"));
+    serve(StubResponse::json(200, text(manifest("2.1.0", 42, "stable", "16.0"))));
+    const auto found = resultOf(c->checkForUpdates());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(*found) << "offered although the system's version is unknown";
 }
 
 TEST_F(CheckerTest, AnotherChannelIsRefusedUnlessPrereleasesAreAllowed)

@@ -2,6 +2,7 @@
 
 #include "AutoUpdateKit/Futures.h"
 #include "AutoUpdateKit/Json.h"
+#include "AutoUpdateKit/Limits.h"
 #include "AutoUpdateKit/Logging.h"
 #include "AutoUpdateKit/Network.h"
 #include "AutoUpdateKit/UpdateError.h"
@@ -98,11 +99,22 @@ QFuture<T> UpdateChecker::fetch(std::function<T(const Rules&, UpdateManifest)> c
     promise->start();
     QFuture<T> future = promise->future();
     detail::whenCanceled(future, reply, [reply] { reply->abort(); });
+    // The reply keeps the body until it ends: stop one that grows past any manifest.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
+        if (!*tooLarge && reply->bytesAvailable() > kMaximumManifestSize) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [rules = rules_, reply, promise, conclude = std::move(conclude)] {
+                     [rules = rules_, reply, promise, tooLarge, conclude = std::move(conclude)] {
         reply->deleteLater();
         if (!promise->isCanceled()) {
             try {
+                if (*tooLarge)
+                    throw UpdateError::downloadFailed(StepError::library(
+                        -1, QStringLiteral("The update manifest is larger than %1 bytes").arg(kMaximumManifestSize)));
                 promise->addResult(conclude(*rules, rules->manifestFrom(*reply)));
             } catch (...) {
                 promise->setException(std::current_exception());

@@ -2,6 +2,7 @@
 
 #include "AutoUpdateKit/ChecksumVerifier.h"
 #include "AutoUpdateKit/Futures.h"
+#include "AutoUpdateKit/Limits.h"
 #include "AutoUpdateKit/Logging.h"
 #include "AutoUpdateKit/Network.h"
 #include "AutoUpdateKit/PackageSignature.h"
@@ -93,7 +94,7 @@ private:
         if (failure_ || reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
         received_ += data.size();
-        if (manifest_.fileSize > 0 && received_ > manifest_.fileSize) {
+        if (received_ > manifest_.fileSize) {
             stop(StepError::library(-1, QStringLiteral("The package is larger than the %1 bytes the manifest states")
                                             .arg(manifest_.fileSize)));
             return;
@@ -122,7 +123,7 @@ private:
             if (failure_)
                 std::rethrow_exception(failure_);
             detail::requireStatusOK(*reply_, options_.requestTimeout);
-            if (manifest_.fileSize > 0 && received_ != manifest_.fileSize)
+            if (received_ != manifest_.fileSize)
                 throw UpdateError::downloadFailed(StepError::library(
                     -1, QStringLiteral("The package holds %1 bytes, the manifest states %2").arg(received_).arg(manifest_.fileSize)));
             if (!file_->flush())
@@ -194,14 +195,18 @@ QFuture<QString> UpdateDownloader::download(const UpdateManifest& manifest)
         qCWarning(lcAutoUpdateKit) << "Refusing the package URL" << manifest.downloadURL << "(https is required)";
         return detail::failedFuture<QString>(UpdateError::invalidManifest());
     }
+    // The stated size bounds what is received, so it must be one.
+    if (manifest.fileSize <= 0 || manifest.fileSize > kMaximumPackageSize) {
+        qCWarning(lcAutoUpdateKit) << "Refusing a manifest whose package size" << manifest.fileSize
+                                   << "is not from 1 to" << kMaximumPackageSize << "bytes";
+        return detail::failedFuture<QString>(UpdateError::invalidManifest());
+    }
     std::unique_ptr<QTemporaryFile> file;
     try {
         ensurePrivateFolder(options_.folder);
-        if (manifest.fileSize > 0) {
-            const auto available = options_.freeSpace(options_.folder);
-            if (available && *available < manifest.fileSize)
-                throw UpdateError::diskSpaceInsufficient(manifest.fileSize, *available);
-        }
+        const auto available = options_.freeSpace(options_.folder);
+        if (available && *available < manifest.fileSize)
+            throw UpdateError::diskSpaceInsufficient(manifest.fileSize, *available);
         file = std::make_unique<QTemporaryFile>(QDir(options_.folder).filePath(QStringLiteral("download-XXXXXX.part")));
         if (!file->open())
             throw StepError::file(

@@ -49,7 +49,8 @@ public:
 
 // Fetches a manifest's full package into the library's private folder and
 // accepts it only when its size, SHA-256 digest and (with a public key) its
-// Ed25519 signature match the manifest. The file keeps its real type: a zip
+// Ed25519 signature match the manifest. The manifest must state a size from
+// 1 byte to kMaximumPackageSize, and no more than that size is ever received. The file keeps its real type: a zip
 // archive is stored as "<version>-<build>.zip", anything else as
 // "<version>-<build>.update". Delta packages are never fetched.
 // Confined to the thread that made it (the main thread); the digest and the

@@ -1,4 +1,5 @@
 #include "AutoUpdateKit/UpdateChecker.h"
+#include "AutoUpdateKit/Limits.h"
 #include "AutoUpdateKit/UpdateError.h"
 
 #include "Fixtures.h"
@@ -135,6 +136,28 @@ TEST_F(CheckerTest, TransportAndDecodingFailuresAreDownloadFailed)
     const auto error = failureOfCheck(*checker(installed("2.0.0", 1), refused));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), UpdateError::Code::downloadFailed) << "connection refused";
+}
+
+TEST_F(CheckerTest, TheManifestIsReadUpToItsCeilingAndNoFurther)
+{
+    // A valid manifest padded by an ignored member to exactly `size` bytes.
+    const auto padded = [](qint64 size) {
+        QJsonObject m = manifest("2.1.0", 42);
+        m.insert("padding", "");
+        m.insert("padding", QString(size - text(m).size(), u'x'));
+        return text(m);
+    };
+    ASSERT_EQ(padded(kMaximumManifestSize).size(), kMaximumManifestSize);
+    serve(StubResponse::json(200, padded(kMaximumManifestSize)));
+    const auto found = resultOf(checker()->checkForUpdates());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(*found);
+
+    serve(StubResponse::json(200, padded(kMaximumManifestSize + 1)));
+    const auto error = failureOfCheck(*checker());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), UpdateError::Code::downloadFailed);
+    EXPECT_TRUE(error->errorDescription().contains("larger than")) << error->what();
 }
 
 TEST_F(CheckerTest, TheFeedMustBeHttpsExceptOnALoopbackHostInTests)

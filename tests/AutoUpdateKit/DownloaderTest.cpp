@@ -1,4 +1,5 @@
 #include "AutoUpdateKit/UpdateDownloader.h"
+#include "AutoUpdateKit/Limits.h"
 #include "AutoUpdateKit/UpdateError.h"
 
 #include "Fixtures.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -188,10 +191,17 @@ TEST_F(DownloaderTest, UnsafeManifestsAreRefusedBeforeAnyRequest)
 {
     UpdateManifest traversing = manifestFor("../../../.profile", 42, stub_.url("/Ondral.zip"), kPackage);
     UpdateManifest remoteHttp = manifestFor("2.1.0", 42, QUrl("http://updates.example.invalid/Ondral.zip"), kPackage);
-    for (const UpdateManifest& manifest : {traversing, remoteHttp}) {
+    std::vector<UpdateManifest> manifests{traversing, remoteHttp};
+    // The stated size is the ceiling of the transfer: none, or one beyond the library's own, is no ceiling.
+    for (const qint64 size : {qint64(0), qint64(-1), std::numeric_limits<qint64>::min(), kMaximumPackageSize + 1}) {
+        UpdateManifest sized = manifestFor("2.1.0", 42, stub_.url("/Ondral.zip"), kPackage);
+        sized.fileSize = size;
+        manifests.push_back(sized);
+    }
+    for (const UpdateManifest& manifest : manifests) {
         const auto error = failureOf(manifest);
-        ASSERT_TRUE(error) << manifest.version.toStdString();
-        EXPECT_EQ(error->code(), UpdateError::Code::invalidManifest);
+        ASSERT_TRUE(error) << manifest.version.toStdString() << " " << manifest.fileSize;
+        EXPECT_EQ(error->code(), UpdateError::Code::invalidManifest) << manifest.version.toStdString() << " " << manifest.fileSize;
     }
     EXPECT_EQ(stub_.requestCount(), 0);
     EXPECT_TRUE(QDir(root_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());

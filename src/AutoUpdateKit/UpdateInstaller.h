@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoUpdateKit/FileSystem.h"
+#include "AutoUpdateKit/Limits.h"
 #include "AutoUpdateKit/UpdateManifest.h"
 
 #include <QFuture>
@@ -33,6 +34,8 @@ struct UpdateInstallerOptions {
     QString publicKey;
     FreeSpaceProbe freeSpace = &availableBytes;
     QString unzipProgram = QStringLiteral("/usr/bin/unzip");
+    // A package that unpacks to more is refused before anything is unpacked.
+    qint64 maximumUnpackedSize = kMaximumUnpackedSize;
     std::function<QString(const QString& from, const QString& to)> rename = &renamePath;
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached = &startDetachedProcess;
     // Seconds the relaunch waits before it starts the new executable.
@@ -43,9 +46,11 @@ struct UpdateInstallerOptions {
 // Replaces the installed application folder with the one in a verified zip
 // package, then relaunches the application and asks the running one to quit.
 //
-// Nothing is deleted before its replacement is in place: the package is
-// unpacked into a fresh private folder beside the installed one, the new
-// folder is checked there, the installed folder is renamed aside, the new one
+// The package is copied into a fresh private folder beside the installed
+// one; that copy is verified, its listing checked and its unpacked size
+// counted, and only then unpacked there, so the bytes checked are the bytes
+// installed. Nothing is deleted before its replacement is in place: the new
+// folder is checked, the installed folder is renamed aside, the new one
 // renamed into its place, and the aside copy removed only once the new
 // application has been started. A failed step puts the previous folder back.
 class UpdateInstaller : public UpdateInstallerProtocol {

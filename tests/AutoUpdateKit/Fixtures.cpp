@@ -117,6 +117,8 @@ bool writeZip(const QString& path, const QList<ZipEntry>& entries)
             item.insert(QStringLiteral("data"), QString::fromLatin1(entry.data.toBase64()));
             item.insert(QStringLiteral("mode"), entry.mode);
         }
+        if (entry.statedSize >= 0)
+            item.insert(QStringLiteral("statedSize"), entry.statedSize);
         list.append(item);
     }
     QProcess python;

@@ -52,10 +52,11 @@ struct ZipEntry {
     QByteArray data;
     int mode = 0644;
     QString linkTarget;  // set: a symbolic link
+    qint64 statedSize = -1;  // >= 0: the headers state this unpacked size, whatever the data holds
 
-    static ZipEntry file(QString name, QByteArray data, int mode = 0644) { return {std::move(name), std::move(data), mode, {}}; }
-    static ZipEntry link(QString name, QString target) { return {std::move(name), {}, 0777, std::move(target)}; }
-    static ZipEntry folder(QString name) { return {std::move(name), {}, 0755, {}}; }
+    static ZipEntry file(QString name, QByteArray data, int mode = 0644) { return {std::move(name), std::move(data), mode, {}, -1}; }
+    static ZipEntry link(QString name, QString target) { return {std::move(name), {}, 0777, std::move(target), -1}; }
+    static ZipEntry folder(QString name) { return {std::move(name), {}, 0755, {}, -1}; }
 };
 
 // Writes a real zip archive (through python3's zipfile); false when it could not.

@@ -1,6 +1,7 @@
 #include "AutoUpdateKit/ApplicationFolder.h"
 #include "AutoUpdateKit/UpdateError.h"
 #include "AutoUpdateKit/UpdateInstaller.h"
+#include "AutoUpdateKit/ZipListing.h"
 
 #include "Fixtures.h"
 #include "support/FutureResults.h"
@@ -227,12 +228,16 @@ TEST_F(InstallerTest, ChecksBeforeTheFolderIsTouchedLeaveItAsItWas)
 
 TEST_F(InstallerTest, UnzipExitStatusIsTheErrorCode)
 {
-    const auto error = failureOf({manifestFor("2.0", 42, QUrl("https://u.example.invalid/a.zip"), QByteArray()),
-                                  [&] {
-                                      QFile file(root_.filePath("empty.zip"));
-                                      file.open(QIODevice::WriteOnly);
-                                      return file.fileName();
-                                  }()});
+    // An archive this installer accepts, and an unzip that fails as on a damaged one.
+    const QString unzip = root_.filePath("unzip");
+    QFile script(unzip);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 9\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    auto o = options();
+    o.unzipProgram = unzip;
+    const auto error = failureOf(goodPackage(), o);
     ASSERT_TRUE(error);
     try {
         std::rethrow_exception(error->underlying());
@@ -242,6 +247,152 @@ TEST_F(InstallerTest, UnzipExitStatusIsTheErrorCode)
         EXPECT_EQ(e.description(), "Failed to extract zip archive");
     } catch (...) {
         ADD_FAILURE() << error->what();
+    }
+}
+
+// Whatever the entries of an archive name, unpacking writes only inside the
+// private folder and only what the listing states; an archive that would do
+// otherwise is refused before unzip runs, or right after, before anything is installed.
+TEST_F(InstallerTest, ArchivesThatWouldUnpackOutsideOrUnlikeTheirListingAreRefused)
+{
+    struct Case {
+        const char* name;
+        QList<ZipEntry> extra;  // beside a good application folder
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"parent at the top", {ZipEntry::file("../evil", "x")}, "leads outside"},
+        {"parent inside", {ZipEntry::file("Ondral/share/../../../evil", "x")}, "leads outside"},
+        {"absolute path", {ZipEntry::file(root_.filePath("evil"), "x")}, "absolute path"},
+        {"dot component", {ZipEntry::file("Ondral/./share/evil", "x")}, "leads outside"},
+        {"empty component", {ZipEntry::file("Ondral//share/evil", "x")}, "leads outside"},
+        {"backslashes", {ZipEntry::file("Ondral\\..\\..\\evil", "x")}, "backslash"},
+        {"control character", {ZipEntry::file("Ondral/share/ev\nil", "x")}, "control character"},
+        {"entry below a link",
+         {ZipEntry::link("Ondral/share/out", root_.path()), ZipEntry::file("Ondral/share/out/evil", "x")},
+         "below a file or link"},
+        {"entry below a file", {ZipEntry::file("Ondral/share/version.txt/evil", "x")}, "below a file or link"},
+        {"name given twice", {ZipEntry::file("Ondral/share/version.txt", "6.6")}, "appears twice"},
+        {"named pipe", {ZipEntry::file("Ondral/share/pipe", {}, 010644)}, "special file"},
+        {"more data than stated",
+         {[] {
+             ZipEntry big = ZipEntry::file("Ondral/share/big", QByteArray(1 << 20, 'A'));
+             big.statedSize = 10;
+             return big;
+         }()},
+         "more than the"},
+    };
+    for (const Case& c : cases) {
+        const auto error = failureOf(package(applicationEntries("Ondral", "2.0") + c.extra));
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->code(), UpdateError::Code::installationFailed) << c.name << ": " << error->what();
+        const QString reason = underlyingDescription(*error);
+        EXPECT_TRUE(reason.startsWith("Failed to extract zip archive: ")) << c.name << ": " << error->what();
+        EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << error->what();
+        expectPreviousApplicationInPlace(c.name);
+        EXPECT_FALSE(QFileInfo::exists(root_.filePath("evil"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(root_.filePath("prefix/evil"))) << c.name;
+        EXPECT_TRUE(launches_.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(InstallerTest, TheUnpackedSizeIsBoundedAndMustFitOnTheVolume)
+{
+    // 4 MiB of one letter packs into a few kilobytes.
+    const auto p = package(applicationEntries("Ondral", "2.0") +
+                           QList{ZipEntry::file("Ondral/share/big", QByteArray(4 << 20, 'A'))});
+    qint64 unpacked = 0;
+    for (const ZipListingEntry& entry : readZipListing(p.second))
+        unpacked += entry.size;
+
+    auto bounded = options();
+    bounded.maximumUnpackedSize = 4 << 20;
+    const auto tooLarge = failureOf(p, bounded);
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->code(), UpdateError::Code::installationFailed);
+    EXPECT_TRUE(underlyingDescription(*tooLarge).contains("more than the 4194304 allowed")) << tooLarge->what();
+    expectPreviousApplicationInPlace("beyond the ceiling");
+
+    // Three times the package fits, the unpacked tree does not.
+    auto cramped = options();
+    cramped.freeSpace = [size = QFileInfo(p.second).size()](const QString&) { return std::optional<qint64>(3 * size); };
+    const auto noSpace = failureOf(p, cramped);
+    ASSERT_TRUE(noSpace);
+    EXPECT_EQ(noSpace->code(), UpdateError::Code::diskSpaceInsufficient);
+    EXPECT_EQ(noSpace->requiredBytes(), unpacked);
+    EXPECT_GT(unpacked, 3 * QFileInfo(p.second).size());
+    expectPreviousApplicationInPlace("no room to unpack");
+
+    ASSERT_TRUE(succeeded(UpdateInstaller(options()).install(p.first, p.second)));
+    EXPECT_EQ(QFileInfo(app() + "/share/big").size(), 4 << 20);
+}
+
+// The package is read once into the private folder; whatever happens to the
+// downloaded file after that, the bytes verified are the bytes installed.
+TEST_F(InstallerTest, ThePackageChangingAfterItWasCheckedIsNeverInstalled)
+{
+    for (const int swapAt : {1, 2}) {
+        const auto p = goodPackage();
+        const QByteArray other = ondral::test::update::zipBytes(applicationEntries("Ondral", "6.6"));
+        auto o = options();
+        int probes = 0;
+        o.freeSpace = [&](const QString&) {
+            if (++probes == swapAt) {
+                QFile file(p.second);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(other);
+            }
+            return std::optional<qint64>();
+        };
+        const auto install = UpdateInstaller(o).install(p.first, p.second);
+        ASSERT_TRUE(ondral::test::waitFor(install));
+        EXPECT_NE(installedVersion(app()), "6.6") << "swapped at probe " << swapAt;
+        EXPECT_TRUE(isValidApplicationFolder(app())) << swapAt;
+        makeApplicationFolder(app(), "1.0");
+    }
+}
+
+TEST_F(InstallerTest, TheListingStatesEveryEntryWithItsKindAndSize)
+{
+    const QString path = root_.filePath("listed.zip");
+    ASSERT_TRUE(writeZip(path, {ZipEntry::folder("Ondral/"), ZipEntry::file("Ondral/bin/ondral", "#!/bin/sh\n", 0755),
+                                ZipEntry::link("Ondral/bin/alias", "ondral"), ZipEntry::file("Ondral/empty", {})}));
+    const QList<ZipListingEntry> expected{{"Ondral", ZipListingEntry::Kind::folder, 0},
+                                          {"Ondral/bin/ondral", ZipListingEntry::Kind::file, 10},
+                                          {"Ondral/bin/alias", ZipListingEntry::Kind::link, 6},
+                                          {"Ondral/empty", ZipListingEntry::Kind::file, 0}};
+    EXPECT_EQ(readZipListing(path), expected);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray archive = file.readAll();
+    file.close();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    QByteArray otherLocalName = archive;
+    otherLocalName[30] = 'X';  // the first entry's name in its own header
+    QByteArray damagedDirectory = archive;
+    damagedDirectory[archive.indexOf("PK\x01\x02")] = 'Q';
+    const std::vector<Case> cases{
+        {"empty", {}, "not a zip archive"},
+        {"cut short", archive.left(archive.size() - 1), "not a zip archive"},
+        {"bytes in front", "MZ" + archive, "not where its end record places it"},
+        {"names disagree", otherLocalName, "disagree"},
+        {"damaged directory", damagedDirectory, "damaged"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        try {
+            readZipListing(path);
+            ADD_FAILURE() << c.name << " was listed";
+        } catch (const StepError& e) {
+            EXPECT_TRUE(e.description().contains(c.reason)) << c.name << ": " << e.what();
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "core/Logging.h"
 #include "platform/Accessibility.h"
 #include "platform/Bundle.h"
+#include "platform/FloatingPanels.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
@@ -126,7 +127,8 @@ int main(int argc, char** argv)
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
     OnboardingWindowPresenter onboarding(model->onboardingViewModel(), {platform::SystemSettings::system(), scheduler,
-                                                                        application, notifications, model->presetManager()});
+                                                                        application, notifications,
+                                                                        platform::FloatingPanels::system()});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, &onboarding);
     const bool canOpenSettings = true;
     MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications, userNotifications}, canOpenSettings);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondral::onboarding {
@@ -72,6 +73,20 @@ void wrapWithin(QLabel& label, int width)
     label.setWordWrap(true);
     label.setFixedWidth(width);
     label.setFixedHeight(label.heightForWidth(width));
+}
+
+void wrapWithinTallest(QLabel& label, const QStringList& texts, int width)
+{
+    label.setWordWrap(true);
+    label.setFixedWidth(width);
+    const QString shown = label.text();
+    int height = 0;
+    for (const QString& text : texts) {
+        label.setText(text);
+        height = std::max(height, label.heightForWidth(width));
+    }
+    label.setText(shown);
+    label.setFixedHeight(height);
 }
 
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QBrush& brush)

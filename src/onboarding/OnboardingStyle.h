@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -37,6 +38,9 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 
 // Gives a word-wrapped label `width` and the height its lines take there.
 void wrapWithin(QLabel& label, int width);
+// The same for a label that shows one of `texts` at a time: the height of the
+// tallest, so changing among them moves nothing around the label.
+void wrapWithinTallest(QLabel& label, const QStringList& texts, int width);
 
 // Paints the symbol `name` into `rect` (a square of its shorter side,
 // centred) filled with `brush`: a colour or a gradient over `rect`.

@@ -12,16 +12,22 @@
 
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
+#include "overlay/Painting.h"
 #include "overlay/VisualEffectView.h"
 
+#include "platform/FloatingPanels.h"
 #include "platform/SymbolIcons.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace ondral {
 
@@ -29,20 +35,120 @@ namespace {
 
 using namespace DesignSystem;
 
-// The bar under the steps: a faint line on top, the buttons on a darker band.
+QPainterPath cardShape(const QRectF& card)
+{
+    return overlay::roundedRect(card, OnboardingView::kCornerRadius);
+}
+
+void paintCardBorder(QPainter& painter, const QRectF& card)
+{
+    overlay::strokeInside(painter, card, OnboardingView::kCornerRadius, Colors::white08(), 1);
+}
+
+// The bar under the steps: a faint line on top, the buttons on a darker band
+// that follows the card's lower corners.
 class ButtonBar : public QWidget {
 public:
-    explicit ButtonBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("buttonBar")); }
+    ButtonBar(const OnboardingView& view, QWidget* parent) : QWidget(parent), view_(view)
+    {
+        setObjectName(QStringLiteral("buttonBar"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), onboarding::surfaceColor(0.8));
+        const QRectF card(mapFrom(&view_, QPoint(0, 0)), view_.size());
+        if (view_.isCard()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath band;
+            band.addRect(rect());
+            painter.fillPath(cardShape(card).intersected(band), onboarding::surfaceColor(0.8));
+        } else {
+            painter.fillRect(rect(), onboarding::surfaceColor(0.8));
+        }
         QColor line = Colors::white08();
         line.setAlphaF(line.alphaF() * 0.4f);
         painter.fillRect(QRect(0, 0, width(), 1), line);
+        if (view_.isCard())
+            paintCardBorder(painter, card);
     }
+
+private:
+    const OnboardingView& view_;
+};
+
+// Room around the card for its larger shadow, which falls 12 below it.
+QMargins shadowMargins()
+{
+    const Shadow& shadow = Shadows::large();
+    const int spread = qCeil(shadow.radius * 1.5);
+    const int dx = qRound(shadow.x);
+    const int dy = qRound(shadow.y);
+    return {spread - dx, spread - dy, spread + dx, spread + dy};
+}
+
+// The flow's top-level window. Composited, it is clear and frameless: it
+// paints the card's two shadows around the view, and a press on the card
+// (where no control takes it) moves the window.
+class FlowWindow : public QWidget {
+public:
+    explicit FlowWindow(bool composited) : QWidget(nullptr, Qt::Window), composited_(composited)
+    {
+        setObjectName(QStringLiteral("onboardingWindow"));
+        setWindowTitle(QStringLiteral("Welcome to Ondral"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        const QMargins margins = composited ? shadowMargins() : QMargins();
+        if (composited) {
+            setWindowFlag(Qt::FramelessWindowHint);
+            setAttribute(Qt::WA_TranslucentBackground);
+        }
+        setFixedSize(OnboardingWindow::kSize.grownBy(margins));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(margins);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!composited_)
+            return;
+        QPainter painter(this);
+        const qreal dpr = devicePixelRatioF();
+        if (shadows_.size() != size() * dpr) {
+            shadows_ = QPixmap(size() * dpr);
+            shadows_.setDevicePixelRatio(dpr);
+            shadows_.fill(Qt::transparent);
+            QPainter shadowPainter(&shadows_);
+            shadowPainter.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath card = cardShape(QRectF(rect()).marginsRemoved(shadowMargins()));
+            overlay::paintShadow(shadowPainter, card, Shadows::large());
+            overlay::paintShadow(shadowPainter, card, Shadows::medium());
+        }
+        painter.drawPixmap(0, 0, shadows_);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (composited_ && event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
+            event->accept();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    bool composited_;
+    QPixmap shadows_;  // drawn once: blurring them on every repaint would cost each frame of an animation
 };
 
 }  // namespace
@@ -63,7 +169,7 @@ OnboardingView::OnboardingView(OnboardingViewModel& model, OnboardingServices se
     stepLayout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(stepArea_, 1);
 
-    bar_ = new ButtonBar(this);
+    bar_ = new ButtonBar(*this, this);
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(24, 17, 24, 16);
     back_ = new StyledButton(QStringLiteral("Back"), {CustomButtonStyle::Style::Secondary}, bar_);
@@ -154,7 +260,7 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
         return view;
     }
     case OnboardingStep::Presets: {
-        auto* stepModel = new PresetsStepModel(services_.presets);
+        auto* stepModel = new PresetsStepModel;
         auto* view = new PresetsStepView(*stepModel, stepArea_);
         stepModel->setParent(view);
         return view;
@@ -179,13 +285,28 @@ void OnboardingView::updateButtons(bool animated)
         continueFade_->animated().jumpTo(opacity);
 }
 
+void OnboardingView::setCard(bool card)
+{
+    if (std::exchange(card_, card) != card) {
+        update();
+        bar_->update();
+    }
+}
+
 void OnboardingView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), onboarding::surfaceColor());
     QPainterPath whole;
-    whole.addRect(rect());
+    if (card_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        whole = cardShape(rect());
+    } else {
+        whole.addRect(rect());
+    }
+    painter.fillPath(whole, onboarding::surfaceColor());
     overlay::paintVisualEffect(painter, whole, VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::BehindWindow, 0.15);
+    if (card_)
+        paintCardBorder(painter, rect());
 }
 
 void OnboardingView::showEvent(QShowEvent* event)
@@ -218,19 +339,15 @@ OnboardingView* OnboardingWindow::view() const
 void OnboardingWindow::present()
 {
     if (!window_) {
-        auto* window = new QWidget(nullptr, Qt::Window);
-        window->setObjectName(QStringLiteral("onboardingWindow"));
-        window->setWindowTitle(QStringLiteral("Welcome to Ondral"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setFixedSize(kSize);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        const bool composited = services_.desktop.hasCompositor();
+        auto* window = new FlowWindow(composited);
         auto* view = new OnboardingView(model_, services_, window);
-        layout->addWidget(view);
+        view->setCard(composited);
+        window->layout()->addWidget(view);
         connect(view, &OnboardingView::dismissRequested, window, &QWidget::close, Qt::QueuedConnection);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect available = screen->availableGeometry();
-            window->move(available.center() - QPoint(kSize.width() / 2, kSize.height() / 2));
+            window->move(available.center() - QPoint(window->width() / 2, window->height() / 2));
         }
         window_ = window;
     }

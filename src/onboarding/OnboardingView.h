@@ -10,7 +10,6 @@
 namespace ondral {
 
 class OnboardingViewModel;
-class PresetManager;
 class StyledButton;
 
 namespace onboarding {
@@ -18,6 +17,7 @@ class Fade;
 }
 
 namespace platform {
+class FloatingPanels;
 class NotificationCenter;
 class Scheduler;
 class SharedApplication;
@@ -30,7 +30,8 @@ struct OnboardingServices {
     platform::Scheduler& scheduler;
     platform::SharedApplication& application;
     platform::NotificationCenter& notifications;
-    PresetManager& presets;
+    // Whether the window may be clear around the flow's rounded card.
+    const platform::FloatingPanels& desktop;
     HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput;
 };
 
@@ -54,6 +55,13 @@ public:
     // Continue's opacity: 1 while the user may go on, else 0.6.
     qreal continueOpacity() const;
 
+    // The radius of the card's corners.
+    static constexpr qreal kCornerRadius = 20;
+    // Whether the view is drawn as a card: rounded corners, clear outside
+    // them, and a fine border. Off, it fills its rectangle.
+    bool isCard() const { return card_; }
+    void setCard(bool card);
+
 signals:
     // The flow is finished: whoever shows the view closes it.
     void dismissRequested();
@@ -76,10 +84,14 @@ private:
     StyledButton* continue_ = nullptr;
     onboarding::Fade* continueFade_ = nullptr;
     bool appeared_ = false;
+    bool card_ = false;
 };
 
-// The window of the flow, 700 by 600: one at a time, a new view each time it
-// opens, closed when the flow is finished.
+// The window of the flow, whose view is 700 by 600: one at a time, a new view
+// each time it opens, closed when the flow is finished or with Escape. Where
+// a compositor runs the window has no title bar: the view is a card with its
+// shadows on a clear window, and dragging the card moves it. Elsewhere it is
+// a plain window of the view's size.
 class OnboardingWindow : public QObject {
     Q_OBJECT
 public:

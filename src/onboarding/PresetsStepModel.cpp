@@ -1,6 +1,6 @@
 #include "onboarding/PresetsStepModel.h"
 
-#include "dictation/PresetManager.h"
+#include <utility>
 
 namespace ondral {
 
@@ -25,20 +25,12 @@ PresetIntroduction introduction(TranscriptionPreset preset)
     return {displayName(preset), icon(preset), description(preset), example, requiresCloudProcessing(preset)};
 }
 
-PresetsStepModel::PresetsStepModel(PresetManager& presets, QObject* parent)
-    : QObject(parent), presets_(presets), selectedPreset_(presets.selectedPreset())
-{
-    connect(&presets_, &PresetManager::selectedPresetChanged, this, [this] {
-        const TranscriptionPreset selected = presets_.selectedPreset();
-        if (std::exchange(selectedPreset_, selected) != selected)
-            emit selectedPresetChanged(selected);
-    });
-}
+PresetsStepModel::PresetsStepModel(QObject* parent) : QObject(parent) {}
 
 void PresetsStepModel::select(TranscriptionPreset preset)
 {
-    // Also clears a custom preset chosen before: the card is what applies.
-    presets_.selectPreset(preset);
+    if (std::exchange(selectedPreset_, preset) != preset)
+        emit selectedPresetChanged(preset);
 }
 
 void PresetsStepModel::setHovered(std::optional<TranscriptionPreset> preset)

@@ -9,8 +9,6 @@
 
 namespace ondral {
 
-class PresetManager;
-
 // How the presets step presents a built-in preset: the same sentence as
 // dictated and after the preset.
 struct PresetIntroduction {
@@ -23,13 +21,14 @@ struct PresetIntroduction {
 PresetIntroduction introduction(TranscriptionPreset preset);
 
 // The presets step: the four built-in presets as cards, one selected and at
-// most one under the pointer. The selection is the application's preset:
-// the step starts at the preset manager's built-in selection, and choosing a
-// card selects that preset in the manager. Main thread only.
+// most one under the pointer. The selection only shows what each preset
+// does: it starts at Correct Grammar each time the step is built and
+// changes no setting, so no text goes to the cloud before the user turns
+// a preset on in Settings. Main thread only.
 class PresetsStepModel : public QObject {
     Q_OBJECT
 public:
-    explicit PresetsStepModel(PresetManager& presets, QObject* parent = nullptr);
+    explicit PresetsStepModel(QObject* parent = nullptr);
 
     TranscriptionPreset selectedPreset() const { return selectedPreset_; }
     std::optional<TranscriptionPreset> hoveredPreset() const { return hoveredPreset_; }
@@ -42,8 +41,7 @@ signals:
     void hoveredPresetChanged();
 
 private:
-    PresetManager& presets_;
-    TranscriptionPreset selectedPreset_;
+    TranscriptionPreset selectedPreset_ = TranscriptionPreset::Grammar;
     std::optional<TranscriptionPreset> hoveredPreset_;
 };
 

@@ -187,10 +187,13 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
     header->addWidget(detailTitle_);
     header->addStretch(1);
     cloudBadge_ = makeCloudBadge(detail);
+    QSizePolicy badgePolicy = cloudBadge_->sizePolicy();
+    badgePolicy.setRetainSizeWhenHidden(true);
+    cloudBadge_->setSizePolicy(badgePolicy);
     header->addWidget(cloudBadge_);
     detailLayout->addLayout(header);
     detailDescription_ = makeLabel(QString(), Fonts::systemFont(13), whiteAt(0.6), detail, "detailDescription",
-                                   Qt::AlignLeft, true);
+                                   Qt::AlignLeft | Qt::AlignTop, true);
     detailLayout->addWidget(detailDescription_);
 
     auto* exampleBlock = new QVBoxLayout;
@@ -227,6 +230,17 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
     layout->addWidget(tip, 0, Qt::AlignHCenter);
     layout->addStretch(3);
 
+    // Room for the longest text of any preset, so choosing a card moves nothing.
+    QStringList descriptions;
+    QStringList examples;
+    for (const TranscriptionPreset preset : allTranscriptionPresets()) {
+        const PresetIntroduction shown = introduction(preset);
+        descriptions << shown.description;
+        examples << shown.example;
+    }
+    onboarding::wrapWithinTallest(*detailDescription_, descriptions, kAreaWidth - 2 * kDetailMargin);
+    onboarding::wrapWithinTallest(*example_, examples, kAreaWidth - 2 * kDetailMargin - 2 * kExampleMargin);
+
     connect(&model_, &PresetsStepModel::selectedPresetChanged, this, &PresetsStepView::refresh);
     connect(&model_, &PresetsStepModel::hoveredPresetChanged, this, &PresetsStepView::refresh);
     refresh();
@@ -242,9 +256,7 @@ void PresetsStepView::refresh()
     detailSymbol_->setSymbol(shown.symbol);
     detailTitle_->setText(shown.title);
     detailDescription_->setText(shown.description);
-    onboarding::wrapWithin(*detailDescription_, kAreaWidth - 2 * kDetailMargin);
     example_->setText(shown.example);
-    onboarding::wrapWithin(*example_, kAreaWidth - 2 * kDetailMargin - 2 * kExampleMargin);
     cloudBadge_->setVisible(shown.usesCloud);
 }
 

@@ -6,6 +6,7 @@
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingViewModel.h"
 
+#include "platform/fake/FakeFloatingPanels.h"
 #include "platform/fake/FakeMicrophoneAccess.h"
 #include "platform/fake/FakeSharedApplication.h"
 #include "platform/fake/RecordingSystemSettings.h"
@@ -40,7 +41,7 @@ protected:
 
     OnboardingServices services()
     {
-        return {systemSettings, scheduler, application, notifications, presets, [this](const QString& line) { lines << line; }};
+        return {systemSettings, scheduler, application, notifications, desktop, [this](const QString& line) { lines << line; }};
     }
 
     // Moves the model forward to `step`.
@@ -55,6 +56,7 @@ protected:
     platform::fake::FakeMicrophoneAccess microphone;
     platform::fake::RecordingSystemSettings systemSettings;
     platform::fake::FakeSharedApplication application;
+    platform::fake::FakeFloatingPanels desktop;
     PresetManager presets{defaults, notifications, clock};
     std::unique_ptr<OnboardingViewModel> model;
 };

@@ -210,8 +210,9 @@ TEST_F(OnboardingViewTest, TheShortcutStepRecordsTheApplicationsShortcut)
     render(QStringLiteral("shortcuts-refused"));
 }
 
-TEST_F(OnboardingViewTest, ThePresetsStepSelectsInThePresetManager)
+TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetting)
 {
+    presets.selectPreset(TranscriptionPreset::Email);  // the application's preset, chosen before
     makeModel();
     goTo(Step::Presets);
     show();
@@ -220,20 +221,21 @@ TEST_F(OnboardingViewTest, ThePresetsStepSelectsInThePresetManager)
         return *std::find_if(step.cards().begin(), step.cards().end(),
                              [preset](const PresetButton* c) { return c->preset() == preset; });
     };
-    EXPECT_TRUE(card(TranscriptionPreset::Raw)->isSelected()) << "the application's preset on a fresh installation";
-    EXPECT_FALSE(step.cloudBadge()->isVisible());
-
-    QTest::mouseClick(card(TranscriptionPreset::Grammar), Qt::LeftButton);
-    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Grammar);
     EXPECT_TRUE(card(TranscriptionPreset::Grammar)->isSelected());
-    EXPECT_FALSE(card(TranscriptionPreset::Raw)->isSelected());
+    EXPECT_FALSE(card(TranscriptionPreset::Email)->isSelected());
     EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Fix spelling and grammar, preserve structure"));
     EXPECT_TRUE(step.cloudBadge()->isVisible());
     render(QStringLiteral("presets"));
 
+    QTest::mouseClick(card(TranscriptionPreset::Raw), Qt::LeftButton);
+    EXPECT_TRUE(card(TranscriptionPreset::Raw)->isSelected());
+    EXPECT_FALSE(card(TranscriptionPreset::Grammar)->isSelected());
+    EXPECT_FALSE(step.cloudBadge()->isVisible());
     QTest::mouseClick(card(TranscriptionPreset::Email), Qt::LeftButton);
     EXPECT_EQ(step.example()->text().count(QStringLiteral("\n\n")), 2);
     render(QStringLiteral("presets-email"));
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Email) << "the step only shows";
+    EXPECT_EQ(defaults.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey)), QVariant(QStringLiteral("email")));
 
     // The pointer lightens the card under it and nothing else.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -243,6 +245,41 @@ TEST_F(OnboardingViewTest, ThePresetsStepSelectsInThePresetManager)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(card(TranscriptionPreset::Meeting), &leave);
     EXPECT_FALSE(card(TranscriptionPreset::Meeting)->isHovered());
+}
+
+TEST_F(OnboardingViewTest, ChoosingAPresetCardMovesNothingOnTheStep)
+{
+    makeModel();
+    goTo(Step::Presets);
+    show();
+    auto& step = stepView<PresetsStepView>();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // Where everything of the step lies, in the step's coordinates, and how
+    // tall it is (a label may narrow to its text; nothing may move).
+    const auto layout = [&step] {
+        std::vector<std::string> places;
+        for (const QWidget* part : step.findChildren<QWidget*>()) {
+            const QPoint at = part->mapTo(&step, QPoint(0, 0));
+            places.push_back(QStringLiteral("%1 at %2,%3 height %4")
+                                 .arg(part->objectName())
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(part->height())
+                                 .toStdString());
+        }
+        return places;
+    };
+    settle();
+    const std::vector<std::string> first = layout();
+    for (PresetButton* card : step.cards()) {
+        SCOPED_TRACE(card->text().toStdString());
+        QTest::mouseClick(card, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(layout(), first);
+    }
 }
 
 TEST_F(OnboardingViewTest, GetStartedFinishesTheFlowAndAFinishedFlowShownAgainStartsOver)
@@ -283,7 +320,7 @@ TEST_F(OnboardingViewTest, TheWindowOpensOnceAndClosesWhenTheFlowIsFinished)
     window.present();
     QPointer<QWidget> first = window.window();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->size(), OnboardingWindow::kSize);
+    EXPECT_EQ(window.view()->size(), OnboardingWindow::kSize);
     window.present();
     EXPECT_EQ(window.window(), first) << "raised, not opened twice";
 
@@ -291,6 +328,47 @@ TEST_F(OnboardingViewTest, TheWindowOpensOnceAndClosesWhenTheFlowIsFinished)
     model->next();
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000)) << "closed and gone";
     EXPECT_EQ(window.window(), nullptr);
+}
+
+TEST_F(OnboardingViewTest, TheWindowIsARoundedCardWithShadowsWhereACompositorRuns)
+{
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "composited" : "no compositor");
+        desktop.compositor = compositor;
+        makeModel();
+        OnboardingWindow window(*model, services());
+        window.present();
+        QWidget& frame = *window.window();
+        OnboardingView& flow = *window.view();
+        EXPECT_EQ(flow.size(), OnboardingWindow::kSize);
+        EXPECT_EQ(flow.isCard(), compositor);
+        EXPECT_EQ(frame.windowFlags().testFlag(Qt::FramelessWindowHint), compositor) << "no title bar over a card";
+        const QImage picture = test::renderForGallery(
+            frame, compositor ? QStringLiteral("onboarding-window") : QStringLiteral("onboarding-window-plain"));
+        const auto alphaAt = [&](QPoint inView) { return qAlpha(picture.pixel(flow.mapTo(&frame, inView))); };
+        const int middle = flow.width() / 2;
+        EXPECT_EQ(alphaAt({middle, flow.height() / 2}), 255);
+        if (compositor) {
+            EXPECT_LT(alphaAt({1, 1}), 64) << "clear outside the top-left corner";
+            EXPECT_LT(alphaAt({flow.width() - 2, flow.height() - 2}), 64) << "clear outside the bottom-right corner";
+            EXPECT_GT(alphaAt({middle, flow.height() + 10}), 24) << "the shadow below the card";
+            EXPECT_LT(alphaAt({middle, -20}), alphaAt({middle, flow.height() + 20})) << "the shadow falls down";
+            const QColor edge = picture.pixelColor(flow.mapTo(&frame, QPoint(middle, 0)));
+            const QColor inside = picture.pixelColor(flow.mapTo(&frame, QPoint(middle, 4)));
+            EXPECT_GT(edge.lightness(), inside.lightness()) << "a light border along the edge";
+            const QColor barEdge = picture.pixelColor(flow.mapTo(&frame, QPoint(middle, flow.height() - 1)));
+            const QColor barInside = picture.pixelColor(flow.mapTo(&frame, QPoint(middle, flow.height() - 4)));
+            EXPECT_GT(barEdge.lightness(), barInside.lightness()) << "the border runs along the bar too";
+        } else {
+            EXPECT_EQ(frame.size(), OnboardingWindow::kSize);
+            EXPECT_EQ(alphaAt({0, 0}), 255) << "a plain square window";
+        }
+
+        // Escape closes it, as it closes other windows.
+        QPointer<QWidget> closing = &frame;
+        QTest::keyClick(flow.continueButton(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
+    }
 }
 
 }  // namespace

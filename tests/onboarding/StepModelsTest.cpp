@@ -254,18 +254,13 @@ TEST_F(ShortcutsStepTest, ACombinationThatCannotBeUsedIsNotStoredAndTheStepSaysW
     EXPECT_EQ(step.refusal(), QString()) << "a usable combination clears the reason";
 }
 
-class PresetsStepTest : public test::OnboardingFixture {};
-
-TEST_F(PresetsStepTest, StartsAtTheApplicationsPresetAndAChoiceBecomesIt)
+TEST(PresetsStepTest, StartsAtCorrectGrammarAndFollowsTheChosenCard)
 {
-    presets.selectPreset(TranscriptionPreset::Email);
-    PresetsStepModel step(presets);
-    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email);
+    PresetsStepModel step;
+    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Grammar);
 
     QSignalSpy selections(&step, &PresetsStepModel::selectedPresetChanged);
     step.select(TranscriptionPreset::Meeting);
-    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Meeting);
-    EXPECT_EQ(defaults.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey)), QVariant(QStringLiteral("meeting")));
     EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Meeting);
     step.select(TranscriptionPreset::Meeting);
     EXPECT_EQ(selections.count(), 1) << "choosing the chosen one changes nothing";

@@ -78,7 +78,7 @@ std::vector<HotkeyConflict> ConflictResolver::checkConflicts(const Hotkey& hotke
         // The default description of an application conflict: "Already registered as '<id>'".
         conflicts.emplace_back(hotkey, HotkeyConflict::ConflictType::application(holder->identifier.value), Severity::Blocking);
     }
-    if (auto system = systemHotkeys().find(hotkey); system != systemHotkeys().end())
+    if (auto system = systemHotkeys().find(hotkey); checksSystemHotkeys_ && system != systemHotkeys().end())
         conflicts.emplace_back(hotkey, HotkeyConflict::ConflictType::system(), Severity::Blocking, system->second);
     if (auto app = AppHotKeys::hotkeys().find(hotkey); app != AppHotKeys::hotkeys().end()) {
         conflicts.emplace_back(hotkey, HotkeyConflict::ConflictType::commonApplication(app->second.appName), app->second.severity,

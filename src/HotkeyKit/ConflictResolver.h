@@ -34,10 +34,17 @@ public:
     // registry, system, common application. At most one of each type.
     std::vector<HotkeyConflict> checkConflicts(const Hotkey& hotkey) const;
 
+    // Whether the table of system shortcuts takes part (it does unless
+    // turned off): it describes one desktop, and an owner running elsewhere
+    // leaves it out.
+    bool checksSystemHotkeys() const { return checksSystemHotkeys_; }
+    void setChecksSystemHotkeys(bool checks) { checksSystemHotkeys_ = checks; }
+
     static const std::unordered_map<Hotkey, QString>& systemHotkeys();
 
 private:
     std::shared_ptr<const HotkeyRegistry> registry_;
+    bool checksSystemHotkeys_ = true;
 };
 
 }  // namespace HotkeyKit

@@ -5,9 +5,18 @@
 #include "HotkeyKit/HotkeyParser.h"
 
 #include <QEvent>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace HotkeyKit {
+
+Action runOnWorkerThread(WorkerAction action)
+{
+    return [work = std::move(action.work)] {
+        if (work)
+            QThreadPool::globalInstance()->start(work);
+    };
+}
 
 // ---- GlobalHotkeyModifier ----
 
@@ -82,6 +91,18 @@ GlobalHotkeyModifier& globalHotkey(QWidget& view, const QString& shortcut, const
                                    HotkeyManager& manager)
 {
     return globalHotkey(view, HotkeyParser::parse(shortcut), id, std::move(action), manager);
+}
+
+GlobalHotkeyModifier& globalHotkey(QWidget& view, std::optional<Hotkey> hotkey, const QString& id, WorkerAction action,
+                                   HotkeyManager& manager)
+{
+    return globalHotkey(view, std::move(hotkey), id, runOnWorkerThread(std::move(action)), manager);
+}
+
+GlobalHotkeyModifier& globalHotkey(QWidget& view, const QString& shortcut, const QString& id, WorkerAction action,
+                                   HotkeyManager& manager)
+{
+    return globalHotkey(view, shortcut, id, runOnWorkerThread(std::move(action)), manager);
 }
 
 // ---- GlobalHotkey ----

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -36,16 +37,32 @@ private:
     QByteArray what_;
 };
 
+// Work a hot key starts off the main thread: the press hands it to the
+// shared thread pool and returns; the work may run while the next press is
+// handled, and must guard what it touches itself.
+struct WorkerAction {
+    std::function<void()> work;
+};
+// The main-thread action that hands `action`'s work to the shared thread pool.
+Action runOnWorkerThread(WorkerAction action);
+
 // A hot key that belongs to a widget: registered with the manager while the
 // widget is shown, unregistered when it is hidden or destroyed; a new hot key
 // moves the registration. A failed registration is written out
 // ("[GlobalHotkeyModifier] Failed to register hotkey: ...") and otherwise
-// dropped. The action runs on the main thread, like every hot-key action.
+// dropped. The action runs on the main thread, like every hot-key action;
+// a WorkerAction runs on a worker thread instead, registered alike.
 class GlobalHotkeyModifier : public QObject {
     Q_OBJECT
 public:
     GlobalHotkeyModifier(QWidget& view, std::optional<Hotkey> hotkey, QString id, Action action,
                          HotkeyManager& manager = HotkeyManager::shared(), LineWriter writeLine = writeToStandardOutput);
+    GlobalHotkeyModifier(QWidget& view, std::optional<Hotkey> hotkey, QString id, WorkerAction action,
+                         HotkeyManager& manager = HotkeyManager::shared(), LineWriter writeLine = writeToStandardOutput)
+        : GlobalHotkeyModifier(view, std::move(hotkey), std::move(id), runOnWorkerThread(std::move(action)), manager,
+                               std::move(writeLine))
+    {
+    }
     ~GlobalHotkeyModifier() override;
 
     const std::optional<Hotkey>& hotkey() const { return hotkey_; }
@@ -74,6 +91,11 @@ GlobalHotkeyModifier& globalHotkey(QWidget& view, std::optional<Hotkey> hotkey, 
 // The same with a shortcut text; a text the parser cannot read gives no hot key.
 GlobalHotkeyModifier& globalHotkey(QWidget& view, const QString& shortcut, const QString& id, Action action,
                                    HotkeyManager& manager = HotkeyManager::shared());
+// Both with work that runs on a worker thread.
+GlobalHotkeyModifier& globalHotkey(QWidget& view, std::optional<Hotkey> hotkey, const QString& id, WorkerAction action,
+                                   HotkeyManager& manager = HotkeyManager::shared());
+GlobalHotkeyModifier& globalHotkey(QWidget& view, const QString& shortcut, const QString& id, WorkerAction action,
+                                   HotkeyManager& manager = HotkeyManager::shared());
 
 // A hot key held as a value: setting it moves the registration (in a later
 // main-thread task); with `checkConflicts`, a combination the conflict check
@@ -86,6 +108,14 @@ public:
     GlobalHotkey(QString id, std::optional<Hotkey> defaultShortcut, bool checkConflicts, Action action,
                  HotkeyManager& manager = HotkeyManager::shared(), LineWriter writeLine = writeToStandardOutput,
                  QObject* parent = nullptr);
+    // With work that runs on a worker thread; registered alike.
+    GlobalHotkey(QString id, std::optional<Hotkey> defaultShortcut, bool checkConflicts, WorkerAction action,
+                 HotkeyManager& manager = HotkeyManager::shared(), LineWriter writeLine = writeToStandardOutput,
+                 QObject* parent = nullptr)
+        : GlobalHotkey(std::move(id), std::move(defaultShortcut), checkConflicts, runOnWorkerThread(std::move(action)),
+                       manager, std::move(writeLine), parent)
+    {
+    }
     ~GlobalHotkey() override;
 
     const std::optional<Hotkey>& wrappedValue() const { return hotkey_; }

@@ -127,6 +127,11 @@ QString Hotkey::displayString() const
     return words.isEmpty() ? key.displayName() : words + QLatin1Char('+') + key.displayName();
 }
 
+QString Hotkey::keyLabels() const
+{
+    return (modifiers.keyLabels() << key.keyLabel()).join(QLatin1Char('+'));
+}
+
 QString Hotkey::symbolString() const
 {
     const QString symbols = modifiers.symbolString();

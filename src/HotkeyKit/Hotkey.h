@@ -84,6 +84,9 @@ struct Hotkey {
 
     // "Shift+Cmd+R": what the application stores.
     QString displayString() const;
+    // "Shift+Super+R": the keys as a PC keyboard labels them, what people
+    // read on Linux (never stored).
+    QString keyLabels() const;
     // "⇧⌘ R".
     QString symbolString() const;
     // "shift+command+r"; the function modifier is not written.

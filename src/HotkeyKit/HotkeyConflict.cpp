@@ -87,8 +87,8 @@ QString ValidationIssue::description() const
     switch (kind_) {
     case Kind::MissingModifiers:
         if (!suggestion_)
-            return QStringLiteral("This key requires at least one modifier (⌘, ⌥, ⌃, or ⇧)");
-        return QStringLiteral("This key requires modifiers. Try: %1").arg(suggestion_->displayString());
+            return QStringLiteral("This key requires at least one modifier (Ctrl, Alt, Shift or Super)");
+        return QStringLiteral("This key requires modifiers. Try: %1").arg(suggestion_->keyLabels().join(QLatin1Char('+')));
     case Kind::SystemReserved:
         return QStringLiteral("Reserved by system: %1").arg(text_);
     case Kind::Inaccessible:

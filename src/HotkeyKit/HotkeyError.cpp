@@ -28,9 +28,19 @@ std::optional<QUrl> RequiredPermission::settingsURL() const
 QString RequiredPermission::instructions() const
 {
     return value_ == Accessibility
-               ? QStringLiteral("Grant accessibility access in System Settings > Privacy & Security > Accessibility")
-               : QStringLiteral("Grant input monitoring access in System Settings > Privacy & Security > Input Monitoring");
+               ? QStringLiteral("Start Ondral in an X11 session whose X server offers XTEST; no setting grants it")
+               : QStringLiteral("Start Ondral in an X11 session, where key grabs see the keyboard; no setting grants it");
 }
+
+namespace {
+
+// "Shift+Super", or "No modifiers".
+QString modifierNames(ModifierSet modifiers)
+{
+    return modifiers.isEmpty() ? modifiers.description() : modifiers.keyLabels().join(QLatin1Char('+'));
+}
+
+}  // namespace
 
 // ---- HotkeyError ----
 
@@ -143,7 +153,7 @@ QString HotkeyError::errorDescription() const
     case Kind::InvalidCombination:
         return QStringLiteral("Invalid hotkey combination: %1").arg(text_);
     case Kind::MissingModifiers:
-        return QStringLiteral("Hotkey requires modifiers. Try adding: %1").arg(suggestion_->description());
+        return QStringLiteral("Hotkey requires modifiers. Try adding: %1").arg(modifierNames(*suggestion_));
     case Kind::EventMonitoringUnavailable:
         return QStringLiteral("Keyboard event monitoring is not available");
     case Kind::PlatformNotSupported:
@@ -160,9 +170,9 @@ std::optional<QString> HotkeyError::failureReason() const
     case Kind::InsufficientPermissions:
         return QStringLiteral("%1 permission is required for global hotkeys").arg(permission_->rawValue());
     case Kind::SystemError:
-        return QStringLiteral("Carbon API returned error code %1").arg(QString::number(code_));
+        return QStringLiteral("The X server refused the key grab (error %1)").arg(QString::number(code_));
     case Kind::EventMonitoringUnavailable:
-        return QStringLiteral("The Carbon Event Manager is not responding");
+        return QStringLiteral("The X11 hot-key monitor cannot reach the X display");
     default:
         return std::nullopt;
     }
@@ -175,7 +185,7 @@ std::optional<QString> HotkeyError::recoverySuggestion() const
         return permission_->instructions();
     case Kind::InvalidHotkey:
         switch (issue_->kind()) {
-        case ValidationIssue::Kind::MissingModifiers: return QStringLiteral("Add at least one modifier key (⌘, ⌥, ⌃, or ⇧)");
+        case ValidationIssue::Kind::MissingModifiers: return QStringLiteral("Add at least one modifier key (Ctrl, Alt, Shift or Super)");
         case ValidationIssue::Kind::SystemReserved: return QStringLiteral("Choose a different key combination that isn't reserved by the system");
         case ValidationIssue::Kind::Inaccessible: return QStringLiteral("Check accessibility permissions or try a different combination");
         case ValidationIssue::Kind::Conflict: return QStringLiteral("Choose a different key combination to avoid conflicts");
@@ -202,11 +212,11 @@ std::optional<QString> HotkeyError::recoverySuggestion() const
     case Kind::InvalidCombination:
         return QStringLiteral("Choose a valid key combination");
     case Kind::MissingModifiers:
-        return QStringLiteral("Add the suggested modifiers: %1").arg(suggestion_->description());
+        return QStringLiteral("Add the suggested modifiers: %1").arg(modifierNames(*suggestion_));
     case Kind::EventMonitoringUnavailable:
-        return QStringLiteral("Restart the application or check system preferences");
+        return QStringLiteral("Start Ondral in an X11 session, whose display takes key grabs");
     case Kind::PlatformNotSupported:
-        return QStringLiteral("This feature requires macOS 14.0 or later");
+        return QStringLiteral("Global shortcuts need an X11 session");
     case Kind::MonitoringNotActive:
         return QStringLiteral("Ensure at least one hotkey is registered");
     }
@@ -227,7 +237,7 @@ EventMonitorError::EventMonitorError(Kind kind, std::int32_t status) : kind_(kin
 
 QString EventMonitorError::errorDescription() const
 {
-    const QString prefix = kind_ == Kind::FailedToCreateEventHandler ? QStringLiteral("Failed to create Carbon event handler. Status: ")
+    const QString prefix = kind_ == Kind::FailedToCreateEventHandler ? QStringLiteral("Failed to start the X11 hot-key monitor. Status: ")
                                                                      : QStringLiteral("Failed to register hotkey. Status: ");
     return prefix + QString::number(status_);
 }

@@ -14,10 +14,10 @@ namespace {
 std::mutex currentMonitorMutex;
 HotkeyEventMonitor* currentMonitor = nullptr;
 
-// Key text of the console lines: "⇧⌘R".
+// Key text of the console lines: "Shift+Super+R", the combination grabbed.
 QString keyText(const Hotkey& hotkey)
 {
-    return hotkey.description();
+    return hotkey.keyLabels();
 }
 
 constexpr std::uint32_t kModifierBits = HotKeyService::Command | HotKeyService::Option | HotKeyService::Control |
@@ -43,16 +43,16 @@ HotkeyEventMonitor::~HotkeyEventMonitor()
 void HotkeyEventMonitor::startMonitoring(Handler handler)
 {
     if (eventHandler_) {
-        writeLine_(QStringLiteral("⚠️  CarbonEventMonitor: Already monitoring"));
+        writeLine_(QStringLiteral("⚠️  X11 hot-key monitor: Already monitoring"));
         return;
     }
-    writeLine_(QStringLiteral("🚀 CarbonEventMonitor: Starting unified monitoring..."));
+    writeLine_(QStringLiteral("🚀 X11 hot-key monitor: Starting unified monitoring..."));
     hotkeyEventHandler_ = std::move(handler);
     const HotKeyService::InstallResult installed = service_.installEventHandler(&HotkeyEventMonitor::systemCallback);
     if (installed.status != HotKeyService::kNoError)
         throw EventMonitorError::failedToCreateEventHandler(installed.status);
     eventHandler_ = installed.handler;
-    writeLine_(QStringLiteral("✅ CarbonEventMonitor: Event handler installed successfully"));
+    writeLine_(QStringLiteral("✅ X11 hot-key monitor: Event handler installed successfully"));
 }
 
 void HotkeyEventMonitor::stopMonitoring()
@@ -75,7 +75,7 @@ void HotkeyEventMonitor::stopMonitoring()
         eventHandler_.reset();
     }
     hotkeyEventHandler_ = nullptr;
-    writeLine_(QStringLiteral("🛑 CarbonEventMonitor: Stopped monitoring"));
+    writeLine_(QStringLiteral("🛑 X11 hot-key monitor: Stopped monitoring"));
 }
 
 void HotkeyEventMonitor::registerHotkey(const Hotkey& hotkey)
@@ -85,14 +85,14 @@ void HotkeyEventMonitor::registerHotkey(const Hotkey& hotkey)
         std::unique_lock lock(mutex_);
         if (state_.registrations.contains(hotkey)) {
             lock.unlock();
-            writeLine_(QStringLiteral("⚠️  CarbonEventMonitor: Hotkey already registered: %1").arg(keyText(hotkey)));
+            writeLine_(QStringLiteral("⚠️  X11 hot-key monitor: Hotkey already registered: %1").arg(keyText(hotkey)));
             return;
         }
         id = state_.nextID++;
     }
     const bool isFunctionKey = hotkey.key == KeyCode::Function;
     if (isFunctionKey) {
-        writeLine_(QStringLiteral("🔑 CarbonEventMonitor: Registering fn key (code: %1, modifiers: %2)")
+        writeLine_(QStringLiteral("🔑 X11 hot-key monitor: Registering fn key (code: %1, modifiers: %2)")
                        .arg(QString::number(hotkey.key.rawValue()), QString::number(hotkey.modifiers.carbonModifiers())));
     }
     const auto modifiers = static_cast<std::uint32_t>(hotkey.modifiers.rawValue()) & kModifierBits;
@@ -103,13 +103,13 @@ void HotkeyEventMonitor::registerHotkey(const Hotkey& hotkey)
             state_.registrations.insert_or_assign(hotkey, HotkeyRegistration{id, hotkey, *result.hotKey});
             state_.idMap.insert_or_assign(id, hotkey);
         }
-        writeLine_(QStringLiteral("✅ CarbonEventMonitor: Registered hotkey: %1 with ID: %2").arg(keyText(hotkey), QString::number(id)));
+        writeLine_(QStringLiteral("✅ X11 hot-key monitor: Grabbed hotkey: %1 with ID: %2").arg(keyText(hotkey), QString::number(id)));
         return;
     }
     if (isFunctionKey) {
-        writeLine_(QStringLiteral("❌ CarbonEventMonitor: Failed to register fn key - status: %1").arg(result.status));
-        writeLine_(QStringLiteral("   This might be because the fn key is handled specially by macOS"));
-        writeLine_(QStringLiteral("   Try using the fn key with a modifier (e.g., fn+space) or a different key"));
+        writeLine_(QStringLiteral("❌ X11 hot-key monitor: Failed to register fn key - status: %1").arg(result.status));
+        writeLine_(QStringLiteral("   The fn key never reaches X11 clients: no key grab can hold it"));
+        writeLine_(QStringLiteral("   Use another key with Ctrl, Alt, Shift or Super"));
     }
     throw EventMonitorError::failedToRegisterHotkey(result.status);
 }
@@ -123,17 +123,17 @@ void HotkeyEventMonitor::unregister(const Hotkey& hotkey)
             registration = it->second;
     }
     if (!registration) {
-        writeLine_(QStringLiteral("⚠️  CarbonEventMonitor: Hotkey not registered: %1").arg(keyText(hotkey)));
+        writeLine_(QStringLiteral("⚠️  X11 hot-key monitor: Hotkey not registered: %1").arg(keyText(hotkey)));
         return;
     }
     if (const HotKeyService::Status status = service_.unregisterHotKey(registration->ref); status != HotKeyService::kNoError)
-        writeLine_(QStringLiteral("❌ CarbonEventMonitor: Failed to unregister hotkey: %1").arg(status));
+        writeLine_(QStringLiteral("❌ X11 hot-key monitor: Failed to unregister hotkey: %1").arg(status));
     {
         std::lock_guard lock(mutex_);
         state_.registrations.erase(hotkey);
         state_.idMap.erase(registration->id);
     }
-    writeLine_(QStringLiteral("✅ CarbonEventMonitor: Unregistered hotkey: %1").arg(keyText(hotkey)));
+    writeLine_(QStringLiteral("✅ X11 hot-key monitor: Unregistered hotkey: %1").arg(keyText(hotkey)));
 }
 
 HotKeyService::Status HotkeyEventMonitor::systemCallback(const HotKeyService::Event& event)
@@ -157,17 +157,17 @@ void HotkeyEventMonitor::handle(const HotKeyService::Event& event)
             hotkey = it->second;
     }
     if (!hotkey) {
-        writeLine_(QStringLiteral("⚠️  CarbonEventMonitor: Unknown hotkey ID: %1").arg(event.hotKeyId));
+        writeLine_(QStringLiteral("⚠️  X11 hot-key monitor: Unknown hotkey ID: %1").arg(event.hotKeyId));
         return;
     }
     const bool pressed = event.kind == HotKeyService::EventKind::Pressed;
-    writeLine_(QStringLiteral("🔥 CarbonEventMonitor: Hotkey %1: %2")
+    writeLine_(QStringLiteral("🔥 X11 hot-key monitor: Hotkey %1: %2")
                    .arg(pressed ? QStringLiteral("pressed") : QStringLiteral("released"), keyText(*hotkey)));
     if (!hotkeyEventHandler_) {
-        writeLine_(QStringLiteral("⚠️ CarbonEventMonitor: No handler registered"));
+        writeLine_(QStringLiteral("⚠️ X11 hot-key monitor: No handler registered"));
         return;
     }
-    writeLine_(QStringLiteral("📡 CarbonEventMonitor: Calling unified handler"));
+    writeLine_(QStringLiteral("📡 X11 hot-key monitor: Calling unified handler"));
     hotkeyEventHandler_(*hotkey, pressed);
 }
 

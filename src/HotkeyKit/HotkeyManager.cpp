@@ -123,7 +123,7 @@ void HotkeyManager::registerHotkey(const HotkeyRegistration& registration)
     }
 
     if (writesDebugLog(DebugCategory::Registration))
-        debugLog(QStringLiteral("Registered hotkey '%1': %2").arg(identifier.value, hotkey.description()), DebugCategory::Registration);
+        debugLog(QStringLiteral("Registered hotkey '%1': %2").arg(identifier.value, hotkey.keyLabels()), DebugCategory::Registration);
 
     for (const HotkeyConflict& conflict : conflicts) {
         if (HotkeyManagerDelegate* d = delegate())
@@ -218,7 +218,7 @@ void HotkeyManager::startMonitoring()
             d->didFailToStartMonitoring(*this, error);
         throw HotkeyError::eventMonitoringUnavailable();
     }
-    debugLog(QStringLiteral("Started Carbon hotkey monitoring"), DebugCategory::System);
+    debugLog(QStringLiteral("Started the X11 hot-key monitor"), DebugCategory::System);
 }
 
 void HotkeyManager::stopMonitoring()
@@ -227,7 +227,7 @@ void HotkeyManager::stopMonitoring()
     if (!isMonitoring())
         return;
     eventMonitor_.stopMonitoring();
-    debugLog(QStringLiteral("Stopped Carbon hotkey monitoring"), DebugCategory::System);
+    debugLog(QStringLiteral("Stopped the X11 hot-key monitor"), DebugCategory::System);
 }
 
 bool HotkeyManager::isMonitoring() const
@@ -256,13 +256,13 @@ void HotkeyManager::handleHotkeyEvent(const Hotkey& hotkey, bool pressed)
     const bool logs = writesDebugLog(DebugCategory::KeyEvent);
     if (!registration) {
         if (logs)
-            debugLog(QStringLiteral("Received event for unregistered hotkey: %1").arg(hotkey.description()), DebugCategory::KeyEvent);
+            debugLog(QStringLiteral("Received event for unregistered hotkey: %1").arg(hotkey.keyLabels()), DebugCategory::KeyEvent);
         return;
     }
     if (logs) {
         debugLog(QStringLiteral("Handling %1 event for hotkey '%2': %3")
                      .arg(pressed ? QStringLiteral("pressed") : QStringLiteral("released"), registration->identifier.value,
-                          hotkey.description()),
+                          hotkey.keyLabels()),
                  DebugCategory::KeyEvent);
     }
 

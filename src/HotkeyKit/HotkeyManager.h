@@ -95,6 +95,10 @@ public:
 
     HotkeyValidationResult validate(const Hotkey& hotkey) const;
     std::vector<HotkeyConflict> checkConflicts(const Hotkey& hotkey) const;
+    // Whether the conflict check (and so registration) consults the table
+    // of system shortcuts; on by default (ConflictResolver::checksSystemHotkeys).
+    bool checksSystemHotkeys() const { return conflictResolver_->checksSystemHotkeys(); }
+    void setChecksSystemHotkeys(bool checks) { conflictResolver_->setChecksSystemHotkeys(checks); }
     bool isRegistered(const Hotkey& hotkey) const;
     std::optional<Hotkey> hotkey(const HotkeyIdentifier& identifier) const;
     std::vector<Hotkey> registeredHotkeys() const;

@@ -104,7 +104,7 @@ void HotkeyRecorder::refresh()
                                                                       accentColor(colors), devicePixelRatioF()));
     }
     if (keys_)
-        keys_->setState(model_->hotkey(), model_->placeholder(), recording, model_->recordingModifiers());
+        keys_->setState(model_->hotkey(), model_->placeholder(), recording, model_->recordingModifiers(), model_->refusal());
 
     const bool hovering = model_->isHovering();
     if (hover_->endValue().isNull() || hover_->endValue().toReal() != (hovering ? 1.0 : 0.0)) {
@@ -114,8 +114,9 @@ void HotkeyRecorder::refresh()
         hover_->start();
     }
     const std::optional<Hotkey> current = model_->hotkey();
-    const QString value = recording ? QStringLiteral("Recording: press a key combination")
-                                    : (current ? current->displayString() : model_->placeholder());
+    const QString value = recording ? (model_->refusal().isEmpty() ? QStringLiteral("Recording: press a key combination")
+                                                                    : model_->refusal())
+                                    : (current ? current->keyLabels() : model_->placeholder());
     if (accessibleDescription() != value) {
         setAccessibleDescription(value);
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
@@ -157,6 +158,12 @@ void HotkeyRecorder::paintEvent(QPaintEvent*)
     painter.setPen(QPen(outlineColor(), width));
     const qreal inset = width / 2;
     painter.drawRoundedRect(field.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset, kCornerRadius - inset);
+    if (showsFocusRing()) {
+        QColor ring = accentColor(palette());
+        ring.setAlphaF(0.8f);
+        painter.setPen(QPen(ring, 2));
+        painter.drawRoundedRect(field.adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);
+    }
 }
 
 void HotkeyRecorder::startRecording()
@@ -234,8 +241,24 @@ void HotkeyRecorder::keyReleaseEvent(QKeyEvent* event)
     QWidget::keyReleaseEvent(event);
 }
 
+void HotkeyRecorder::focusInEvent(QFocusEvent* event)
+{
+    // A ring shows where the keyboard went; a click shows recording instead.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                     event->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+bool HotkeyRecorder::showsFocusRing() const
+{
+    return keyboardFocus_ && hasFocus() && !model_->isRecording();
+}
+
 void HotkeyRecorder::focusOutEvent(QFocusEvent* event)
 {
+    keyboardFocus_ = false;
+    update();
     // Keys no longer come here, and the global hot keys must not stay suspended.
     if (model_->isRecording())
         model_->cancelRecording();

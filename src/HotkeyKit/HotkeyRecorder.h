@@ -35,6 +35,9 @@ public:
     // The outline as drawn now: colour and width.
     QColor outlineColor() const;
     qreal outlineWidth() const;
+    // Whether the keyboard focus ring shows: focus reached from the keyboard
+    // (Tab), not while recording.
+    bool showsFocusRing() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -42,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -61,6 +65,7 @@ private:
     PhysicalKeysDisplay* keys_ = nullptr;
     QVariantAnimation* hover_ = nullptr;
     qreal hoverProgress_ = 0;
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace HotkeyKit

@@ -28,7 +28,7 @@ HotkeyRecorderModel::~HotkeyRecorderModel()
 QString HotkeyRecorderModel::restingText() const
 {
     const std::optional<Hotkey> current = hotkey_();
-    return current ? current->symbolString() : placeholder_;
+    return current ? current->keyLabels() : placeholder_;
 }
 
 void HotkeyRecorderModel::start()
@@ -38,6 +38,7 @@ void HotkeyRecorderModel::start()
     if (!recording_)
         recording_ = shortcutRecording_.begin();
     recordingModifiers_ = {};
+    refusal_.clear();
     if (timeout_)
         timeout_->cancel();
     timeout_ = scheduler_.after(timeout, [this] {
@@ -55,6 +56,7 @@ void HotkeyRecorderModel::endRecording()
         timeout_.reset();
     }
     recordingModifiers_ = {};
+    refusal_.clear();
     recording_.reset();
 }
 
@@ -77,21 +79,27 @@ void HotkeyRecorderModel::handleKeyEvent(const RecorderKeyEvent& event)
     switch (event.type) {
     case RecorderKeyEvent::Type::FlagsChanged:
         recordingModifiers_ = held;
-        displayText_ = heldModifierText(held);
+        displayText_ = held.rawValue == 0 && !refusal_.isEmpty() ? refusal_ : heldModifierText(held);
         emit changed();
         return;
     case RecorderKeyEvent::Type::KeyDown: {
-        if (held.rawValue == 0)
-            return;
         const std::optional<KeyCode> key = KeyCode::fromRawValue(event.keyCode);
         if (!key)
             return;
+        if (held.rawValue == 0) {
+            // A key alone would be taken from every application: said, not stored.
+            refusal_ = QStringLiteral("%1 alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it")
+                           .arg(key->keyLabel());
+            displayText_ = refusal_;
+            emit changed();
+            return;
+        }
         const Hotkey recorded(*key, ModifierSet::fromEventModifierFlags(held), HotkeyBehavior::tap());
         // Recording ends before the owner hears of the new value, so that the
         // global hot keys are back when it acts on it.
         endRecording();
         setHotkey_(recorded);
-        displayText_ = recorded.description();
+        displayText_ = recorded.keyLabels();
         emit changed();
         hotkeyChanged();
         return;
@@ -122,16 +130,8 @@ void HotkeyRecorderModel::setHovering(bool hovering)
 
 QString heldModifierText(EventModifierFlags flags)
 {
-    QStringList symbols;
-    if (flags.contains(EventModifierFlags::command))
-        symbols << QStringLiteral("⌘");
-    if (flags.contains(EventModifierFlags::option))
-        symbols << QStringLiteral("⌥");
-    if (flags.contains(EventModifierFlags::shift))
-        symbols << QStringLiteral("⇧");
-    if (flags.contains(EventModifierFlags::control))
-        symbols << QStringLiteral("⌃");
-    return symbols.isEmpty() ? QString() : symbols.join(QLatin1Char(' ')) + QStringLiteral(" + ");
+    const QStringList labels = ModifierSet::fromEventModifierFlags(flags).systemModifiers().keyLabels();
+    return labels.isEmpty() ? QString() : labels.join(QLatin1Char('+')) + QLatin1Char('+');
 }
 
 }  // namespace HotkeyKit

@@ -27,7 +27,8 @@ struct RecorderKeyEvent {
 // The state of a shortcut recorder: idle, or recording the next accepted
 // key press into a hot key that someone else owns (the binding). A click
 // starts recording; a key pressed with command, option, control or shift
-// becomes the bound hot key (behaviour tap); Escape cancels; so does the
+// becomes the bound hot key (behaviour tap); a key pressed alone is refused
+// with the reason (recording goes on); Escape cancels; so does the
 // timeout of 30 s, one restartable timer, so a timeout never ends a newer
 // recording than its own. While it records, the process's global hot keys are
 // suspended (ShortcutRecording), so their combinations can be recorded.
@@ -55,11 +56,14 @@ public:
     bool isEnabled() const { return isEnabled_; }
     bool isRecording() const { return recording_ != nullptr; }
     // The text the symbols mode shows: "Press keys..." while recording, the
-    // held modifiers ("⌘ ⇧ + "), the recorded combination ("⇧⌘R"), or the
-    // bound hot key's symbol text ("⇧⌘ R") or the placeholder.
+    // held modifiers ("Shift+Super+"), the recorded combination or the bound
+    // hot key ("Shift+Super+R"), or the placeholder.
     const QString& displayText() const { return displayText_; }
     // The modifiers held during recording (shift, control, option, command only).
     EventModifierFlags recordingModifiers() const { return recordingModifiers_; }
+    // Why the last key pressed while recording was not taken ("R alone is
+    // not a shortcut: ..."); empty when none was refused.
+    const QString& refusal() const { return refusal_; }
     bool isHovering() const { return isHovering_; }
 
     // A click: starts (or starts again) recording; nothing when disabled.
@@ -88,14 +92,14 @@ private:
     std::unique_ptr<ondral::platform::ShortcutRecording::Session> recording_;
     ondral::platform::ScheduledTaskHandle timeout_;
     QString displayText_;
+    QString refusal_;
     EventModifierFlags recordingModifiers_;
     bool isHovering_ = false;
     std::optional<Hotkey> lastHotkey_;
 };
 
-// The text of held modifiers while recording: the symbols of command,
-// option, shift and control in that order, joined by blanks, then " + ";
-// empty when none is held.
+// The text of held modifiers while recording: Ctrl, Alt, Shift and Super in
+// that order, each followed by "+" ("Shift+Super+"); empty when none is held.
 QString heldModifierText(EventModifierFlags flags);
 
 }  // namespace HotkeyKit

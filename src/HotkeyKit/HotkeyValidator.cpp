@@ -20,10 +20,10 @@ std::optional<ValidationIssue> ModifierKeyRule::validate(const Hotkey& hotkey) c
         const char* reason;
     };
     static const Rule rules[] = {
-        {KeyCode::Command, KeyCode::RightCommand, ModifierSet::command, "Cannot use Command as both key and modifier"},
+        {KeyCode::Command, KeyCode::RightCommand, ModifierSet::command, "Cannot use Super as both key and modifier"},
         {KeyCode::Shift, KeyCode::RightShift, ModifierSet::shift, "Cannot use Shift as both key and modifier"},
-        {KeyCode::Option, KeyCode::RightOption, ModifierSet::option, "Cannot use Option as both key and modifier"},
-        {KeyCode::Control, KeyCode::RightControl, ModifierSet::control, "Cannot use Control as both key and modifier"},
+        {KeyCode::Option, KeyCode::RightOption, ModifierSet::option, "Cannot use Alt as both key and modifier"},
+        {KeyCode::Control, KeyCode::RightControl, ModifierSet::control, "Cannot use Ctrl as both key and modifier"},
     };
     for (const Rule& rule : rules) {
         if ((hotkey.key == rule.left || hotkey.key == rule.right) && hotkey.modifiers.contains(rule.modifier))

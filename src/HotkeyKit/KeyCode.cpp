@@ -180,6 +180,24 @@ QString KeyCode::symbol() const
     }
 }
 
+QString KeyCode::keyLabel() const
+{
+    switch (value_) {
+    case Return: return QStringLiteral("Enter");
+    case Delete: return QStringLiteral("Backspace");
+    case ForwardDelete: return QStringLiteral("Delete");
+    case Help: return QStringLiteral("Insert");  // where the X11 map puts it
+    case Command:
+    case RightCommand: return QStringLiteral("Super");
+    case Option:
+    case RightOption: return QStringLiteral("Alt");
+    case CapsLock: return QStringLiteral("Caps Lock");
+    case PageUp: return QStringLiteral("Page Up");
+    case PageDown: return QStringLiteral("Page Down");
+    default: return displayName();
+    }
+}
+
 QString KeyCode::displayName() const
 {
     if (isFunctionKey(*this))

@@ -81,6 +81,9 @@ public:
     QString symbol() const;
     // What people read in the stored text form ("R", "Space", "PgUp").
     QString displayName() const;
+    // As a PC keyboard labels the key ("R", "Space", "Enter", "Backspace",
+    // "Super"): what people read on Linux.
+    QString keyLabel() const;
     // The case name as declared ("r", "leftArrow", "keypadEnter").
     QString caseName() const;
     std::optional<Category> category() const;

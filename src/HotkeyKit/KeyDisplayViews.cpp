@@ -45,19 +45,28 @@ bool showsHeldModifiers(bool isRecording, EventModifierFlags held)
     return isRecording && (held.rawValue & HotkeyRecorderModel::recordedModifierMask) != 0;
 }
 
+// A cap as a PC keyboard labels the key; the arrows keep their arrows.
 QString symbolLabel(KeyCode key)
 {
-    return key.symbol();
+    switch (key.value()) {
+    case KeyCode::LeftArrow:
+    case KeyCode::RightArrow:
+    case KeyCode::DownArrow:
+    case KeyCode::UpArrow:
+        return key.symbol();
+    default:
+        return key.keyLabel();
+    }
 }
 
 // The short words of the text display.
 QString wordLabel(KeyCode key)
 {
     switch (key.value()) {
-    case KeyCode::Return: return QStringLiteral("return");
+    case KeyCode::Return: return QStringLiteral("enter");
     case KeyCode::Tab: return QStringLiteral("tab");
     case KeyCode::Space: return QStringLiteral("space");
-    case KeyCode::Delete: return QStringLiteral("delete");
+    case KeyCode::Delete: return QStringLiteral("backspace");
     case KeyCode::Escape: return QStringLiteral("esc");
     case KeyCode::CapsLock: return QStringLiteral("caps");
     case KeyCode::Function: return QStringLiteral("fn");
@@ -67,8 +76,8 @@ QString wordLabel(KeyCode key)
     case KeyCode::DownArrow: return QStringLiteral("down");
     case KeyCode::UpArrow: return QStringLiteral("up");
     default: {
-        const QString symbol = key.symbol();
-        return symbol.size() == 1 ? symbol.toLower() : symbol;
+        const QString label = key.keyLabel();
+        return label.size() == 1 ? label.toLower() : label;
     }
     }
 }
@@ -205,20 +214,10 @@ std::vector<KeyInfo> PhysicalKeysDisplay::keys(Labels labels, const std::optiona
     const bool symbols = labels == Labels::symbols;
     const auto modifierKeys = [symbols](EventModifierFlags flags) {
         std::vector<KeyInfo> caps;
-        const struct {
-            std::uint64_t flag;
-            const char* symbol;
-            const char* word;
-        } order[] = {
-            {EventModifierFlags::control, "⌃", "ctrl"},
-            {EventModifierFlags::option, "⌥", "opt"},
-            {EventModifierFlags::shift, "⇧", "shift"},
-            {EventModifierFlags::command, "⌘", "cmd"},
-        };
-        for (const auto& modifier : order) {
-            if (flags.contains(modifier.flag))
-                caps.push_back({QString::fromUtf8(symbols ? modifier.symbol : modifier.word), true});
-        }
+        // Control, option, shift and command, as a PC keyboard labels them.
+        const ModifierSet held = ModifierSet::fromEventModifierFlags(flags).systemModifiers();
+        for (const QString& label : held.keyLabels())
+            caps.push_back({symbols ? label : label.toLower(), true});
         return caps;
     };
     if (showsHeldModifiers(isRecording, recordingModifiers))
@@ -231,10 +230,11 @@ std::vector<KeyInfo> PhysicalKeysDisplay::keys(Labels labels, const std::optiona
 }
 
 void PhysicalKeysDisplay::setState(std::optional<Hotkey> hotkey, const QString& placeholder, bool isRecording,
-                                   EventModifierFlags recordingModifiers)
+                                   EventModifierFlags recordingModifiers, const QString& prompt)
 {
     hotkey_ = hotkey;
     placeholder_ = placeholder;
+    prompt_ = prompt;
     isRecording_ = isRecording;
     recordingModifiers_ = recordingModifiers;
     rebuild();
@@ -252,8 +252,11 @@ std::vector<KeyboardKeyView*> PhysicalKeysDisplay::keyViews() const
 
 void PhysicalKeysDisplay::rebuild()
 {
-    const std::vector<KeyInfo> caps = keys(labels_, hotkey_, isRecording_, recordingModifiers_);
     const bool showsPlus = showsHeldModifiers(isRecording_, recordingModifiers_);
+    // A prompt of the recording stands in for the caps of the bound hot key.
+    const std::vector<KeyInfo> caps = isRecording_ && !prompt_.isEmpty() && !showsPlus
+                                          ? std::vector<KeyInfo>{}
+                                          : keys(labels_, hotkey_, isRecording_, recordingModifiers_);
     if (!caps.empty() && caps == shownCaps_ && showsPlus == (plus_ != nullptr)) {
         // The same caps: they only sink or rise.
         for (KeyboardKeyView* view : keyViews())
@@ -269,7 +272,9 @@ void PhysicalKeysDisplay::rebuild()
     plus_ = nullptr;
 
     if (caps.empty()) {
-        emptyText_ = new QLabel(isRecording_ ? QStringLiteral("Press keys...") : placeholder_, this);
+        const QString prompt = prompt_.isEmpty() ? QStringLiteral("Press keys...") : prompt_;
+        emptyText_ = new QLabel(isRecording_ ? prompt : placeholder_, this);
+        emptyText_->setTextFormat(Qt::PlainText);
         emptyText_->setObjectName(QStringLiteral("keysPrompt"));
         QFont font = emptyText_->font();
         font.setPixelSize(13);

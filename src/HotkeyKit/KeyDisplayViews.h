@@ -76,15 +76,16 @@ class PhysicalKeysDisplay : public QWidget {
     Q_OBJECT
 public:
     enum class Labels {
-        symbols,  // "⇧", "⌘", "R"
-        words,    // "shift", "cmd", "r"
+        symbols,  // "Shift", "Super", "R"
+        words,    // "shift", "super", "r"
     };
 
     // Caps with symbols, 4 apart; the display is as wide as its caps.
     explicit PhysicalKeysDisplay(QWidget* parent = nullptr) : PhysicalKeysDisplay(Labels::symbols, parent) {}
 
+    // Without caps while recording it shows `prompt`, or "Press keys..." when that is empty.
     void setState(std::optional<Hotkey> hotkey, const QString& placeholder, bool isRecording,
-                  EventModifierFlags recordingModifiers);
+                  EventModifierFlags recordingModifiers, const QString& prompt = {});
 
     // The caps for a state.
     static std::vector<KeyInfo> keys(Labels labels, const std::optional<Hotkey>& hotkey, bool isRecording,
@@ -104,6 +105,7 @@ private:
     Labels labels_;
     std::optional<Hotkey> hotkey_;
     QString placeholder_;
+    QString prompt_;
     bool isRecording_ = false;
     EventModifierFlags recordingModifiers_;
     std::vector<KeyInfo> shownCaps_;
@@ -112,7 +114,7 @@ private:
     QLabel* plus_ = nullptr;
 };
 
-// The same display with short words on the caps ("shift", "cmd", "r"), 6
+// The same display with short words on the caps ("shift", "super", "r"), 6
 // apart; it takes the width it is given.
 class PhysicalKeysTextDisplay : public PhysicalKeysDisplay {
     Q_OBJECT

@@ -15,17 +15,18 @@ struct Member {
     ModifierSet set;
     const char* symbol;
     const char* word;
+    const char* keyLabel;  // as a PC keyboard labels the key
     std::uint64_t eventFlag;
     std::uint32_t carbonMask;
 };
 
 // In the order of every text: control, option, shift, command, function.
 const Member kMembers[] = {
-    {ModifierSet::control, "⌃", "Ctrl", EventModifierFlags::control, 0x1000},
-    {ModifierSet::option, "⌥", "Option", EventModifierFlags::option, 0x800},
-    {ModifierSet::shift, "⇧", "Shift", EventModifierFlags::shift, 0x200},
-    {ModifierSet::command, "⌘", "Cmd", EventModifierFlags::command, 0x100},
-    {ModifierSet::function, "fn", "Fn", EventModifierFlags::function, 0},
+    {ModifierSet::control, "⌃", "Ctrl", "Ctrl", EventModifierFlags::control, 0x1000},
+    {ModifierSet::option, "⌥", "Option", "Alt", EventModifierFlags::option, 0x800},
+    {ModifierSet::shift, "⇧", "Shift", "Shift", EventModifierFlags::shift, 0x200},
+    {ModifierSet::command, "⌘", "Cmd", "Super", EventModifierFlags::command, 0x100},
+    {ModifierSet::function, "fn", "Fn", "Fn", EventModifierFlags::function, 0},
 };
 
 }  // namespace
@@ -84,6 +85,16 @@ QString ModifierSet::displayString() const
             words << QLatin1String(m.word);
     }
     return words.join(QLatin1Char('+'));
+}
+
+QStringList ModifierSet::keyLabels() const
+{
+    QStringList labels;
+    for (const Member& m : kMembers) {
+        if (contains(m.set))
+            labels << QLatin1String(m.keyLabel);
+    }
+    return labels;
 }
 
 QString ModifierSet::description() const

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,9 @@ public:
     QString symbolString() const;
     // Words in the same order joined by "+": "Ctrl+Option+Shift+Cmd+Fn".
     QString displayString() const;
+    // The keys as a PC keyboard labels them, in the same order: "Ctrl",
+    // "Alt", "Shift", "Super", "Fn". What people read on Linux.
+    QStringList keyLabels() const;
     // symbolString(), or "No modifiers" for the empty set.
     QString description() const;
     // "ModifierSet(Shift+Cmd)", "ModifierSet(none)".

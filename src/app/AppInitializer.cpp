@@ -62,9 +62,10 @@ void AppInitializer::initializeShortcuts()
     ShortcutManager& shortcuts = model_.shortcutManager();
     try {
         shortcuts.setupShortcuts();
-        log(LogLevel::Info, shortcuts.shortcutsRegistered()
-                                ? QStringLiteral("Shortcuts initialized successfully")
-                                : QStringLiteral("Shortcuts deferred - waiting for accessibility permissions"));
+        // A shortcut refused on its own is told by the manager itself.
+        log(LogLevel::Info, shortcuts.shortcutsRegistered()        ? QStringLiteral("Shortcuts initialized successfully")
+                            : shortcuts.hasAccessibilityPermissions() ? QStringLiteral("Shortcuts initialized; some were refused")
+                                                                    : QStringLiteral("Shortcuts deferred - waiting for accessibility permissions"));
     } catch (const std::exception& error) {
         log(LogLevel::Error, QStringLiteral("Failed to initialize shortcuts: ") + describe(error));
         // A conflict or the missing permission is the user's to resolve and

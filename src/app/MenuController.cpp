@@ -13,6 +13,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserNotificationCenter.h"
+#include "shortcuts/ShortcutEditing.h"
 #include "shortcuts/ShortcutManager.h"
 
 namespace ondral {
@@ -26,6 +27,7 @@ MenuController::MenuController(AppModel& model, ShellController& shell, Services
     connect(&coordinator, &TranscriptionCoordinator::lastTranscriptionChanged, this, &MenuController::changed);
     connect(&model_.shortcutManager(), &ShortcutManager::hasAccessibilityPermissionsChanged, this,
             &MenuController::changed);
+    connect(&model_.shortcutManager(), &ShortcutManager::statesChanged, this, &MenuController::changed);
     connect(&model_.settings(), &AppSettings::settingChanged, this, [this](const QString& key) {
         if (key == QStringLiteral("launchAtLogin"))
             emit changed();
@@ -62,6 +64,11 @@ MenuState MenuController::state() const
     state.devices = model_.audioDeviceManager().availableDevices();
     state.selectedDevice = model_.audioDeviceManager().selectedDevice();
     state.canOpenPreferences = canOpenPreferences_;
+    const ShortcutManager& shortcuts = model_.shortcutManager();
+    if (const std::optional<HotkeyKit::Hotkey> toggle = shortcuts.toggleHotkey())
+        state.recordingShortcut = toggle->keyLabels();
+    state.recordingShortcutProblem =
+        shownProblem(shortcuts.state(ShortcutManager::toggleRecordingIdentifier), model_.settings().recordShortcut());
     return state;
 }
 

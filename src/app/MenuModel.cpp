@@ -94,7 +94,9 @@ MenuItems buildMenu(const MenuState& state)
         if (state.state == TranscriptionState::Kind::Recording)
             rows << action(QStringLiteral("Stop Recording"), MenuAction::StopRecording);
     } else {
-        rows << action(QStringLiteral("Start Recording"), MenuAction::StartRecording, QStringLiteral("Shift+Meta+R"));
+        MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording, state.recordingShortcut);
+        start.toolTip = state.recordingShortcutProblem;
+        rows << start;
     }
     rows << separator() << presetMenu(state) << separator() << audioMenu(state) << separator();
     if (!state.hasAccessibilityPermissions)
@@ -105,7 +107,7 @@ MenuItems buildMenu(const MenuState& state)
                      .checked = state.launchAtLogin,
                      .action = MenuAction::ToggleLaunchAtLogin};
     if (state.canOpenPreferences)
-        rows << action(QStringLiteral("Preferences..."), MenuAction::OpenPreferences, QStringLiteral("Ctrl+,"));
+        rows << action(QStringLiteral("Preferences..."), MenuAction::OpenPreferences);
     if (state.updateAvailable) {
         if (*state.updateAvailable) {
             MenuItem install = action(QStringLiteral("Install Update..."), MenuAction::InstallUpdate);
@@ -121,7 +123,7 @@ MenuItems buildMenu(const MenuState& state)
         rows << test;
     }
     rows << separator() << action(QStringLiteral("About Ondral"), MenuAction::About)
-         << action(QStringLiteral("Quit Ondral"), MenuAction::Quit, QStringLiteral("Ctrl+Q"));
+         << action(QStringLiteral("Quit Ondral"), MenuAction::Quit);
     return rows;
 }
 

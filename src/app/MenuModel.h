@@ -48,8 +48,8 @@ struct MenuItem {
     Kind kind = Kind::Action;
     QString title = {};
     QString symbol = {};    // the icon's symbol name; empty for none
-    // The key equivalent in portable text, shown only. Command is Ctrl within
-    // the application and Meta (Super) for the global recording shortcut.
+    // The keys that do the same from anywhere, as people read them
+    // ("Shift+Super+R"); shown only.
     QString shortcut = {};
     QString toolTip = {};
     bool checkable = false;
@@ -78,6 +78,10 @@ struct MenuState {
     AudioDevice selectedDevice = AudioDevice::systemDefault();
     // False while no settings window is wired in: "Preferences..." is left out.
     bool canOpenPreferences = false;
+    // The recording toggle that works now ("Shift+Super+R"); empty when none does.
+    QString recordingShortcut;
+    // Why it is not the one set, when it is not.
+    QString recordingShortcutProblem;
 };
 
 using MenuItems = std::vector<MenuItem>;

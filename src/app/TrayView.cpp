@@ -290,15 +290,12 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
         case MenuItem::Kind::Action:
             break;
         }
-        QAction* action = menu.addAction(menuText(item.title));
+        // The keys go after a tab, where a menu shows a shortcut: written as
+        // people read them (Qt would name Super "Meta"), and taking no key.
+        QAction* action = menu.addAction(item.shortcut.isEmpty() ? menuText(item.title)
+                                                                 : menuText(item.title) + QLatin1Char('\t') + item.shortcut);
         if (!item.symbol.isEmpty())
             action->setIcon(platform::SymbolIcons::icon(item.symbol, iconColor));
-        if (!item.shortcut.isEmpty()) {
-            // Shown only: a tray menu has no focus to take key presses.
-            action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
-            action->setShortcutContext(Qt::WidgetShortcut);
-            action->setShortcutVisibleInContextMenu(true);
-        }
         action->setToolTip(item.toolTip.isEmpty() ? item.title : item.toolTip);
         action->setCheckable(item.checkable);
         action->setChecked(item.checked);

@@ -196,7 +196,7 @@ const PermissionStepTexts& shortcutPermissionStepTexts()
         QStringLiteral("Allow Ondral to work anywhere on your desktop"),
         QStringLiteral("checkmark.shield.fill"),
         QStringLiteral("keyboard.badge.ellipsis"),
-        QStringLiteral("✅ Accessibility permissions granted"),
+        QStringLiteral("✅ Global shortcuts can be grabbed on this X11 display"),
         QStringLiteral("Global shortcuts are now enabled"),
         QStringLiteral("Global shortcuts need an X11 session:"),
         {QStringLiteral("Log out of this session"), QStringLiteral("Choose an X11 (Xorg) session when you log in"),

@@ -15,11 +15,18 @@ ShortcutsStepModel::ShortcutsStepModel(AppSettings& settings, ShortcutManager& m
         if (key == QLatin1String("recordShortcut"))
             emit changed();
     });
+    connect(&manager_, &ShortcutManager::statesChanged, this, &ShortcutsStepModel::changed);
 }
 
 std::optional<HotkeyKit::Hotkey> ShortcutsStepModel::hotkey() const
 {
-    return hotkeyForSetting(settings_.recordShortcut(), ShortcutManager::defaultRecordShortcut);
+    return shownHotkey(manager_.state(ShortcutManager::toggleRecordingIdentifier), settings_.recordShortcut(),
+                       ShortcutManager::defaultRecordShortcut);
+}
+
+QString ShortcutsStepModel::problem() const
+{
+    return shownProblem(manager_.state(ShortcutManager::toggleRecordingIdentifier), settings_.recordShortcut());
 }
 
 void ShortcutsStepModel::setHotkey(const HotkeyKit::Hotkey& hotkey)

@@ -29,16 +29,19 @@ public:
     ShortcutsStepModel(AppSettings& settings, ShortcutManager& manager, platform::NotificationCenter& notifications,
                        HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput, QObject* parent = nullptr);
 
-    // The shortcut that starts and stops a recording; none for a stored text
-    // that cannot be read.
+    // The shortcut that starts and stops a recording as registered (the
+    // default stands in for a stored one that was refused), else as stored;
+    // none for a stored text that cannot be read.
     std::optional<HotkeyKit::Hotkey> hotkey() const;
     // What a recording delivers.
     void setHotkey(const HotkeyKit::Hotkey& hotkey);
     // Why the last recorded combination was not stored; empty otherwise.
     const QString& refusal() const { return refusal_; }
+    // Why the stored shortcut does not work, as the registration found; empty when it does.
+    QString problem() const;
 
 signals:
-    // The shortcut or the refusal changed.
+    // The shortcut, its registration or the refusal changed.
     void changed();
 
 private:

@@ -120,8 +120,9 @@ ShortcutsStepView::ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent)
 void ShortcutsStepView::refresh()
 {
     recorder_->hotkeyChanged();
-    const bool refused = !model_.refusal().isEmpty();
-    hint_->setText(refused ? model_.refusal() : kHint);
+    const QString problem = model_.refusal().isEmpty() ? model_.problem() : model_.refusal();
+    const bool refused = !problem.isEmpty();
+    hint_->setText(refused ? problem : kHint);
     QPalette palette = hint_->palette();
     palette.setColor(QPalette::WindowText, refused ? SystemColors::red() : Colors::white50());
     hint_->setPalette(palette);

@@ -33,12 +33,13 @@ QString conflictSentence(const QString& shortcut, const HotkeyKit::HotkeyConflic
 
 SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& description,
                                          SettingsKitUI::Binding<QString> shortcut, QString defaultShortcut,
-                                         ConflictHandler onConflict, Checker check, QWidget* parent)
+                                         ConflictHandler onConflict, Checker check, StateReader state, QWidget* parent)
     : SettingsControl(parent),
       shortcut_(std::move(shortcut)),
       defaultShortcut_(std::move(defaultShortcut)),
       onConflict_(std::move(onConflict)),
-      check_(std::move(check))
+      check_(std::move(check)),
+      state_(std::move(state))
 {
     setObjectName(QStringLiteral("SettingsShortcutRow"));
     outer_ = new QVBoxLayout(this);
@@ -53,9 +54,13 @@ SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& de
     refusal_ = label(QString(), this, "refusal");
     refusal_->setWordWrap(true);
     refusal_->hide();
+    problem_ = label(QString(), this, "problem");
+    problem_->setWordWrap(true);
+    problem_->hide();
     texts_->addWidget(title_);
     texts_->addWidget(description_);
     texts_->addWidget(refusal_);
+    texts_->addWidget(problem_);
     across->addLayout(texts_, 1);
     across->setAlignment(texts_, Qt::AlignVCenter);
 
@@ -67,13 +72,22 @@ SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& de
     across->addWidget(recorder_, 0, Qt::AlignVCenter);
 
     // What the row shows always follows the stored text.
-    shortcut_.observe(this, [this] { recorder_->hotkeyChanged(); });
+    shortcut_.observe(this, [this] { stateChanged(); });
     environmentChanged();
+    stateChanged();
 }
 
 std::optional<HotkeyKit::Hotkey> SettingsShortcutRow::hotkey() const
 {
-    return hotkeyForSetting(shortcut_.value(), defaultShortcut_);
+    return shownHotkey(state_ ? state_() : std::nullopt, shortcut_.value(), defaultShortcut_);
+}
+
+void SettingsShortcutRow::stateChanged()
+{
+    recorder_->hotkeyChanged();
+    const QString problem = shownProblem(state_ ? state_() : std::nullopt, shortcut_.value());
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
 }
 
 void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
@@ -88,7 +102,7 @@ void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
     const QString text = hotkey.displayString();
     shortcut_.setValue(text);
     if (!check.conflicts.empty() && onConflict_)
-        onConflict_(text, conflictSentence(text, check.conflicts.front()));
+        onConflict_(text, conflictSentence(hotkey.keyLabels(), check.conflicts.front()));
 }
 
 void SettingsShortcutRow::environmentChanged()
@@ -99,6 +113,7 @@ void SettingsShortcutRow::environmentChanged()
     SettingsKitUI::styleLabel(*title_, t.bodyFont, color(t.primaryText));
     SettingsKitUI::styleLabel(*description_, t.captionFont, color(t.secondaryText));
     SettingsKitUI::styleLabel(*refusal_, t.captionFont, color(t.errorColor));
+    SettingsKitUI::styleLabel(*problem_, t.captionFont, color(t.errorColor));
     SettingsControl::environmentChanged();
 }
 

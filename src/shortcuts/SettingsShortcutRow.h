@@ -33,12 +33,16 @@ class SettingsShortcutRow : public SettingsKitUI::SettingsControl {
 public:
     using ConflictHandler = std::function<void(const QString& shortcut, const QString& description)>;
     using Checker = std::function<ShortcutCheck(const HotkeyKit::Hotkey& hotkey)>;
+    // How the last registration of the shortcut went; none before one.
+    using StateReader = std::function<std::optional<ShortcutState>()>;
 
     SettingsShortcutRow(const QString& title, const QString& description, SettingsKitUI::Binding<QString> shortcut,
-                        QString defaultShortcut, ConflictHandler onConflict, Checker check, QWidget* parent = nullptr);
+                        QString defaultShortcut, ConflictHandler onConflict, Checker check, StateReader state = {},
+                        QWidget* parent = nullptr);
 
-    // The hot key the row shows: the stored text's, or the default's when
-    // nothing is stored; none for a text the parser cannot read.
+    // The hot key the row shows: the registered one, else the stored text's,
+    // or the default's when nothing is stored; none for a text the parser
+    // cannot read.
     std::optional<HotkeyKit::Hotkey> hotkey() const;
     // What a recording gives the row.
     void setHotkey(const HotkeyKit::Hotkey& hotkey);
@@ -48,6 +52,11 @@ public:
     QLabel* descriptionLabel() const { return description_; }
     // Why the last recorded combination was not stored; hidden otherwise.
     QLabel* refusalLabel() const { return refusal_; }
+    // Why the shortcut does not work as set; hidden when it does.
+    QLabel* problemLabel() const { return problem_; }
+
+    // The registration may have changed: shows it again.
+    void stateChanged();
 
 protected:
     void environmentChanged() override;
@@ -57,11 +66,13 @@ private:
     QString defaultShortcut_;
     ConflictHandler onConflict_;
     Checker check_;
+    StateReader state_;
     QBoxLayout* outer_;
     QBoxLayout* texts_;
     QLabel* title_;
     QLabel* description_;
     QLabel* refusal_;
+    QLabel* problem_;
     HotkeyKit::HotkeyRecorder* recorder_;
 };
 

@@ -21,9 +21,22 @@ std::optional<HotkeyKit::Hotkey> hotkeyForSetting(const QString& stored, const Q
     return HotkeyKit::Hotkey(parsed->key, parsed->modifiers, HotkeyKit::HotkeyBehavior::tap());
 }
 
+std::optional<HotkeyKit::Hotkey> shownHotkey(const std::optional<ShortcutState>& state, const QString& stored,
+                                             const QString& defaultText)
+{
+    if (state && state->storedText == stored && state->registered)
+        return HotkeyKit::Hotkey(state->registered->key, state->registered->modifiers, HotkeyKit::HotkeyBehavior::tap());
+    return hotkeyForSetting(stored, defaultText);
+}
+
+QString shownProblem(const std::optional<ShortcutState>& state, const QString& stored)
+{
+    return state && state->storedText == stored ? state->problem : QString();
+}
+
 QString refusalText(const HotkeyKit::Hotkey& hotkey, const QString& reason)
 {
-    return QStringLiteral("%1 cannot be used: %2").arg(hotkey.displayString(), reason);
+    return QStringLiteral("%1 cannot be used: %2").arg(hotkey.keyLabels(), reason);
 }
 
 void refreshShortcutsLater(ShortcutManager& manager, platform::NotificationCenter& notifications,

@@ -43,7 +43,7 @@ QString ShortcutError::errorDescription() const
         return conflictingApp_ ? QStringLiteral("%1 conflicts with %2").arg(shortcut_, *conflictingApp_)
                                : QStringLiteral("%1 conflicts with another application").arg(shortcut_);
     case Kind::MissingAccessibilityPermissions:
-        return QStringLiteral("Missing accessibility permissions");
+        return QStringLiteral("Global shortcuts need an X11 display with XTEST");
     }
     return {};
 }

@@ -77,6 +77,9 @@ ShortcutManager::ShortcutManager(HotkeyKit::HotkeyManager& hotkeyManager, AppSet
       writeLine_(std::move(writeLine))
 {
     hotkeyManager_.setDelegate(this);
+    // The library's table of reserved system shortcuts is another desktop's;
+    // on X11 a key is held by another client's grab, which registering finds.
+    hotkeyManager_.setChecksSystemHotkeys(false);
 }
 
 ShortcutManager::~ShortcutManager()
@@ -91,7 +94,8 @@ bool ShortcutManager::checkAccessibilityPermissions()
 {
     const bool trusted = accessibility_.isProcessTrusted();
     setHasAccessibilityPermissions(trusted);
-    writeLine_(QStringLiteral("🔑 Accessibility permissions: ") + (trusted ? QStringLiteral("✅ GRANTED") : QStringLiteral("❌ DENIED")));
+    writeLine_(QStringLiteral("🔑 X11 display for global shortcuts (key grabs, XTEST): ") +
+               (trusted ? QStringLiteral("✅ AVAILABLE") : QStringLiteral("❌ UNAVAILABLE")));
     return trusted;
 }
 
@@ -125,7 +129,7 @@ void ShortcutManager::openAccessibilitySettings()
 void ShortcutManager::setupShortcuts()
 {
     if (!checkAccessibilityPermissions()) {
-        writeLine_(QStringLiteral("⚠️ No accessibility permissions - will request when needed"));
+        writeLine_(QStringLiteral("⚠️ No X11 display with XTEST - global shortcuts wait until there is one"));
         return;
     }
     registerShortcuts();
@@ -149,107 +153,223 @@ bool ShortcutManager::testShortcuts()
 
 // ---- registration ----
 
+namespace {
+
+// The combination of an attempt for people: its keys, or the text quoted
+// when it names none.
+QString keysText(const std::optional<Hotkey>& hotkey, const QString& text)
+{
+    return hotkey ? hotkey->keyLabels() : QStringLiteral("“%1”").arg(text);
+}
+
+// Why the library refused a hot key, in words for people.
+QString reasonFor(const HotkeyError& error)
+{
+    switch (error.kind()) {
+    case HotkeyError::Kind::ConflictDetected: {
+        const HotkeyConflict& conflict = *error.conflict();
+        if (conflict.type.kind() == HotkeyConflict::ConflictType::Kind::Application) {
+            if (const std::optional<QString> holder = shortcutName(conflict.type.name()))
+                return QStringLiteral("it is already used for %1").arg(*holder);
+        }
+        return conflict.description;
+    }
+    case HotkeyError::Kind::InvalidHotkey:
+        return error.issue()->description();
+    case HotkeyError::Kind::SystemError: {
+        // The service's own words come last: "... Status: 10: Another program ...".
+        const QString& text = error.text();
+        const qsizetype colon = text.lastIndexOf(QStringLiteral(": "));
+        return colon < 0 ? text : text.mid(colon + 2);
+    }
+    default:
+        return error.errorDescription();
+    }
+}
+
+QString sentence(const QString& text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+}  // namespace
+
+struct ShortcutManager::Attempt {
+    std::optional<Hotkey> hotkey;  // none for a text that names no combination
+    bool registered = false;
+    QString problem;  // "<keys> does not work: <reason>." when refused
+
+    QString keys(const QString& text) const { return keysText(hotkey, text); }
+};
+
 void ShortcutManager::registerShortcuts()
 {
     if (!hasAccessibilityPermissions_)
         throw ShortcutError::missingAccessibilityPermissions();
 
     hotkeyManager_.unregisterAll();
-    try {
-        registerToggle();
-        if (settings_.enablePushToTalk())
-            registerPushToTalk();
-        if (!settings_.cyclePresetShortcut().isEmpty())
-            registerCyclePresets();
-    } catch (const HotkeyError& error) {
-        failRegistration(QStringLiteral("❌ Failed to register shortcuts: ") + error.errorDescription(), error.errorDescription());
-    } catch (const ShortcutError& error) {
-        failRegistration(QStringLiteral("❌ Unknown error registering shortcuts: ") + error.debugDescription(),
-                         error.errorDescription());
-    }
-    setShortcutsRegistered(true);
-    writeLine_(QStringLiteral("✅ Keyboard shortcuts registered successfully"));
+    metConflicts_.clear();
+    monitoringUnavailable_ = false;
+    setState(toggleRecordingIdentifier, registerToggle());
+    setState(pushToTalkIdentifier, settings_.enablePushToTalk() ? std::optional(registerPushToTalk()) : std::nullopt);
+    setState(cyclePresetsIdentifier, registerCyclePresets());
+    // A warning is told again only after its hot key was away for a while.
+    std::erase_if(toldConflicts_, [this](const QString& told) { return !metConflicts_.contains(told); });
+
+    const bool complete = std::all_of(states_.begin(), states_.end(), [](const auto& entry) {
+        return entry.second.problem.isEmpty();
+    });
+    setShortcutsRegistered(complete);
+    writeLine_(complete ? QStringLiteral("✅ Keyboard shortcuts registered successfully")
+                        : QStringLiteral("⚠️ Keyboard shortcuts registered, some of them with problems"));
 }
 
-void ShortcutManager::failRegistration(const QString& line, const QString& reason)
+ShortcutManager::Attempt ShortcutManager::attempt(const QString& name, const QString& text,
+                                                  const std::function<void(const Hotkey&)>& registerWith)
 {
-    writeLine_(line);
-    // Every registration was removed first: whatever came back, the set is not complete.
-    setShortcutsRegistered(false);
-    setLastError(ShortcutError::registrationFailed(QStringLiteral("Global Shortcuts"), reason));
-    throw *lastError_;
+    Attempt result;
+    QString reason;
+    try {
+        result.hotkey = hotkeyFor(text, name);
+        registerWith(*result.hotkey);
+        result.registered = true;
+        monitoringFailureTold_ = false;
+        return result;
+    } catch (const HotkeyError& error) {
+        reason = reasonFor(error);
+        if (error.kind() == HotkeyError::Kind::EventMonitoringUnavailable)
+            monitoringUnavailable_ = true;
+        writeLine_(QStringLiteral("❌ Failed to register %1 %2: %3").arg(name, result.keys(text), error.errorDescription()));
+        setLastError(ShortcutError::registrationFailed(name, error.errorDescription()));
+    } catch (const ShortcutError& error) {
+        reason = QStringLiteral("it is not a key combination");
+        writeLine_(QStringLiteral("❌ Failed to register %1: %2").arg(name, error.debugDescription()));
+        setLastError(error);
+    }
+    result.problem = sentence(QStringLiteral("%1 does not work: %2").arg(result.keys(text), reason));
+    return result;
 }
 
-void ShortcutManager::registerToggle()
+ShortcutState ShortcutManager::registerToggle()
 {
     const QString stored = settings_.recordShortcut();
     const QString text = stored.isEmpty() ? defaultRecordShortcut : stored;
     const QPointer<ShortcutManager> self(this);
-    const auto toggle = [self] {
-        if (!self)
-            return;
-        if (self->isRecordingShortcutActive_)
-            self->stopRecordingFromShortcut();
-        else
-            self->startRecordingFromShortcut();
+    const auto registerWith = [this, self](const Hotkey& hotkey) {
+        hotkeyManager_.registerHotkey(toggleRecordingIdentifier, hotkey, [self] {
+            if (!self)
+                return;
+            if (self->isRecordingShortcutActive_)
+                self->stopRecordingFromShortcut();
+            else
+                self->startRecordingFromShortcut();
+        });
     };
-    try {
-        hotkeyManager_.registerHotkey(toggleRecordingIdentifier, hotkeyFor(text, kRecordingToggle), toggle);
-    } catch (...) {
-        if (stored.isEmpty())
-            throw;
-        // A stored text that cannot be used (unreadable, refused, held by
-        // another program) would leave no way to start a recording at all,
-        // on every start: the default stands in, and the failure is still reported.
-        try {
-            hotkeyManager_.registerHotkey(toggleRecordingIdentifier, hotkeyFor(defaultRecordShortcut, kRecordingToggle), toggle);
-            writeLine_(QStringLiteral("⚠️ Recording toggle falls back to ") + defaultRecordShortcut);
-        } catch (const std::exception& fallbackError) {
-            logDebug(QStringLiteral("The default recording toggle cannot be registered either: ") +
-                     QString::fromUtf8(fallbackError.what()));
-        }
-        throw;
+    const Attempt asked = attempt(kRecordingToggle, text, registerWith);
+    if (asked.registered) {
+        writeLine_(QStringLiteral("✅ Registered recording toggle: ") + asked.hotkey->keyLabels());
+        return {stored, asked.hotkey, {}};
     }
-    writeLine_(QStringLiteral("✅ Registered recording toggle: ") + text);
+    if (stored.isEmpty())
+        return {stored, std::nullopt, asked.problem};
+    // A stored text that cannot be used (unreadable, refused, held by
+    // another program) would leave no way to start a recording at all, on
+    // every start: the default stands in, and the user is told.
+    const Attempt fallback = attempt(kRecordingToggle, defaultRecordShortcut, registerWith);
+    if (!fallback.registered) {
+        QString alsoRefused = fallback.problem;
+        alsoRefused.replace(QStringLiteral(" does not work"), QStringLiteral(" does not work either"));
+        return {stored, std::nullopt, asked.problem + QLatin1Char(' ') + alsoRefused};
+    }
+    writeLine_(QStringLiteral("⚠️ Recording toggle falls back to ") + fallback.hotkey->keyLabels());
+    return {stored, fallback.hotkey,
+            asked.problem + QStringLiteral(" %1 works instead.").arg(fallback.hotkey->keyLabels())};
 }
 
-void ShortcutManager::registerPushToTalk()
+ShortcutState ShortcutManager::registerPushToTalk()
 {
     const QString stored = settings_.pushToTalkShortcut();
     const QString text = stored.isEmpty() ? defaultPushToTalkShortcut : stored;
-    const Hotkey hotkey = hotkeyFor(text, kPushToTalk);
-
-    const std::vector<HotkeyConflict> conflicts = hotkeyManager_.checkConflicts(hotkey);
-    const auto blocking = std::find_if(conflicts.begin(), conflicts.end(), [](const HotkeyConflict& conflict) {
-        return conflict.severity == HotkeyConflict::ConflictSeverity::Blocking;
-    });
-    if (blocking != conflicts.end())
-        writeLine_(QStringLiteral("⚠️ Push-to-talk conflicts with: ") + blocking->description);
-
     const QPointer<ShortcutManager> self(this);
-    hotkeyManager_.registerHoldAndRelease(
-        pushToTalkIdentifier, hotkey, HotkeyKit::HotkeyBehavior::holdAndRelease(),
-        [self] {
-            if (self)
-                self->pushToTalkPressed();
-        },
-        [self] {
-            if (self)
-                self->pushToTalkReleased();
+    const Attempt result = attempt(kPushToTalk, text, [this, self](const Hotkey& hotkey) {
+        const std::vector<HotkeyConflict> conflicts = hotkeyManager_.checkConflicts(hotkey);
+        const auto blocking = std::find_if(conflicts.begin(), conflicts.end(), [](const HotkeyConflict& conflict) {
+            return conflict.severity == HotkeyConflict::ConflictSeverity::Blocking;
         });
-    writeLine_(QStringLiteral("✅ Registered push-to-talk: ") + text + QStringLiteral(" (hold)"));
+        if (blocking != conflicts.end())
+            writeLine_(QStringLiteral("⚠️ Push-to-talk conflicts with: ") + blocking->description);
+        hotkeyManager_.registerHoldAndRelease(
+            pushToTalkIdentifier, hotkey, HotkeyKit::HotkeyBehavior::holdAndRelease(),
+            [self] {
+                if (self)
+                    self->pushToTalkPressed();
+            },
+            [self] {
+                if (self)
+                    self->pushToTalkReleased();
+            });
+    });
+    if (!result.registered)
+        return {stored, std::nullopt, result.problem};
+    writeLine_(QStringLiteral("✅ Registered push-to-talk: ") + result.hotkey->keyLabels() + QStringLiteral(" (hold)"));
+    return {stored, result.hotkey, {}};
 }
 
-void ShortcutManager::registerCyclePresets()
+ShortcutState ShortcutManager::registerCyclePresets()
 {
     const QString stored = settings_.cyclePresetShortcut();
     const QString text = stored.isEmpty() ? defaultCyclePresetShortcut : stored;
     const QPointer<ShortcutManager> self(this);
-    hotkeyManager_.registerHotkey(cyclePresetsIdentifier, hotkeyFor(text, kCyclePresets), [self] {
-        if (self)
-            self->cyclePresetsFromShortcut();
+    const Attempt result = attempt(kCyclePresets, text, [this, self](const Hotkey& hotkey) {
+        hotkeyManager_.registerHotkey(cyclePresetsIdentifier, hotkey, [self] {
+            if (self)
+                self->cyclePresetsFromShortcut();
+        });
     });
-    writeLine_(QStringLiteral("✅ Registered cycle presets: ") + text);
+    if (!result.registered)
+        return {stored, std::nullopt, result.problem};
+    writeLine_(QStringLiteral("✅ Registered cycle presets: ") + result.hotkey->keyLabels());
+    return {stored, result.hotkey, {}};
+}
+
+void ShortcutManager::setState(const QString& identifier, std::optional<ShortcutState> state)
+{
+    // A problem is told once; monitoring that cannot start is told once for all.
+    const QString problem = state ? state->problem : QString();
+    if (problem.isEmpty()) {
+        toldProblems_.erase(identifier);
+    } else if (std::exchange(toldProblems_[identifier], problem) != problem && !monitoringUnavailable_) {
+        post(notifications::showErrorToast,
+             {{QStringLiteral("message"), QStringLiteral("%1 shortcut: %2 You can choose another on the Shortcuts page of "
+                                                         "Ondral's settings.")
+                                              .arg(*shortcutName(identifier), problem)}});
+    }
+    const auto current = states_.find(identifier);
+    if (current == states_.end() ? !state : (state && current->second == *state))
+        return;
+    if (state)
+        states_.insert_or_assign(identifier, *state);
+    else
+        states_.erase(identifier);
+    emit statesChanged();
+}
+
+std::optional<ShortcutState> ShortcutManager::state(const QString& identifier) const
+{
+    const auto found = states_.find(identifier);
+    return found == states_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<Hotkey> ShortcutManager::toggleHotkey() const
+{
+    const QString stored = settings_.recordShortcut();
+    if (const std::optional<ShortcutState> toggle = state(toggleRecordingIdentifier); toggle && toggle->storedText == stored)
+        return toggle->registered;
+    try {
+        return hotkeyFor(stored.isEmpty() ? defaultRecordShortcut : stored, kRecordingToggle);
+    } catch (const ShortcutError&) {
+        return std::nullopt;
+    }
 }
 
 Hotkey ShortcutManager::hotkeyFor(const QString& text, const QString& shortcutName)
@@ -379,23 +499,30 @@ void ShortcutManager::didFailToStartMonitoring(HotkeyKit::HotkeyManager&, const 
                                            : QStringLiteral("failedToRegisterHotkey"))
                                   .arg(error.status());
     const QString description = error.errorDescription();
+    // Every shortcut of a registration meets the same failure: told once,
+    // until monitoring works again.
+    const bool tell = !std::exchange(monitoringFailureTold_, true);
     QMetaObject::invokeMethod(
         this,
-        [this, debugText, description] {
+        [this, debugText, description, tell] {
             writeLine_(QStringLiteral("❌ Failed to start monitoring: ") + debugText);
             setLastError(ShortcutError::registrationFailed(QStringLiteral("Global Monitoring"), description));
-            post(notifications::showErrorToast, {{QStringLiteral("message"), QStringLiteral("Failed to start keyboard monitoring")}});
+            if (tell)
+                post(notifications::showErrorToast, {{QStringLiteral("message"), QStringLiteral("Failed to start keyboard monitoring")}});
         },
         Qt::QueuedConnection);
 }
 
 void ShortcutManager::didDetectConflict(HotkeyKit::HotkeyManager&, const HotkeyConflict& conflict)
 {
+    // A registration repeated with the same outcome tells nothing new.
+    const QString key = conflict.hotkey.keyLabels() + QLatin1Char('\n') + conflict.description;
+    metConflicts_.insert(key);
     QMetaObject::invokeMethod(
         this,
-        [this, conflict] {
+        [this, conflict, key] {
             writeLine_(QStringLiteral("⚠️ Shortcut conflict detected: ") + conflict.description);
-            if (conflict.severity != HotkeyConflict::ConflictSeverity::Warning)
+            if (conflict.severity != HotkeyConflict::ConflictSeverity::Warning || !toldConflicts_.insert(key).second)
                 return;
             const QString name = conflict.type.kind() == HotkeyConflict::ConflictType::Kind::System ? QStringLiteral("System")
                                                                                                   : conflict.type.name();

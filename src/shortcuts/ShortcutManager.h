@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ondral {
@@ -30,6 +33,19 @@ struct ShortcutCheck {
     std::vector<HotkeyKit::HotkeyConflict> conflicts;
 };
 
+// How one of the application's shortcuts stands after the last registration.
+struct ShortcutState {
+    // The settings text it was registered from (empty: nothing stored).
+    QString storedText;
+    // The combination registered for it; none when none could be.
+    std::optional<HotkeyKit::Hotkey> registered;
+    // Why the combination of the settings (or the default) is not the one
+    // registered, in words for people; empty when it is.
+    QString problem;
+
+    friend bool operator==(const ShortcutState&, const ShortcutState&) = default;
+};
+
 // The application's global shortcuts: registers the toggle-recording,
 // push-to-talk and cycle-presets hot keys from the settings through the
 // hotkey library, and turns their presses into application notifications
@@ -38,9 +54,15 @@ struct ShortcutCheck {
 // permission global hot keys need: on X11, a display that offers XTEST and
 // accepts key grabs. Reports its steps as lines on standard output.
 //
-// Confined to the main thread. Registration is synchronous and throws
-// ShortcutError; the delegate callbacks of the hotkey library do their work
-// in a later main-thread task.
+// Each shortcut is registered on its own: one that is refused leaves the
+// others working; its state says which combination works and why the one
+// asked for does not, and the user is told once by a notification (again
+// only when that changes). The library's table of another desktop's system
+// shortcuts is not consulted: on X11 another client's grab is what holds a
+// key, and registering finds it.
+//
+// Confined to the main thread. Registration is synchronous; the delegate
+// callbacks of the hotkey library do their work in a later main-thread task.
 class ShortcutManager : public QObject, public HotkeyKit::HotkeyManagerDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isRecordingShortcutActive READ isRecordingShortcutActive WRITE setRecordingShortcutActive NOTIFY
@@ -85,17 +107,21 @@ public:
     // in a later task, otherwise the permission's settings are opened.
     bool requestAccessibilityPermissions();
     // Replaces every registration of the hotkey library with the
-    // application's hot keys from the current settings. Throws
-    // missingAccessibilityPermissions (changing nothing) without the
-    // permission, and registrationFailed("Global Shortcuts", ...) when a hot
-    // key is refused; the ones registered before it stay. A stored
-    // toggle-recording text that cannot be used falls back to the default,
-    // so the recording stays reachable, and the call still fails.
+    // application's hot keys from the current settings, each on its own.
+    // Throws missingAccessibilityPermissions (changing nothing) without the
+    // permission. A refused hot key is left out (its state and lastError say
+    // why); the others are registered. A stored toggle-recording text that
+    // cannot be used falls back to the default, so the recording stays
+    // reachable. An empty cycle-presets text registers the default.
     void registerShortcuts();
-    void registerPushToTalk();
-    void registerCyclePresets();
     // Registers the shortcuts once the permission has been granted; drops errors.
     void recheckPermissions();
+    // How a shortcut stood after the last registration; none before one, or
+    // for push-to-talk while it is off.
+    std::optional<ShortcutState> state(const QString& identifier) const;
+    // The recording toggle as it works now: the registered combination, or
+    // the one of the settings (the default when empty) before registration.
+    std::optional<HotkeyKit::Hotkey> toggleHotkey() const;
     // Whether the permission is there and the last registration succeeded.
     bool testShortcuts();
     // The silent permission check: stores the reading and writes it out.
@@ -132,13 +158,23 @@ signals:
     void shortcutsRegisteredChanged(bool registered);
     void lastErrorChanged();
     void isPushToTalkActiveChanged(bool active);
+    // A shortcut's state changed (see state()).
+    void statesChanged();
 
 private:
-    void registerToggle();
+    struct Attempt;
+    ShortcutState registerToggle();
+    ShortcutState registerPushToTalk();
+    ShortcutState registerCyclePresets();
+    // Registers the hot key of `text` through `registerWith`; says in the
+    // result and on the console why it was refused.
+    Attempt attempt(const QString& name, const QString& text,
+                    const std::function<void(const HotkeyKit::Hotkey&)>& registerWith);
     // The hot key of a shortcut text (library parser first, then ours);
     // registrationFailed(shortcutName, ...) when neither reads it.
     static HotkeyKit::Hotkey hotkeyFor(const QString& text, const QString& shortcutName);
-    [[noreturn]] void failRegistration(const QString& line, const QString& reason);
+    // Records a shortcut's new state and tells the user of a new problem.
+    void setState(const QString& identifier, std::optional<ShortcutState> state);
 
     void setHasAccessibilityPermissions(bool granted);
     void setShortcutsRegistered(bool registered);
@@ -157,6 +193,17 @@ private:
     bool shortcutsRegistered_ = false;
     std::optional<ShortcutError> lastError_;
     bool isPushToTalkActive_ = false;
+    std::map<QString, ShortcutState> states_;
+    // What the user was last told per shortcut, so a retry with the same
+    // outcome is not told again.
+    std::map<QString, QString> toldProblems_;
+    // Conflict warnings told while their hot keys stay registered, and the
+    // ones the registration under way has met.
+    std::set<QString> toldConflicts_;
+    std::set<QString> metConflicts_;
+    bool monitoringFailureTold_ = false;
+    // The registration under way found that monitoring cannot start.
+    bool monitoringUnavailable_ = false;
 };
 
 }  // namespace ondral

@@ -64,7 +64,8 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
         return new SettingsShortcutRow(
             title, description, std::move(binding), defaultText,
             [this, key](const QString&, const QString& conflict) { handleConflict(key, conflict); },
-            [this, identifier](const HotkeyKit::Hotkey& hotkey) { return manager_.checkShortcut(hotkey, identifier); }, this);
+            [this, identifier](const HotkeyKit::Hotkey& hotkey) { return manager_.checkShortcut(hotkey, identifier); },
+            [this, identifier] { return manager_.state(identifier); }, this);
     };
 
     recordRow_ = row(QStringLiteral("Toggle Recording"), QStringLiteral("Start/stop voice transcription"),
@@ -101,6 +102,10 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
     layout->addStretch(1);
 
     showPushToTalkRow(settings_.enablePushToTalk(), false);
+    connect(&manager_, &ShortcutManager::statesChanged, this, [this] {
+        for (SettingsShortcutRow* shortcutRow : {recordRow_, cyclePresetRow_, pushToTalkRow_})
+            shortcutRow->stateChanged();
+    });
     connect(&settings_, &AppSettings::settingChanged, this, &ShortcutsSettingsSection::settingChanged);
 }
 

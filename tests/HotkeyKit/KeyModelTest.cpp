@@ -326,6 +326,33 @@ struct TextRow {
     const char* description;
 };
 
+// What people read on Linux: the keys as a PC keyboard labels them, while
+// the stored form keeps its words.
+TEST(Hotkey, KeyLabelsNameTheKeysAsAPcKeyboardDoes)
+{
+    const struct {
+        Hotkey hotkey;
+        const char* labels;
+    } rows[] = {
+        {Hotkey(KeyCode::R, ModifierSet::commandShift), "Shift+Super+R"},
+        {Hotkey(KeyCode::P, ModifierSet::commandOption), "Alt+Super+P"},
+        {Hotkey(KeyCode::D, ModifierSet::control | ModifierSet::option), "Ctrl+Alt+D"},
+        {Hotkey(KeyCode::Space, ModifierSet::commandOptionControlShift), "Ctrl+Alt+Shift+Super+Space"},
+        {Hotkey(KeyCode::Return, ModifierSet::control), "Ctrl+Enter"},
+        {Hotkey(KeyCode::Delete, ModifierSet::option), "Alt+Backspace"},
+        {Hotkey(KeyCode::ForwardDelete, ModifierSet::command), "Super+Delete"},
+        {Hotkey(KeyCode::Help, ModifierSet::shift), "Shift+Insert"},
+        {Hotkey(KeyCode::PageUp, ModifierSet::command), "Super+Page Up"},
+        {Hotkey(KeyCode::F5, ModifierSet::function), "Fn+F5"},
+        {Hotkey(KeyCode::Escape), "Esc"},
+        {Hotkey(KeyCode::Command, ModifierSet::option), "Alt+Super"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.hotkey.keyLabels(), QString::fromUtf8(row.labels));
+    EXPECT_EQ(ModifierSet::commandShift.keyLabels(), (QStringList{"Shift", "Super"}));
+    EXPECT_EQ(Hotkey(KeyCode::R, ModifierSet::commandShift).displayString(), QStringLiteral("Shift+Cmd+R")) << "stored as before";
+}
+
 TEST(Hotkey, FourTextForms)
 {
     const TextRow rows[] = {

@@ -288,7 +288,7 @@ TEST_F(HotkeyManagerTest, EventOfAHotkeyUnregisteredMeanwhileRunsNothing)
     manager->unregister(HotkeyIdentifier("a"));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(log.last().endsWith(QStringLiteral("[keyEvent] Received event for unregistered hotkey: ⌘K"))) << qPrintable(log.last());
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral("[keyEvent] Received event for unregistered hotkey: Super+K"))) << qPrintable(log.last());
 }
 
 TEST_F(HotkeyManagerTest, MonitoringThatCannotStartFailsTheRegistration)

@@ -43,11 +43,11 @@ TEST_F(HotkeyEventMonitorTest, IdsCountFromOneAndAreNeverReused)
     EXPECT_EQ(service.registerCalls[0].modifiers, kShiftCmd);
     EXPECT_EQ(service.registerCalls[2].hotKeyId, 3u);
     EXPECT_EQ(service.registerCalls[3].hotKeyId, 4u);
-    EXPECT_TRUE(lines.contains(QStringLiteral("✅ CarbonEventMonitor: Registered hotkey: ⇧⌘R with ID: 1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("✅ X11 hot-key monitor: Grabbed hotkey: Shift+Super+R with ID: 1")));
 
     monitor.stopMonitoring();
     EXPECT_TRUE(service.registrations().empty());
-    EXPECT_EQ(lines.last(), QStringLiteral("🛑 CarbonEventMonitor: Stopped monitoring"));
+    EXPECT_EQ(lines.last(), QStringLiteral("🛑 X11 hot-key monitor: Stopped monitoring"));
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
     EXPECT_EQ(service.registerCalls.back().hotKeyId, 5u);
 }
@@ -57,14 +57,14 @@ TEST_F(HotkeyEventMonitorTest, RegisteringTwiceOnlyWritesALine)
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift, HotkeyBehavior::holdAndRelease()));
     EXPECT_EQ(service.registerCalls.size(), 1u);
-    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  CarbonEventMonitor: Hotkey already registered: ⇧⌘R"));
+    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  X11 hot-key monitor: Hotkey already registered: Shift+Super+R"));
 
     monitor.unregister(Hotkey(KeyCode::Q, ModifierSet::command));
-    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  CarbonEventMonitor: Hotkey not registered: ⌘Q"));
+    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  X11 hot-key monitor: Hotkey not registered: Super+Q"));
     service.unregisterStatus = 10;
     monitor.unregister(Hotkey(KeyCode::R, ModifierSet::commandShift));
     EXPECT_EQ(lines.mid(lines.size() - 2),
-              (QStringList{"❌ CarbonEventMonitor: Failed to unregister hotkey: 10", "✅ CarbonEventMonitor: Unregistered hotkey: ⇧⌘R"}));
+              (QStringList{"❌ X11 hot-key monitor: Failed to unregister hotkey: 10", "✅ X11 hot-key monitor: Unregistered hotkey: Shift+Super+R"}));
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
     EXPECT_EQ(service.registerCalls.size(), 2u) << "the failed unregistration still left the tables";
 }
@@ -76,10 +76,10 @@ TEST_F(HotkeyEventMonitorTest, TheFunctionKeyAndModifierHaveNoCounterpart)
     EXPECT_EQ(fnKey.errorDescription(), QStringLiteral("Failed to register hotkey. Status: -2"));
     EXPECT_EQ(service.registerCalls.back().keyCode, 63);
     EXPECT_EQ(lines, (QStringList{
-                         "🔑 CarbonEventMonitor: Registering fn key (code: 63, modifiers: 0)",
-                         "❌ CarbonEventMonitor: Failed to register fn key - status: -2",
-                         "   This might be because the fn key is handled specially by macOS",
-                         "   Try using the fn key with a modifier (e.g., fn+space) or a different key",
+                         "🔑 X11 hot-key monitor: Registering fn key (code: 63, modifiers: 0)",
+                         "❌ X11 hot-key monitor: Failed to register fn key - status: -2",
+                         "   The fn key never reaches X11 clients: no key grab can hold it",
+                         "   Use another key with Ctrl, Alt, Shift or Super",
                      }));
 
     lines.clear();
@@ -93,9 +93,9 @@ TEST_F(HotkeyEventMonitorTest, EventsReachTheOneCallback)
 {
     monitor.startMonitoring([this](const Hotkey& hotkey, bool pressed) { events.emplace_back(hotkey, pressed); });
     monitor.startMonitoring([](const Hotkey&, bool) { FAIL() << "the second callback is not kept"; });
-    EXPECT_EQ(lines, (QStringList{"🚀 CarbonEventMonitor: Starting unified monitoring...",
-                                  "✅ CarbonEventMonitor: Event handler installed successfully",
-                                  "⚠️  CarbonEventMonitor: Already monitoring"}));
+    EXPECT_EQ(lines, (QStringList{"🚀 X11 hot-key monitor: Starting unified monitoring...",
+                                  "✅ X11 hot-key monitor: Event handler installed successfully",
+                                  "⚠️  X11 hot-key monitor: Already monitoring"}));
     EXPECT_EQ(service.installedHandlerCount(), 1u);
 
     monitor.registerHotkey(Hotkey(KeyCode::R, ModifierSet::commandShift));
@@ -105,11 +105,11 @@ TEST_F(HotkeyEventMonitorTest, EventsReachTheOneCallback)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], std::make_pair(Hotkey(KeyCode::R, ModifierSet::commandShift), true));
     EXPECT_FALSE(events[1].second);
-    EXPECT_EQ(lines, (QStringList{"🔥 CarbonEventMonitor: Hotkey pressed: ⇧⌘R", "📡 CarbonEventMonitor: Calling unified handler",
-                                  "🔥 CarbonEventMonitor: Hotkey released: ⇧⌘R", "📡 CarbonEventMonitor: Calling unified handler"}));
+    EXPECT_EQ(lines, (QStringList{"🔥 X11 hot-key monitor: Hotkey pressed: Shift+Super+R", "📡 X11 hot-key monitor: Calling unified handler",
+                                  "🔥 X11 hot-key monitor: Hotkey released: Shift+Super+R", "📡 X11 hot-key monitor: Calling unified handler"}));
 
     service.deliverEvent(77, HotKeyService::EventKind::Pressed);
-    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  CarbonEventMonitor: Unknown hotkey ID: 77"));
+    EXPECT_EQ(lines.last(), QStringLiteral("⚠️  X11 hot-key monitor: Unknown hotkey ID: 77"));
     EXPECT_EQ(events.size(), 2u);
 
     monitor.stopMonitoring();
@@ -121,7 +121,7 @@ TEST_F(HotkeyEventMonitorTest, HandlerThatCannotBeInstalledLeavesTheMonitorStopp
     service.installStatus = HotKeyService::kNoDisplay;
     const auto e = thrown<EventMonitorError>([&] { monitor.startMonitoring([](const Hotkey&, bool) {}); });
     EXPECT_EQ(e.kind(), EventMonitorError::Kind::FailedToCreateEventHandler);
-    EXPECT_EQ(e.errorDescription(), QStringLiteral("Failed to create Carbon event handler. Status: -1"));
+    EXPECT_EQ(e.errorDescription(), QStringLiteral("Failed to start the X11 hot-key monitor. Status: -1"));
     EXPECT_FALSE(monitor.isMonitoring());
 }
 
@@ -134,7 +134,7 @@ TEST_F(HotkeyEventMonitorTest, TheNewestMonitorTakesTheEventsOfOlderOnes)
         HotkeyEventMonitor newer(service, [&](const QString& line) { newerLines << line; });
         service.press(15, kShiftCmd);
         EXPECT_TRUE(events.empty());
-        EXPECT_TRUE(newerLines.contains(QStringLiteral("⚠️  CarbonEventMonitor: Unknown hotkey ID: 1")));
+        EXPECT_TRUE(newerLines.contains(QStringLiteral("⚠️  X11 hot-key monitor: Unknown hotkey ID: 1")));
     }
     // The newer one is gone: nobody receives events any more.
     service.press(15, kShiftCmd);

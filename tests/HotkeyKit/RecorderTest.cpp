@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -67,20 +70,21 @@ TEST_F(RecorderModelTest, RecordsTheFirstKeyPressedWithAModifier)
     EXPECT_TRUE(recording.isActive()) << "the global hot keys are suspended";
     EXPECT_EQ(model->displayText(), QStringLiteral("Press keys..."));
 
-    // The held modifiers, command first; nothing held is an empty text.
+    // The held modifiers as a PC keyboard names them; nothing held is an empty text.
     model->handleKeyEvent(flags(kCmd | kShift | EventModifierFlags::capsLock));
-    EXPECT_EQ(model->displayText(), QStringLiteral("⌘ ⇧ + "));
+    EXPECT_EQ(model->displayText(), QStringLiteral("Shift+Super+"));
     EXPECT_EQ(model->recordingModifiers(), EventModifierFlags{kCmd | kShift});
     model->handleKeyEvent(flags(0));
     EXPECT_EQ(model->displayText(), QString());
 
-    // Ignored, recording goes on: no modifier but Caps Lock or fn, a key without a code.
+    // Not taken, recording goes on: no modifier but Caps Lock or fn, a key without a code.
     model->handleKeyEvent(key(96, EventModifierFlags::capsLock));
     model->handleKeyEvent(key(96, EventModifierFlags::function));
     model->handleKeyEvent(key(0xFFFF, kCmd));
     model->handleKeyEvent({Type::Other, 15, EventModifierFlags{kCmd}});
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(model->isRecording());
+    EXPECT_EQ(model->refusal(), QStringLiteral("F5 alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"));
 
     model->handleKeyEvent(key(15, kCmd | kShift | EventModifierFlags::capsLock));
     EXPECT_EQ(bound, kShiftCmdR);
@@ -88,12 +92,13 @@ TEST_F(RecorderModelTest, RecordsTheFirstKeyPressedWithAModifier)
     EXPECT_FALSE(model->isRecording());
     EXPECT_FALSE(recording.isActive());
     EXPECT_EQ(model->recordingModifiers(), EventModifierFlags{});
-    EXPECT_EQ(model->displayText(), QStringLiteral("⇧⌘ R")) << "a new hot key shows its symbol text";
+    EXPECT_EQ(model->displayText(), QStringLiteral("Shift+Super+R"));
+    EXPECT_EQ(model->refusal(), QString()) << "a refusal lasts until the recording ends";
 
-    // The same combination again keeps the recorded form.
+    // The same combination again.
     model->start();
     model->handleKeyEvent(key(15, kCmd | kShift));
-    EXPECT_EQ(model->displayText(), QStringLiteral("⇧⌘R"));
+    EXPECT_EQ(model->displayText(), QStringLiteral("Shift+Super+R"));
 
     // Delete is recorded like any key when a modifier is held.
     model->start();
@@ -128,13 +133,44 @@ TEST_F(RecorderModelTest, EscapeAndTheTimeoutCancel)
     EXPECT_FALSE(model->isRecording());
     EXPECT_FALSE(recording.isActive());
 
-    // With a hot key bound, cancelling shows its symbol text.
+    // With a hot key bound, cancelling shows it.
     bound = kShiftCmdR;
     model->hotkeyChanged();
     model->start();
     model->cancelRecording();
-    EXPECT_EQ(model->displayText(), QStringLiteral("⇧⌘ R"));
+    EXPECT_EQ(model->displayText(), QStringLiteral("Shift+Super+R"));
     EXPECT_EQ(writes, 0);
+}
+
+TEST_F(RecorderModelTest, AKeyPressedAloneIsRefusedWithTheReason)
+{
+    bound = kShiftCmdR;
+    auto model = makeModel();
+    const struct {
+        std::uint16_t code;
+        const char* refusal;
+    } cases[] = {
+        {15, "R alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"},
+        {49, "Space alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"},
+        {22, "6 alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        model->start();
+        model->handleKeyEvent(key(c.code, 0));
+        EXPECT_TRUE(model->isRecording()) << "the user can try again";
+        EXPECT_EQ(model->refusal(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(model->displayText(), QString::fromUtf8(c.refusal));
+        // Holding a modifier shows it; letting go shows the reason again.
+        model->handleKeyEvent(flags(kOption));
+        EXPECT_EQ(model->displayText(), QStringLiteral("Alt+"));
+        model->handleKeyEvent(flags(0));
+        EXPECT_EQ(model->displayText(), QString::fromUtf8(c.refusal));
+        model->cancelRecording();
+        EXPECT_EQ(model->refusal(), QString());
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(bound, kShiftCmdR);
 }
 
 TEST_F(RecorderModelTest, ADisabledRecorderNeitherRecordsNorHovers)
@@ -194,7 +230,44 @@ TEST_F(RecorderWidgetTest, AClickRecordsTheNextCombination)
     std::vector<QString> labels;
     for (KeyboardKeyView* view : recorder->keysDisplay()->keyViews())
         labels.push_back(view->label());
-    EXPECT_EQ(labels, (std::vector<QString>{"⇧", "⌘", "R"}));
+    EXPECT_EQ(labels, (std::vector<QString>{"Shift", "Super", "R"}));
+}
+
+TEST_F(RecorderWidgetTest, AKeyAloneShowsWhyItIsNotTaken)
+{
+    bound = kShiftCmdR;
+    recorder->hotkeyChanged();
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    QTest::keyClick(recorder, Qt::Key_R);
+    const QString reason = QStringLiteral("R alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it");
+    ASSERT_NE(recorder->keysDisplay()->emptyText(), nullptr) << "the reason stands in for the caps";
+    EXPECT_EQ(recorder->keysDisplay()->emptyText()->text(), reason);
+    EXPECT_EQ(recorder->accessibleDescription(), reason);
+    EXPECT_TRUE(recorder->model().isRecording());
+    EXPECT_EQ(bound, kShiftCmdR);
+    QTest::keyClick(recorder, Qt::Key_Escape);
+}
+
+TEST_F(RecorderWidgetTest, FocusFromTheKeyboardShowsARing)
+{
+    other->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(recorder->hasFocus());
+    EXPECT_TRUE(recorder->showsFocusRing());
+    const QImage withRing = recorder->grab().toImage();
+    QTest::keyClick(recorder, Qt::Key_Space);
+    EXPECT_FALSE(recorder->showsFocusRing()) << "recording has its own outline";
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_TRUE(recorder->showsFocusRing());
+
+    // A click gives the focus without a ring.
+    other->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(recorder->showsFocusRing());
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    ASSERT_TRUE(recorder->hasFocus());
+    EXPECT_FALSE(recorder->showsFocusRing());
+    EXPECT_NE(recorder->grab().toImage(), withRing) << "the ring is drawn";
 }
 
 TEST_F(RecorderWidgetTest, KeysThatWouldGoElsewhereAreRecorded)
@@ -250,18 +323,20 @@ TEST(KeyDisplayTest, CapsForHotkeysAndHeldModifiers)
         return texts;
     };
     using V = std::vector<QString>;
-    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, false, 0), (V{"⇧", "⌘", "R"}));
-    EXPECT_EQ(labels(Labels::words, kShiftCmdR, false, 0), (V{"shift", "cmd", "r"}));
+    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, false, 0), (V{"Shift", "Super", "R"}));
+    EXPECT_EQ(labels(Labels::words, kShiftCmdR, false, 0), (V{"shift", "super", "r"}));
     const Hotkey all(KeyCode::Space, ModifierSet::commandOptionControlShift);
-    EXPECT_EQ(labels(Labels::symbols, all, false, 0), (V{"⌃", "⌥", "⇧", "⌘", "␣"}));
-    EXPECT_EQ(labels(Labels::words, all, false, 0), (V{"ctrl", "opt", "shift", "cmd", "space"}));
+    EXPECT_EQ(labels(Labels::symbols, all, false, 0), (V{"Ctrl", "Alt", "Shift", "Super", "Space"}));
+    EXPECT_EQ(labels(Labels::words, all, false, 0), (V{"ctrl", "alt", "shift", "super", "space"}));
+    EXPECT_EQ(labels(Labels::symbols, Hotkey(KeyCode::Delete, ModifierSet::control), false, 0), (V{"Ctrl", "Backspace"}));
+    EXPECT_EQ(labels(Labels::symbols, Hotkey(KeyCode::UpArrow, ModifierSet::option), false, 0), (V{"Alt", "↑"}));
     EXPECT_EQ(labels(Labels::words, Hotkey(KeyCode::F5, ModifierSet::function), false, 0), (V{"F5"}))
         << "no cap for fn; a longer symbol keeps its case";
-    EXPECT_EQ(labels(Labels::words, Hotkey(KeyCode::Escape, ModifierSet::option), false, 0), (V{"opt", "esc"}));
+    EXPECT_EQ(labels(Labels::words, Hotkey(KeyCode::Escape, ModifierSet::option), false, 0), (V{"alt", "esc"}));
     // Recording: the held modifiers alone; with none held, the hot key.
-    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, true, kCmd), (V{"⌘"}));
-    EXPECT_EQ(labels(Labels::words, std::nullopt, true, kCmd), (V{"cmd"}));
-    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, true, 0), (V{"⇧", "⌘", "R"}));
+    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, true, kCmd), (V{"Super"}));
+    EXPECT_EQ(labels(Labels::words, std::nullopt, true, kCmd), (V{"super"}));
+    EXPECT_EQ(labels(Labels::symbols, kShiftCmdR, true, 0), (V{"Shift", "Super", "R"}));
     EXPECT_EQ(labels(Labels::symbols, std::nullopt, true, 0), V{});
 
     const std::vector<KeyInfo> caps = PhysicalKeysDisplay::keys(Labels::symbols, kShiftCmdR, false, {});
@@ -369,6 +444,41 @@ TEST_F(ViewBoundHotkeyTest, AValueRefusesAnyConflictWhenAskedTo)
     EXPECT_TRUE(lines.isEmpty());
 }
 
+TEST_F(ViewBoundHotkeyTest, WorkerFormsRunTheirWorkOffTheMainThread)
+{
+    QMutex mutex;
+    std::vector<QThread*> threads;
+    const WorkerAction work{[&] {
+        QMutexLocker lock(&mutex);
+        threads.push_back(QThread::currentThread());
+    }};
+    QWidget view;
+    view.show();
+    GlobalHotkeyModifier& modifier = globalHotkey(view, kShiftCmdR, QStringLiteral("view.work"), work, manager);
+    GlobalHotkey value(QStringLiteral("value.work"), std::nullopt, false, work, manager);
+    const Hotkey ctrlT(KeyCode::T, ModifierSet::control);
+    value.update(ctrlT);
+    ASSERT_TRUE(modifier.isRegistered());
+    ASSERT_TRUE(value.isRegistered());
+
+    for (const Hotkey& hotkey : {kShiftCmdR, ctrlT}) {
+        ASSERT_TRUE(service.press(hotkey.key.rawValue(), static_cast<std::uint32_t>(hotkey.modifiers.rawValue())));
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(threads.size(), 2u);
+    for (QThread* thread : threads)
+        EXPECT_NE(thread, QThread::currentThread()) << "the work ran on the main thread";
+    lock.unlock();
+
+    // Registered and unregistered as the main-thread forms are.
+    view.hide();
+    EXPECT_FALSE(manager.isRegistered(kShiftCmdR));
+    value.update(std::nullopt);
+    EXPECT_FALSE(manager.isRegistered(ctrlT));
+}
+
 // ---- gallery ----
 
 TEST(HotkeyKitGallery, RecorderAndKeyCaps)
@@ -420,8 +530,8 @@ TEST(HotkeyKitGallery, RecorderAndKeyCaps)
             const char* label;
             bool modifier;
             bool pressed;
-        } keys[] = {{"⌃", true, false}, {"⌥", true, false}, {"shift", true, false}, {"F12", false, false},
-                    {"R", false, false}, {"⌘", true, true}, {"R", false, true}};
+        } keys[] = {{"Ctrl", true, false}, {"Alt", true, false}, {"Shift", true, false}, {"F12", false, false},
+                    {"R", false, false}, {"Super", true, true}, {"R", false, true}};
         for (const auto& k : keys)
             row->addWidget(new KeyboardKeyView(QString::fromUtf8(k.label), k.modifier, k.pressed));
         row->addStretch(1);

@@ -50,9 +50,9 @@ TEST(ValidationIssue, Texts)
 {
     const HotkeyConflict conflict(Hotkey(KeyCode::K, kCmd), ConflictType::system(), Severity::Blocking, QStringLiteral("Custom"));
     const std::pair<ValidationIssue, const char*> cases[] = {
-        {ValidationIssue::missingModifiers(std::nullopt), "This key requires at least one modifier (⌘, ⌥, ⌃, or ⇧)"},
-        {ValidationIssue::missingModifiers(kCmd), "This key requires modifiers. Try: Cmd"},
-        {ValidationIssue::missingModifiers(ModifierSet::commandShift), "This key requires modifiers. Try: Shift+Cmd"},
+        {ValidationIssue::missingModifiers(std::nullopt), "This key requires at least one modifier (Ctrl, Alt, Shift or Super)"},
+        {ValidationIssue::missingModifiers(kCmd), "This key requires modifiers. Try: Super"},
+        {ValidationIssue::missingModifiers(ModifierSet::commandShift), "This key requires modifiers. Try: Shift+Super"},
         {ValidationIssue::systemReserved(QStringLiteral("Dock")), "Reserved by system: Dock"},
         {ValidationIssue::inaccessible(QStringLiteral("no display")), "Cannot register: no display"},
         {ValidationIssue::conflict(conflict), "Custom"},
@@ -80,9 +80,9 @@ TEST(HotkeyError, DescriptionReasonAndSuggestion)
     const ErrorTexts cases[] = {
         {HotkeyError::insufficientPermissions(RequiredPermission::InputMonitoring), "Missing required permission: Input Monitoring",
          "Input Monitoring permission is required for global hotkeys",
-         "Grant input monitoring access in System Settings > Privacy & Security > Input Monitoring"},
-        {HotkeyError::invalidHotkey(ValidationIssue::missingModifiers(kCmd)), "Invalid hotkey: This key requires modifiers. Try: Cmd",
-         std::nullopt, "Add at least one modifier key (⌘, ⌥, ⌃, or ⇧)"},
+         "Start Ondral in an X11 session, where key grabs see the keyboard; no setting grants it"},
+        {HotkeyError::invalidHotkey(ValidationIssue::missingModifiers(kCmd)), "Invalid hotkey: This key requires modifiers. Try: Super",
+         std::nullopt, "Add at least one modifier key (Ctrl, Alt, Shift or Super)"},
         {HotkeyError::invalidHotkey(ValidationIssue::invalidCombination(QStringLiteral("x"))), "Invalid hotkey: Invalid combination: x",
          std::nullopt, "Use a valid key combination"},
         {HotkeyError::hotkeyAlreadyRegistered(QStringLiteral("a.b")), "A hotkey is already registered with identifier 'a.b'",
@@ -101,16 +101,16 @@ TEST(HotkeyError, DescriptionReasonAndSuggestion)
          "Register the hotkey before attempting to use it"},
         {HotkeyError::actionFailed(QStringLiteral("boom")), "Hotkey action failed: boom", std::nullopt,
          "Check the action implementation for errors"},
-        {HotkeyError::systemError(QStringLiteral("M"), -9878), "System error (-9878): M", "Carbon API returned error code -9878",
+        {HotkeyError::systemError(QStringLiteral("M"), -9878), "System error (-9878): M", "The X server refused the key grab (error -9878)",
          "Try restarting the application"},
         {HotkeyError::invalidCombination(QStringLiteral("r")), "Invalid hotkey combination: r", std::nullopt, "Choose a valid key combination"},
         {HotkeyError::missingModifiers(ModifierSet::none), "Hotkey requires modifiers. Try adding: No modifiers", std::nullopt,
          "Add the suggested modifiers: No modifiers"},
-        {HotkeyError::missingModifiers(ModifierSet::commandShift), "Hotkey requires modifiers. Try adding: ⇧⌘", std::nullopt,
-         "Add the suggested modifiers: ⇧⌘"},
+        {HotkeyError::missingModifiers(ModifierSet::commandShift), "Hotkey requires modifiers. Try adding: Shift+Super", std::nullopt,
+         "Add the suggested modifiers: Shift+Super"},
         {HotkeyError::eventMonitoringUnavailable(), "Keyboard event monitoring is not available",
-         "The Carbon Event Manager is not responding", "Restart the application or check system preferences"},
-        {HotkeyError::platformNotSupported(), "This platform is not supported", std::nullopt, "This feature requires macOS 14.0 or later"},
+         "The X11 hot-key monitor cannot reach the X display", "Start Ondral in an X11 session, whose display takes key grabs"},
+        {HotkeyError::platformNotSupported(), "This platform is not supported", std::nullopt, "Global shortcuts need an X11 session"},
         {HotkeyError::monitoringNotActive(), "Hotkey monitoring is not active", std::nullopt, "Ensure at least one hotkey is registered"},
     };
     for (const ErrorTexts& c : cases) {
@@ -127,7 +127,7 @@ TEST(HotkeyError, DescriptionReasonAndSuggestion)
     EXPECT_FALSE(HotkeyError::systemError(QStringLiteral("x"), 1).isValidationError());
 
     EXPECT_EQ(EventMonitorError::failedToCreateEventHandler(-9878).errorDescription(),
-              QStringLiteral("Failed to create Carbon event handler. Status: -9878"));
+              QStringLiteral("Failed to start the X11 hot-key monitor. Status: -9878"));
     EXPECT_EQ(EventMonitorError::failedToRegisterHotkey(10).errorDescription(), QStringLiteral("Failed to register hotkey. Status: 10"));
 }
 
@@ -141,7 +141,7 @@ TEST(RequiredPermission, NamesLinksAndInstructions)
     EXPECT_EQ(RequiredPermission(RequiredPermission::InputMonitoring).settingsURL()->toString(),
               QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"));
     EXPECT_EQ(RequiredPermission(RequiredPermission::Accessibility).instructions(),
-              QStringLiteral("Grant accessibility access in System Settings > Privacy & Security > Accessibility"));
+              QStringLiteral("Start Ondral in an X11 session whose X server offers XTEST; no setting grants it"));
 }
 
 TEST(Configuration, NamedConstants)
@@ -165,7 +165,7 @@ struct ValidationCase {
 TEST(StandardHotkeyValidator, ModifierRulesOfTheManager)
 {
     const StandardHotkeyValidator validator({std::make_shared<ModifierRequirementRule>(), std::make_shared<ModifierKeyRule>()});
-    const char* needsCmd = "This key requires modifiers. Try: Cmd";
+    const char* needsCmd = "This key requires modifiers. Try: Super";
     const ValidationCase cases[] = {
         {Hotkey(KeyCode::F5), std::nullopt},
         {Hotkey(KeyCode::Escape), std::nullopt},
@@ -186,10 +186,10 @@ TEST(StandardHotkeyValidator, ModifierRulesOfTheManager)
         // Only modifiers the system cannot see: the bare key would be grabbed.
         {Hotkey(KeyCode::A, ModifierSet::function), needsCmd},
         {Hotkey(KeyCode::A, ModifierSet(32 | 64)), needsCmd},
-        {Hotkey(KeyCode::Command, kCmd), "Invalid combination: Cannot use Command as both key and modifier"},
+        {Hotkey(KeyCode::Command, kCmd), "Invalid combination: Cannot use Super as both key and modifier"},
         {Hotkey(KeyCode::RightShift, ModifierSet::commandOptionControlShift), "Invalid combination: Cannot use Shift as both key and modifier"},
-        {Hotkey(KeyCode::RightOption, ModifierSet::optionShift), "Invalid combination: Cannot use Option as both key and modifier"},
-        {Hotkey(KeyCode::Control, ModifierSet::control), "Invalid combination: Cannot use Control as both key and modifier"},
+        {Hotkey(KeyCode::RightOption, ModifierSet::optionShift), "Invalid combination: Cannot use Alt as both key and modifier"},
+        {Hotkey(KeyCode::Control, ModifierSet::control), "Invalid combination: Cannot use Ctrl as both key and modifier"},
         {Hotkey(KeyCode::Command, ModifierSet::shift), std::nullopt},
         {Hotkey(KeyCode::Function, ModifierSet::function), std::nullopt},
         {Hotkey(KeyCode::R, ModifierSet::commandShift), std::nullopt},

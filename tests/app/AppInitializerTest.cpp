@@ -135,7 +135,7 @@ TEST_F(StartupTest, TheSequenceFollowsTheSettingsAndPermissions)
         EXPECT_EQ(freshModel.isFirstLaunch(), c.firstLaunch);
         EXPECT_EQ(fresh.shortcuts.shortcutsRegistered(), c.registered);
         // Registered once, by the set-up; never again at the regular start.
-        EXPECT_EQ(fresh.hotKeys.registerCalls.size(), c.registered ? 1u : 0u);
+        EXPECT_EQ(fresh.hotKeys.registerCalls.size(), c.registered ? 2u : 0u) << "the toggle and Cycle Presets";
         EXPECT_EQ(app.calls, c.firstLaunch ? QStringList{"activate"} : QStringList{});
     }
 }
@@ -169,9 +169,12 @@ TEST_F(StartupTest, ARefusedRegistrationIsToldAndTheModelIsInitializedAnyway)
 
     EXPECT_TRUE(model.isInitialized());
     EXPECT_FALSE(services.shortcuts.shortcutsRegistered());
-    EXPECT_EQ(posted, (QStringList{"0 showErrorToast Some keyboard shortcuts may not work. Check Settings > Shortcuts.",
+    // The manager tells which shortcut and why, once; the start-up adds nothing.
+    EXPECT_EQ(posted, (QStringList{"0 showErrorToast Recording Toggle shortcut: Shift+Super+R does not work: Another "
+                                   "program already uses this combination. You can choose another on the Shortcuts "
+                                   "page of Ondral's settings.",
                                    "0 menuBarVisibilityChanged"}));
-    EXPECT_EQ(log->messages("app").filter("Failed to initialize shortcuts: registrationFailed(shortcut: ").size(), 1);
+    EXPECT_EQ(log->messages("app").filter("Shortcuts initialized; some were refused").size(), 1);
 }
 
 TEST_F(StartupTest, RunsOnceAndWatchesThePermissionOnce)

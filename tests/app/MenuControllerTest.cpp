@@ -218,6 +218,27 @@ TEST_F(MenuTest, CopyingTakesTheWholeLastTranscription)
     EXPECT_TRUE(pasteboard.string()->endsWith("\nsecond line (corrected)"));
 }
 
+// The start row names the recording toggle that works now.
+TEST_F(MenuTest, TheStartRowFollowsTheRegisteredToggle)
+{
+    QSignalSpy changed(&controller, &MenuController::changed);
+    EXPECT_EQ(controller.state().recordingShortcut, QStringLiteral("Shift+Super+R")) << "the default before registration";
+
+    services.appSettings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    services.shortcuts.registerShortcuts();
+    EXPECT_EQ(controller.state().recordingShortcut, QStringLiteral("Ctrl+Alt+D"));
+    EXPECT_GE(changed.count(), 1);
+
+    // Held by another program: the fallback is what works, and the row says why.
+    services.hotKeys.refusals[{HotkeyKit::KeyCode::D, platform::HotKeyService::Control | platform::HotKeyService::Option}] =
+        platform::HotKeyService::kCombinationTaken;
+    services.shortcuts.registerShortcuts();
+    EXPECT_EQ(controller.state().recordingShortcut, QStringLiteral("Shift+Super+R"));
+    EXPECT_EQ(controller.state().recordingShortcutProblem,
+              QStringLiteral("Ctrl+Alt+D does not work: Another program already uses this combination. "
+                             "Shift+Super+R works instead."));
+}
+
 // The tray view's menu mirrors the rows, and changes with the model.
 TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
 {
@@ -225,15 +246,18 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     const auto titles = [&] {
         QStringList list;
         for (QAction* action : tray.menu().actions())
-            list << (action->isSeparator() ? QStringLiteral("---") : action->text());
+            list << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
         return list;
     };
     EXPECT_EQ(titles(), (QStringList{"Start Recording", "---", "Preset: None", "---", "Audio Input: System Default",
                                      "---", "Launch at Login", "Preferences...", "Check for Updates...",
                                      "Test Global Shortcuts", "---", "About Ondral", "Quit Ondral"}));
     const QList<QAction*> actions = tray.menu().actions();
-    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::META | Qt::Key_R));
-    EXPECT_EQ(actions[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The keys shown in the shortcut column, named as the keyboard labels them; none takes a key.
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Start Recording\tShift+Super+R"));
+    EXPECT_EQ(actions[12]->text(), QStringLiteral("Quit Ondral"));
+    for (QAction* action : actions)
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     EXPECT_TRUE(actions[6]->isCheckable());
     EXPECT_FALSE(actions[6]->isChecked());
     test::renderForGallery(tray.menu(), QStringLiteral("app-tray-menu"));

@@ -59,6 +59,7 @@ MenuState freshState()
 {
     MenuState state;
     state.devices = {AudioDevice::systemDefault(), kUsb};
+    state.recordingShortcut = "Shift+Super+R";
     return state;
 }
 
@@ -80,10 +81,10 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
     const std::vector<Case> cases{
         {"fresh: idle, no permission, nothing wired in",
          [](MenuState&) {},
-         QStringList{"Start Recording <Shift+Meta+R>", "---", "> Preset: None"} + kPresetRows + QStringList{"---"} +
+         QStringList{"Start Recording <Shift+Super+R>", "---", "> Preset: None"} + kPresetRows + QStringList{"---"} +
              kAudioRows +
              QStringList{"---", "Grant Accessibility Permissions...", "---", "Launch at Login [ ]", "---",
-                         "About Ondral", "Quit Ondral <Ctrl+Q>"}},
+                         "About Ondral", "Quit Ondral"}},
         {"recording after a dictation, permission granted, an update found, settings there",
          [](MenuState& s) {
              s.lastTranscription = "Send the report.";
@@ -96,17 +97,17 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
          QStringList{"# Last Transcription", "Send the report.", "---", "* Recording... #ff3b30", "Stop Recording",
                      "---", "> Preset: None"} +
              kPresetRows + QStringList{"---"} + kAudioRows +
-             QStringList{"---", "Launch at Login [x]", "Preferences... <Ctrl+,>", "Install Update... (accent)",
-                         "Test Global Shortcuts (secondary)", "---", "About Ondral", "Quit Ondral <Ctrl+Q>"}},
+             QStringList{"---", "Launch at Login [x]", "Preferences...", "Install Update... (accent)",
+                         "Test Global Shortcuts (secondary)", "---", "About Ondral", "Quit Ondral"}},
         {"no update found",
          [](MenuState& s) {
              s.hasAccessibilityPermissions = true;
              s.updateAvailable = false;
          },
-         QStringList{"Start Recording <Shift+Meta+R>", "---", "> Preset: None"} + kPresetRows + QStringList{"---"} +
+         QStringList{"Start Recording <Shift+Super+R>", "---", "> Preset: None"} + kPresetRows + QStringList{"---"} +
              kAudioRows +
              QStringList{"---", "Launch at Login [ ]", "Check for Updates...", "Test Global Shortcuts (secondary)",
-                         "---", "About Ondral", "Quit Ondral <Ctrl+Q>"}},
+                         "---", "About Ondral", "Quit Ondral"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,9 +120,9 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
 TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayAndARecordingCanBeStopped)
 {
     const std::vector<std::pair<Kind, QStringList>> table{
-        {Kind::Idle, {"Start Recording <Shift+Meta+R>"}},
-        {Kind::Completed, {"Start Recording <Shift+Meta+R>"}},
-        {Kind::Failed, {"Start Recording <Shift+Meta+R>"}},
+        {Kind::Idle, {"Start Recording <Shift+Super+R>"}},
+        {Kind::Completed, {"Start Recording <Shift+Super+R>"}},
+        {Kind::Failed, {"Start Recording <Shift+Super+R>"}},
         {Kind::Recording, {"* Recording... #ff3b30", "Stop Recording"}},
         {Kind::Processing, {"* Processing... #ff9500"}},
         {Kind::Transcribing, {"* Transcribing... #ff9500"}},
@@ -137,6 +138,34 @@ TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayAndARecordi
     EXPECT_EQ(buildMenu(recording)[1].action, MenuAction::StopRecording);
     EXPECT_EQ(stateText(Kind::Failed), "Idle");
     EXPECT_EQ(stateColor(Kind::Completed), stateColor(Kind::Idle));
+}
+
+TEST(MenuModel, TheStartRowShowsTheToggleThatWorks)
+{
+    const struct {
+        const char* shortcut;
+        const char* problem;
+        const char* row;
+        const char* toolTip;
+    } cases[] = {
+        {"Ctrl+Alt+D", "", "Start Recording <Ctrl+Alt+D>", ""},
+        {"Shift+Super+R", "Ctrl+Alt+D does not work: taken.", "Start Recording <Shift+Super+R>",
+         "Ctrl+Alt+D does not work: taken."},
+        {"", "", "Start Recording", ""},  // none works: no key is shown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        MenuState state = freshState();
+        state.recordingShortcut = c.shortcut;
+        state.recordingShortcutProblem = c.problem;
+        EXPECT_EQ(describe(state).first(), c.row);
+        EXPECT_EQ(buildMenu(state).front().toolTip, c.toolTip);
+    }
+    // Keys that cannot act from a tray row are not shown there.
+    for (const MenuItem& item : buildMenu(freshState())) {
+        if (item.action != MenuAction::StartRecording)
+            EXPECT_EQ(item.shortcut, QString()) << item.title.toStdString();
+    }
 }
 
 TEST(MenuModel, ThePresetSubmenuChecksTheActivePresetOnly)

@@ -48,7 +48,7 @@ TEST_F(OnboardingEndToEndTest, TheFirstLaunchLeadsThroughTheFlowAndTheRecordedSh
     // Tab to the recorder, Return starts recording, Control+Alt+D is recorded.
     keyboard.press({XK_Tab});
     keyboard.press({XK_Return});
-    pressAndExpect({XK_Control_L, XK_Alt_L, XK_d}, "Registered recording toggle: Ctrl+Option+D");
+    pressAndExpect({XK_Control_L, XK_Alt_L, XK_d}, "Registered recording toggle: Ctrl+Alt+D");
     // Back to Continue, and on through the presets to the end.
     keyboard.press({XK_Shift_L, XK_Tab});
     pressAndExpect({XK_Return}, "Onboarding step: presets");

@@ -57,7 +57,7 @@ TEST_F(TraySmokeTest, TheIconSitsInTheTrayWithTheModelsMenu)
 
     QStringList rows;
     for (QAction* action : tray.menu().actions())
-        rows << (action->isSeparator() ? QStringLiteral("---") : action->text());
+        rows << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
     QStringList expected;
     for (const MenuItem& item : controller.items())
         expected << (item.kind == MenuItem::Kind::Separator ? QStringLiteral("---") : item.title);

@@ -210,6 +210,30 @@ TEST_F(OnboardingViewTest, TheShortcutStepRecordsTheApplicationsShortcut)
     render(QStringLiteral("shortcuts-refused"));
 }
 
+TEST_F(OnboardingViewTest, TheShortcutStepShowsTheToggleThatWorksAndTakesTheKeyboard)
+{
+    service.refusals[{KeyCode::D, platform::HotKeyService::Control | platform::HotKeyService::Option}] =
+        platform::HotKeyService::kCombinationTaken;
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    manager->registerShortcuts();
+    makeModel();
+    goTo(Step::Shortcuts);
+    show();
+    auto& step = stepView<ShortcutsStepView>();
+    QStringList caps;
+    for (HotkeyKit::KeyboardKeyView* cap : step.recorder()->keysDisplay()->keyViews())
+        caps << cap->label();
+    EXPECT_EQ(caps, (QStringList{"Shift", "Super", "R"})) << "the fallback that works, as the keyboard names it";
+    EXPECT_EQ(step.hintLabel()->text(), QStringLiteral("Ctrl+Alt+D does not work: Another program already uses this "
+                                                       "combination. Shift+Super+R works instead."));
+
+    // Reached from the keyboard, the recorder shows it has the focus.
+    EXPECT_FALSE(step.recorder()->showsFocusRing());
+    step.recorderHost()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(step.recorder()->showsFocusRing());
+    render(QStringLiteral("shortcuts-fallback"));
+}
+
 TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetting)
 {
     presets.selectPreset(TranscriptionPreset::Email);  // the application's preset, chosen before

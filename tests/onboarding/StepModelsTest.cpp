@@ -172,7 +172,7 @@ TEST_F(PermissionsStepTest, WithoutItTheStepExplainsAndCheckAgainLooksAgainASeco
     scheduler.advance(1s);
     EXPECT_FALSE(shown.isCheckingPermissions());
     EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
-    EXPECT_EQ(lines, QStringList{"🔑 Accessibility permissions: ❌ DENIED"});
+    EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE"});
 
     accessibility.trusted = true;
     shown.checkAgain();
@@ -191,7 +191,7 @@ TEST_F(PermissionsStepTest, ActivationFindsANewGrantAndTheFlowFollowsEveryChange
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
     EXPECT_TRUE(model->canProceed());
-    EXPECT_EQ(lines, QStringList{"🔑 Accessibility permissions: ✅ GRANTED"});
+    EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ✅ AVAILABLE"});
 
     // Lost again, found by anyone: Continue does not stay enabled.
     accessibility.trusted = false;
@@ -252,6 +252,25 @@ TEST_F(ShortcutsStepTest, ACombinationThatCannotBeUsedIsNotStoredAndTheStepSaysW
 
     step.setHotkey(test::kShiftCmdR);
     EXPECT_EQ(step.refusal(), QString()) << "a usable combination clears the reason";
+}
+
+TEST_F(ShortcutsStepTest, AStoredShortcutThatIsRefusedShowsTheFallbackAndWhy)
+{
+    service.refusals[{KeyCode::D, platform::HotKeyService::Control | platform::HotKeyService::Option}] =
+        platform::HotKeyService::kCombinationTaken;
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    QSignalSpy changes(&step, &ShortcutsStepModel::changed);
+    manager->registerShortcuts();
+
+    EXPECT_EQ(step.hotkey(), test::kShiftCmdR) << "the shortcut that works";
+    EXPECT_EQ(step.problem(), QStringLiteral("Ctrl+Alt+D does not work: Another program already uses this combination. "
+                                             "Shift+Super+R works instead."));
+    EXPECT_GE(changes.count(), 1);
+
+    // A newly stored one is shown as stored until it is registered.
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+T"));
+    EXPECT_EQ(step.hotkey(), Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    EXPECT_EQ(step.problem(), QString());
 }
 
 TEST(PresetsStepTest, StartsAtCorrectGrammarAndFollowsTheChosenCard)

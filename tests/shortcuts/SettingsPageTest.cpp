@@ -67,10 +67,10 @@ TEST_F(ShortcutRowTest, ShowsTheStoredTextOrTheDefault)
         const char* defaultText;
         QStringList shown;
     } cases[] = {
-        {"", "⇧ ⌘ R", {"⇧", "⌘", "R"}},
+        {"", "⇧ ⌘ R", {"Shift", "Super", "R"}},
         {"", "", {"Click to set"}},
         {"Cmd+Nothing", "⇧ ⌘ R", {"Click to set"}},  // the default stands in only for an empty text
-        {"Option+Cmd+P", "⇧ ⌘ R", {"⌥", "⌘", "P"}},
+        {"Option+Cmd+P", "⇧ ⌘ R", {"Alt", "Super", "P"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -83,7 +83,7 @@ TEST_F(ShortcutRowTest, ShowsTheStoredTextOrTheDefault)
     // A change made elsewhere shows at once.
     const auto row = makeRow(QStringLiteral("⇧ ⌘ R"));
     state.setValue(QStringLiteral("Ctrl+Option+T"));
-    EXPECT_EQ(caps(*row->recorder()), (QStringList{"⌃", "⌥", "T"}));
+    EXPECT_EQ(caps(*row->recorder()), (QStringList{"Ctrl", "Alt", "T"}));
 }
 
 TEST_F(ShortcutRowTest, StoresWhatIsRecordedAfterCheckingIt)
@@ -96,17 +96,18 @@ TEST_F(ShortcutRowTest, StoresWhatIsRecordedAfterCheckingIt)
     EXPECT_TRUE(row->refusalLabel()->isHidden());
 
     // A combination the library refuses is not stored, and the row says why.
-    row->setHotkey(Hotkey(KeyCode::Space, ModifierSet::command));
+    row->setHotkey(Hotkey(KeyCode::Command, ModifierSet::command));
     EXPECT_EQ(state.value(), QStringLiteral("Shift+Cmd+R"));
     EXPECT_FALSE(row->refusalLabel()->isHidden());
-    EXPECT_EQ(row->refusalLabel()->text(), QStringLiteral("Cmd+Space cannot be used: Hotkey conflict: Spotlight Search"));
+    EXPECT_EQ(row->refusalLabel()->text(),
+              QStringLiteral("Super+Super cannot be used: Invalid combination: Cannot use Super as both key and modifier"));
     EXPECT_TRUE(conflicts.isEmpty());
 
     // A conflicting one is stored and reported.
     row->setHotkey(Hotkey(KeyCode::S, ModifierSet::command));
     EXPECT_EQ(state.value(), QStringLiteral("Cmd+S"));
     EXPECT_TRUE(row->refusalLabel()->isHidden());
-    EXPECT_EQ(conflicts, (QStringList{"Cmd+S | Cmd+S is commonly used for Save in Most Apps."}));
+    EXPECT_EQ(conflicts, (QStringList{"Cmd+S | Super+S is commonly used for Save in Most Apps."}));
 }
 
 TEST_F(ShortcutRowTest, TitleAndDescriptionAreAnEighthOfTheSpacingApart)
@@ -159,13 +160,14 @@ protected:
 
 TEST_F(ShortcutsPageTest, WithNothingStoredTheRowsShowTheDefaults)
 {
-    EXPECT_EQ(caps(*page->recordRow()->recorder()), (QStringList{"⇧", "⌘", "R"}));
-    EXPECT_EQ(caps(*page->cyclePresetRow()->recorder()), (QStringList{"⌥", "⌘", "P"}));
+    EXPECT_EQ(caps(*page->recordRow()->recorder()), (QStringList{"Shift", "Super", "R"}));
+    EXPECT_EQ(caps(*page->cyclePresetRow()->recorder()), (QStringList{"Alt", "Super", "P"}));
     EXPECT_FALSE(page->showsPushToTalkRow());
     settle();
     EXPECT_TRUE(lines.isEmpty()) << "showing the page refreshes nothing";
     EXPECT_FALSE(defaults.storedKeys().contains("recordShortcut"));
-    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier));
+    EXPECT_FALSE(defaults.storedKeys().contains("cyclePresetShortcut"));
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kOptionCmdP) << "what the row shows works";
 }
 
 TEST_F(ShortcutsPageTest, EveryChangedSettingRefreshesOnce)
@@ -184,8 +186,8 @@ TEST_F(ShortcutsPageTest, EveryChangedSettingRefreshesOnce)
     EXPECT_TRUE(settings.enablePushToTalk());
     EXPECT_TRUE(page->showsPushToTalkRow());
     settle();
-    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: Ctrl+Option+T", "✅ Registered push-to-talk: Ctrl+Space (hold)",
-                                  "✅ Registered cycle presets: Option+Cmd+P", "✅ Keyboard shortcuts registered successfully",
+    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: Ctrl+Alt+T", "✅ Registered push-to-talk: Ctrl+Space (hold)",
+                                  "✅ Registered cycle presets: Alt+Super+P", "✅ Keyboard shortcuts registered successfully",
                                   "✅ Shortcuts refreshed after settings change"}));
     lines.clear();
     settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+Space"));
@@ -199,23 +201,49 @@ TEST_F(ShortcutsPageTest, EveryChangedSettingRefreshesOnce)
     EXPECT_FALSE(registered(ShortcutManager::pushToTalkIdentifier));
 }
 
-TEST_F(ShortcutsPageTest, AFailedRefreshIsWrittenAndShown)
+TEST_F(ShortcutsPageTest, TheRowsShowWhatIsRegisteredAndWhy)
 {
-    // Push-to-talk on with nothing stored: the default is reserved by the system.
+    // Another program holds the stored toggle and push-to-talk's default.
+    service.refusals[{KeyCode::D, platform::HotKeyService::Control | platform::HotKeyService::Option}] =
+        platform::HotKeyService::kCombinationTaken;
+    service.refusals[{KeyCode::Space, platform::HotKeyService::Command}] = platform::HotKeyService::kCombinationTaken;
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
     settings.setEnablePushToTalk(true);
     settle();
-    EXPECT_EQ(lines.last(), QStringLiteral("❌ Failed to refresh shortcuts: Failed to register Global Shortcuts: Hotkey conflict: Spotlight Search"));
-    EXPECT_EQ(posted, (QStringList{"showErrorToast: Failed to update keyboard shortcuts. Please restart the app."}));
-    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
 
+    EXPECT_EQ(caps(*page->recordRow()->recorder()), (QStringList{"Shift", "Super", "R"})) << "the fallback that works";
+    EXPECT_FALSE(page->recordRow()->problemLabel()->isHidden());
+    EXPECT_EQ(page->recordRow()->problemLabel()->text(), QStringLiteral("Ctrl+Alt+D does not work: Another program already "
+                                                                        "uses this combination. Shift+Super+R works instead."));
+    EXPECT_EQ(caps(*page->pushToTalkRow()->recorder()), (QStringList{"Super", "Space"}));
+    EXPECT_EQ(page->pushToTalkRow()->problemLabel()->text(),
+              QStringLiteral("Super+Space does not work: Another program already uses this combination."));
+    EXPECT_TRUE(page->cyclePresetRow()->problemLabel()->isHidden());
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kOptionCmdP);
+    EXPECT_EQ(posted.size(), 2) << "one notification per refused shortcut: " << posted.join('\n').toStdString();
+    EXPECT_TRUE(posted.filter("Please restart").isEmpty());
+
+    // A new combination for the toggle: shown as stored until it is registered, then without a problem.
+    page->recordRow()->setHotkey(Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    EXPECT_EQ(caps(*page->recordRow()->recorder()), (QStringList{"Ctrl", "Alt", "T"}));
+    EXPECT_TRUE(page->recordRow()->problemLabel()->isHidden());
+    settle();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
+    EXPECT_TRUE(page->recordRow()->problemLabel()->isHidden());
+    EXPECT_EQ(posted.size(), 2) << "push-to-talk's unchanged problem is not told again";
+}
+
+TEST_F(ShortcutsPageTest, AFailedRefreshIsWrittenAndShown)
+{
     // Without the permission every change fails.
     accessibility.trusted = false;
     manager->checkAccessibilityPermissions();
     lines.clear();
-    settings.setEnablePushToTalk(false);
+    settings.setEnablePushToTalk(true);
     settle();
-    EXPECT_EQ(lines, (QStringList{"❌ Failed to refresh shortcuts: Missing accessibility permissions"}));
-    EXPECT_EQ(posted.size(), 2);
+    EXPECT_EQ(lines, (QStringList{"❌ Failed to refresh shortcuts: Global shortcuts need an X11 display with XTEST"}));
+    EXPECT_EQ(posted, (QStringList{"showErrorToast: Failed to update keyboard shortcuts. Please restart the app."}));
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "nothing is removed";
 }
 
 TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
@@ -229,7 +257,7 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
     ASSERT_TRUE(page->showingConflictAlert());
     EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("record"));
     EXPECT_EQ(page->conflictAlert()->windowTitle(), QStringLiteral("Keyboard Shortcut Conflict"));
-    EXPECT_EQ(page->conflictAlert()->informativeText(), QStringLiteral("Cmd+S is commonly used for Save in Most Apps."));
+    EXPECT_EQ(page->conflictAlert()->informativeText(), QStringLiteral("Super+S is commonly used for Save in Most Apps."));
     settle();
     lines.clear();
 
@@ -246,7 +274,7 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
     alertButton("Cancel")->click();
     EXPECT_EQ(settings.cyclePresetShortcut(), QString());
     settle();
-    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier));
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kOptionCmdP);
 
     // Another key: Cancel changes nothing.
     page->handleConflict(QStringLiteral("paste"), QStringLiteral("?"));
@@ -290,9 +318,11 @@ TEST_F(ShortcutsPageTest, Gallery)
     };
     render(QStringLiteral("defaults"));
 
+    // Push-to-talk's default held by another program, and a recorded combination refused.
+    service.refusals[{KeyCode::Space, platform::HotKeyService::Command}] = platform::HotKeyService::kCombinationTaken;
     settings.setEnablePushToTalk(true);
-    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+Space"));
-    page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::Space, ModifierSet::command));  // refused
+    settle();
+    page->cyclePresetRow()->setHotkey(kShiftCmdR);
     page->recordRow()->recorder()->model().start();
     page->recordRow()->recorder()->model().handleKeyEvent(
         {HotkeyKit::RecorderKeyEvent::Type::FlagsChanged, KeyCode::Command,

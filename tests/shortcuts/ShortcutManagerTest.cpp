@@ -1,5 +1,7 @@
 #include "ShortcutFixture.h"
 
+#include "HotkeyKit/ConflictResolver.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,10 @@ using platform::HotKeyService;
 namespace {
 
 using test::kShiftCmdR;
+const Hotkey kAltCmdP(KeyCode::P, ModifierSet::commandOption);
+const Hotkey kCmdSpace(KeyCode::Space, ModifierSet::command);
+const Hotkey kCtrlAltT(KeyCode::T, ModifierSet::control | ModifierSet::option);
+constexpr std::uint32_t kCtrlAlt = HotKeyService::Control | HotKeyService::Option;
 
 class ShortcutManagerTest : public test::ShortcutFixture {
 protected:
@@ -22,20 +28,33 @@ protected:
     {
         return thrown<ShortcutError>([this] { manager->registerShortcuts(); });
     }
+    QString problem(const QString& identifier) const
+    {
+        const std::optional<ShortcutState> state = manager->state(identifier);
+        return state ? state->problem : QStringLiteral("(no state)");
+    }
+    // The showErrorToast messages posted so far.
+    QStringList toasts() const { return posted.filter(QStringLiteral("showErrorToast: ")); }
 };
 
-TEST_F(ShortcutManagerTest, WithNothingStoredOnlyTheDefaultToggleIsRegistered)
+TEST_F(ShortcutManagerTest, WithNothingStoredTheShownDefaultsAreRegistered)
 {
     QSignalSpy registeredChanges(manager.get(), &ShortcutManager::shortcutsRegisteredChanged);
     manager->registerShortcuts();
 
     EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
-    EXPECT_EQ(hotkeys.registeredHotkeys().size(), 1u) << "no push-to-talk and no cycle-presets hot key";
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kAltCmdP) << "the default the Shortcuts page shows";
+    EXPECT_EQ(hotkeys.registeredHotkeys().size(), 2u) << "no push-to-talk while it is off";
     EXPECT_TRUE(service.isRegistered(15, HotKeyService::Shift | HotKeyService::Command));
-    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: ⇧⌘R", "✅ Keyboard shortcuts registered successfully"}));
+    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: Shift+Super+R", "✅ Registered cycle presets: Alt+Super+P",
+                                  "✅ Keyboard shortcuts registered successfully"}));
     EXPECT_TRUE(manager->shortcutsRegistered());
     EXPECT_EQ(registeredChanges.count(), 1);
     EXPECT_EQ(settings.recordShortcut(), QString()) << "the default is never stored";
+    EXPECT_EQ(settings.cyclePresetShortcut(), QString());
+    EXPECT_EQ(manager->state(ShortcutManager::cyclePresetsIdentifier), (ShortcutState{QString(), kAltCmdP, QString()}));
+    EXPECT_FALSE(manager->state(ShortcutManager::pushToTalkIdentifier));
+    EXPECT_TRUE(toasts().isEmpty());
 }
 
 TEST_F(ShortcutManagerTest, StoredTextsInEveryFormRegisterTheirHotkeys)
@@ -88,23 +107,41 @@ TEST_F(ShortcutManagerTest, OwnReaderTakesSignsAndWordsRunTogether)
     }
 }
 
-TEST_F(ShortcutManagerTest, DefaultPushToTalkIsRefusedAndTheToggleStays)
+TEST_F(ShortcutManagerTest, DefaultPushToTalkIsRegistered)
 {
-    manager->registerShortcuts();
-    ASSERT_TRUE(manager->shortcutsRegistered());
+    // The library's table of another desktop's system shortcuts holds Super+Space; nothing here does.
     settings.setEnablePushToTalk(true);
-    settings.setCyclePresetShortcut(QStringLiteral("⌥⌘P"));
-    lines.clear();
+    manager->registerShortcuts();
 
-    const ShortcutError error = registrationError();
+    EXPECT_EQ(registered(ShortcutManager::pushToTalkIdentifier), kCmdSpace);
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kAltCmdP);
+    EXPECT_TRUE(lines.contains("✅ Registered push-to-talk: Super+Space (hold)"));
+    EXPECT_TRUE(manager->shortcutsRegistered());
+    EXPECT_FALSE(manager->checkShortcut(kCmdSpace, ShortcutManager::pushToTalkIdentifier).refusal);
+    EXPECT_EQ(HotkeyKit::ConflictResolver::systemHotkeys().count(kCmdSpace), 1u) << "the library's table stays";
+}
 
-    EXPECT_EQ(error, ShortcutError::registrationFailed("Global Shortcuts", "Hotkey conflict: Spotlight Search"));
-    EXPECT_EQ(manager->lastError(), error);
-    EXPECT_EQ(lines, (QStringList{"✅ Registered recording toggle: ⇧⌘R", "⚠️ Push-to-talk conflicts with: Spotlight Search",
-                                  "❌ Failed to register shortcuts: Hotkey conflict: Spotlight Search"}));
+TEST_F(ShortcutManagerTest, ARefusedShortcutLeavesTheOthersWorking)
+{
+    // Another program holds push-to-talk's combination.
+    service.refusals[{KeyCode::Space, HotKeyService::Command}] = HotKeyService::kCombinationTaken;
+    settings.setEnablePushToTalk(true);
+    manager->registerShortcuts();
+
     EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
     EXPECT_FALSE(registered(ShortcutManager::pushToTalkIdentifier));
-    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier)) << "the sequence stops at the refused hot key";
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kAltCmdP) << "registered after the refused one";
+    EXPECT_EQ(problem(ShortcutManager::pushToTalkIdentifier),
+              "Super+Space does not work: Another program already uses this combination.");
+    EXPECT_EQ(problem(ShortcutManager::cyclePresetsIdentifier), QString());
+    EXPECT_TRUE(lines.contains("❌ Failed to register Push-to-Talk Super+Space: System error (0): Failed to register "
+                               "hotkey. Status: 10: Another program already uses this combination"));
+    EXPECT_EQ(manager->lastError(),
+              ShortcutError::registrationFailed("Push-to-Talk", "System error (0): Failed to register hotkey. Status: 10: "
+                                                                "Another program already uses this combination"));
+    EXPECT_EQ(toasts(), (QStringList{"showErrorToast: Push-to-Talk shortcut: Super+Space does not work: Another program "
+                                     "already uses this combination. You can choose another on the Shortcuts page of "
+                                     "Ondral's settings."}));
     // The registration is not complete, and "Test Global Shortcuts" says so.
     EXPECT_FALSE(manager->shortcutsRegistered());
     EXPECT_FALSE(manager->testShortcuts());
@@ -123,44 +160,85 @@ TEST_F(ShortcutManagerTest, AnUnreadableTextNamesItsShortcut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shortcut);
         settings.setPushToTalkShortcut(QStringLiteral("⌃⌥T"));
+        settings.setCyclePresetShortcut(QString());
         (settings.*c.set)(QStringLiteral("Cmd+Nothing"));
         lines.clear();
-        const ShortcutError error = registrationError();
-        EXPECT_EQ(error.errorDescription(), QStringLiteral("Failed to register Global Shortcuts: Failed to register %1: "
-                                                           "Invalid shortcut format: Cmd+Nothing")
-                                                .arg(c.shortcut));
-        EXPECT_EQ(lines.last(), QStringLiteral("❌ Unknown error registering shortcuts: registrationFailed(shortcut: \"%1\", "
-                                               "reason: \"Invalid shortcut format: Cmd+Nothing\")")
-                                    .arg(c.shortcut));
+        EXPECT_NO_THROW(manager->registerShortcuts());
+        EXPECT_EQ(manager->lastError()->errorDescription(),
+                  QStringLiteral("Failed to register %1: Invalid shortcut format: Cmd+Nothing").arg(c.shortcut));
+        EXPECT_TRUE(lines.contains(QStringLiteral("❌ Failed to register %1: registrationFailed(shortcut: \"%1\", "
+                                                  "reason: \"Invalid shortcut format: Cmd+Nothing\")")
+                                       .arg(c.shortcut)));
+        EXPECT_EQ(hotkeys.registeredHotkeys().size(), 2u) << "the other two are registered";
     }
+    EXPECT_EQ(problem(ShortcutManager::cyclePresetsIdentifier), "“Cmd+Nothing” does not work: it is not a key combination.");
 }
 
 TEST_F(ShortcutManagerTest, AStoredToggleThatCannotBeUsedFallsBackToTheDefault)
 {
     // Unreadable, refused by the library, and held by another program.
-    service.refusals[{KeyCode::T, HotKeyService::Control | HotKeyService::Option}] = HotKeyService::kCombinationTaken;
+    service.refusals[{KeyCode::T, kCtrlAlt}] = HotKeyService::kCombinationTaken;
     const struct {
         const char* text;
-        const char* reason;
+        const char* problem;
     } cases[] = {
-        {"Cmd+Nothing", "Failed to register Recording Toggle: Invalid shortcut format: Cmd+Nothing"},
-        {"Cmd+Space", "Hotkey conflict: Spotlight Search"},
-        {"Ctrl+Option+T", "System error (0): Failed to register hotkey. Status: 10: Another program already uses this combination"},
+        {"Cmd+Nothing", "“Cmd+Nothing” does not work: it is not a key combination."},
+        {"🎙️", "“🎙️” does not work: it is not a key combination."},
+        {"   ", "“   ” does not work: it is not a key combination."},
+        {"7", "7 does not work: This key requires modifiers. Try: Super."},
+        {"Cmd+Cmd+Shift", "“Cmd+Cmd+Shift” does not work: it is not a key combination."},
+        {"Ctrl+Option+T", "Ctrl+Alt+T does not work: Another program already uses this combination."},
     };
-    settings.setCyclePresetShortcut(QStringLiteral("⌥⌘P"));
+    settings.setEnablePushToTalk(true);
+    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+Space"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         settings.setRecordShortcut(QString::fromUtf8(c.text));
         lines.clear();
 
-        const ShortcutError error = registrationError();
+        EXPECT_NO_THROW(manager->registerShortcuts());
 
-        EXPECT_EQ(error.reason(), QString::fromUtf8(c.reason));
         EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "dictation stays reachable";
-        EXPECT_TRUE(lines.contains("⚠️ Recording toggle falls back to ⇧⌘R"));
+        EXPECT_TRUE(registered(ShortcutManager::pushToTalkIdentifier)) << "the others are not silenced";
+        EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kAltCmdP);
+        EXPECT_TRUE(lines.contains("⚠️ Recording toggle falls back to Shift+Super+R"));
+        EXPECT_EQ(problem(ShortcutManager::toggleRecordingIdentifier),
+                  QString::fromUtf8(c.problem) + QStringLiteral(" Shift+Super+R works instead."));
+        EXPECT_EQ(manager->toggleHotkey(), kShiftCmdR);
         EXPECT_FALSE(manager->shortcutsRegistered()) << "the failure is still reported";
         EXPECT_EQ(settings.recordShortcut(), QString::fromUtf8(c.text)) << "the stored text is the user's; it stays";
     }
+    EXPECT_EQ(toasts().size(), std::size(cases)) << "each new problem is told once";
+    EXPECT_EQ(toasts().last(), "showErrorToast: Recording Toggle shortcut: Ctrl+Alt+T does not work: Another program "
+                               "already uses this combination. Shift+Super+R works instead. You can choose another on "
+                               "the Shortcuts page of Ondral's settings.");
+}
+
+TEST_F(ShortcutManagerTest, ARetryWithTheSameOutcomeTellsNothingNew)
+{
+    service.refusals[{KeyCode::Space, HotKeyService::Command}] = HotKeyService::kCombinationTaken;
+    settings.setEnablePushToTalk(true);
+    settings.setRecordShortcut(QStringLiteral("Cmd+V"));  // a warning conflict
+    manager->registerShortcuts();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(toasts().size(), 2);
+
+    // Every activation of a window retries while something is refused.
+    for (int retry = 0; retry < 3; ++retry) {
+        manager->recheckPermissions();
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(toasts().size(), 2);
+
+    // A changed outcome is told: the other program let go, and took it again.
+    service.refusals.clear();
+    manager->recheckPermissions();
+    EXPECT_TRUE(manager->shortcutsRegistered());
+    service.refusals[{KeyCode::Space, HotKeyService::Command}] = HotKeyService::kCombinationTaken;
+    manager->registerShortcuts();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(toasts().size(), 3);
+    EXPECT_TRUE(toasts().last().contains("Super+Space does not work"));
 }
 
 TEST_F(ShortcutManagerTest, NonBlockingConflictsAreReportedAfterTheRegistration)
@@ -180,19 +258,24 @@ TEST_F(ShortcutManagerTest, NonBlockingConflictsAreReportedAfterTheRegistration)
 TEST_F(ShortcutManagerTest, MonitoringThatCannotStartIsRecordedAndShown)
 {
     service.installStatus = -1;
-    const ShortcutError error = registrationError();
-    EXPECT_EQ(error.reason(), QStringLiteral("Keyboard event monitoring is not available"));
+    manager->registerShortcuts();
+    EXPECT_EQ(problem(ShortcutManager::toggleRecordingIdentifier),
+              "Shift+Super+R does not work: Keyboard event monitoring is not available.");
 
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(lines.contains("❌ Failed to start monitoring: failedToCreateEventHandler(status: -1)"));
     EXPECT_EQ(manager->lastError(),
-              ShortcutError::registrationFailed("Global Monitoring", "Failed to create Carbon event handler. Status: -1"));
-    EXPECT_EQ(posted, (QStringList{"showErrorToast: Failed to start keyboard monitoring"}));
+              ShortcutError::registrationFailed("Global Monitoring", "Failed to start the X11 hot-key monitor. Status: -1"));
+    // Each shortcut met it; the monitoring failure is told once, beside the shortcuts' own.
+    EXPECT_EQ(toasts(), (QStringList{"showErrorToast: Failed to start keyboard monitoring"}));
+    manager->registerShortcuts();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(posted.filter("Failed to start keyboard monitoring").size(), 1);
 }
 
 TEST_F(ShortcutManagerTest, ToggleAndPushToTalkPostStartsAndStops)
 {
-    const Hotkey pushToTalk(KeyCode::T, ModifierSet::control | ModifierSet::option);
+    const Hotkey pushToTalk = kCtrlAltT;
     settings.setEnablePushToTalk(true);
     settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+T"));
     manager->registerShortcuts();
@@ -206,7 +289,11 @@ TEST_F(ShortcutManagerTest, ToggleAndPushToTalkPostStartsAndStops)
     posted.clear();
 
     // A release without a press, then a hold with a second press before its release.
-    const std::uint32_t pushToTalkId = service.registrations().back().hotKeyId;
+    const auto pushToTalkRegistration =
+        std::find_if(service.registrations().begin(), service.registrations().end(),
+                     [](const auto& r) { return r.keyCode == KeyCode(KeyCode::T).rawValue() && r.modifiers == kCtrlAlt; });
+    ASSERT_NE(pushToTalkRegistration, service.registrations().end());
+    const std::uint32_t pushToTalkId = pushToTalkRegistration->hotKeyId;
     service.deliverEvent(pushToTalkId, HotKeyService::EventKind::Released);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(posted.isEmpty());
@@ -250,7 +337,8 @@ TEST_F(ShortcutManagerTest, PermissionDecidesBeforeAnythingIsRegistered)
     EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "nothing is removed";
 
     EXPECT_NO_THROW(manager->setupShortcuts());
-    EXPECT_EQ(lines, (QStringList{"🔑 Accessibility permissions: ❌ DENIED", "⚠️ No accessibility permissions - will request when needed"}));
+    EXPECT_EQ(lines, (QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE",
+                                  "⚠️ No X11 display with XTEST - global shortcuts wait until there is one"}));
 
     EXPECT_FALSE(manager->requestAccessibilityPermissions());
 }
@@ -262,14 +350,15 @@ TEST_F(ShortcutManagerTest, RecheckRegistersOnceGrantedAndRetriesAfterAFailure)
     EXPECT_TRUE(hotkeys.registeredHotkeys().empty());
 
     accessibility.trusted = true;
-    settings.setEnablePushToTalk(true);  // the default push-to-talk is refused
+    settings.setEnablePushToTalk(true);
+    service.refusals[{KeyCode::Space, HotKeyService::Command}] = HotKeyService::kCombinationTaken;  // held elsewhere
     manager->recheckPermissions();
     EXPECT_FALSE(manager->shortcutsRegistered());
 
     settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Option+T"));
     manager->recheckPermissions();
     EXPECT_TRUE(manager->shortcutsRegistered());
-    EXPECT_EQ(hotkeys.registeredHotkeys().size(), 2u);
+    EXPECT_EQ(hotkeys.registeredHotkeys().size(), 3u);
 
     // Registered: a further recheck leaves the registrations alone.
     const std::size_t calls = service.registerCalls.size();
@@ -287,7 +376,6 @@ TEST_F(ShortcutManagerTest, RequestingThePermissionRegistersInALaterTask)
 
 TEST_F(ShortcutManagerTest, CheckingARecordedCombination)
 {
-    settings.setCyclePresetShortcut(QStringLiteral("⌥⌘P"));
     manager->registerShortcuts();
     const QString toggle = ShortcutManager::toggleRecordingIdentifier;
     const QString cycle = ShortcutManager::cyclePresetsIdentifier;
@@ -299,10 +387,10 @@ TEST_F(ShortcutManagerTest, CheckingARecordedCombination)
     } cases[] = {
         {kShiftCmdR, toggle, std::nullopt, {}},  // its own registration
         {kShiftCmdR, cycle, QStringLiteral("Already used for Recording Toggle"), {}},
-        {Hotkey(KeyCode::Space, ModifierSet::command), ShortcutManager::pushToTalkIdentifier,
-         QStringLiteral("Hotkey conflict: Spotlight Search"), {}},
+        {kAltCmdP, toggle, QStringLiteral("Already used for Cycle Presets"), {}},
+        {kCmdSpace, ShortcutManager::pushToTalkIdentifier, std::nullopt, {}},
         {Hotkey(KeyCode::Command, ModifierSet::command), toggle,
-         QStringLiteral("Invalid combination: Cannot use Command as both key and modifier"), {}},
+         QStringLiteral("Invalid combination: Cannot use Super as both key and modifier"), {}},
         {Hotkey(KeyCode::S, ModifierSet::command), toggle, std::nullopt, {"Save"}},
         {Hotkey(KeyCode::T, ModifierSet::control), toggle, std::nullopt, {}},
     };

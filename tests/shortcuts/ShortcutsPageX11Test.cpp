@@ -16,6 +16,7 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11HotKeyService.h"
 
 #include "SettingsKitUI/Motion.h"
 
@@ -117,13 +118,80 @@ TEST(ShortcutsPageX11Test, ARecordedCombinationStartsARecording)
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
     ASSERT_TRUE(test::waitUntil([&] { return settings.recordShortcut() == QStringLiteral("Ctrl+Option+T"); }, 5s));
     ASSERT_TRUE(test::waitUntil([&] { return lines.contains(refreshed); }, 5s));
-    ASSERT_TRUE(lines.contains(QStringLiteral("✅ Registered recording toggle: Ctrl+Option+T"))) << lines.join('\n').toStdString();
+    ASSERT_TRUE(lines.contains(QStringLiteral("✅ Registered recording toggle: Ctrl+Alt+T"))) << lines.join('\n').toStdString();
     keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_t});
     ASSERT_TRUE(test::waitUntil([&] { return starts == 2; }, 5s)) << "the recorded Ctrl+Alt+T did not start a recording";
     test::waitUntil([] { return false; }, 200ms);
     EXPECT_EQ(starts, 2);
     hotkeys.unregisterAll();
+}
+
+// Another client's key grabs are what hold a combination on X11: the
+// shortcuts it holds are refused one by one, and the others work.
+TEST(ShortcutsX11Test, CombinationsAnotherClientHoldsLeaveTheOtherShortcutsWorking)
+{
+    auto connection = platform::X11Connection::open();
+    auto holder = platform::X11Connection::open();
+    if (!connection || !holder || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "No X display reachable: run under scripts/with-test-services.sh";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
+        GTEST_SKIP() << "The X server has no XTEST extension to press keys with";
+    Keyboard keyboard(std::move(connection));
+
+    // The other client holds Super+Space (push-to-talk's default) and Ctrl+Alt+D (the stored toggle).
+    Display* other = holder->display();
+    const struct {
+        KeySym key;
+        unsigned int mask;
+    } held[] = {{XK_space, Mod4Mask}, {XK_d, ControlMask | Mod1Mask}};
+    for (const auto& grab : held)
+        XGrabKey(other, XKeysymToKeycode(other, grab.key), grab.mask, holder->rootWindow(), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    platform::InMemoryUserDefaults defaults;
+    platform::fake::FakeLoginItems loginItems;
+    AppSettings settings(defaults, loginItems, QStringLiteral("test"));
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    settings.setEnablePushToTalk(true);
+    platform::X11HotKeyService service;
+    HotkeyKit::HotkeyManager hotkeys(service, platform::Scheduler::main(), platform::Clock::system(), [](const QString&) {});
+    platform::fake::FakeAccessibility trust;
+    platform::NotificationCenter notifications;
+    QStringList lines;
+    ShortcutManager manager(hotkeys, settings, trust, notifications, [&lines](const QString& line) { lines << line; });
+    QStringList posted;
+    for (const char* name : {"startRecordingShortcut", "cyclePresets", "showErrorToast"}) {
+        notifications.observe(QString::fromLatin1(name), &notifications, [&posted](const platform::Notification& n) {
+            posted << n.name + QLatin1Char(' ') + n.userInfo.value(QStringLiteral("message")).toString();
+        });
+    }
+
+    manager.setupShortcuts();
+
+    const auto problem = [&](const QString& identifier) { return manager.state(identifier).value_or(ShortcutState{}).problem; };
+    EXPECT_EQ(problem(ShortcutManager::toggleRecordingIdentifier),
+              "Ctrl+Alt+D does not work: Another program already uses this combination. Shift+Super+R works instead.");
+    EXPECT_EQ(problem(ShortcutManager::pushToTalkIdentifier),
+              "Super+Space does not work: Another program already uses this combination.");
+    EXPECT_EQ(problem(ShortcutManager::cyclePresetsIdentifier), QString());
+    EXPECT_EQ(posted.filter("showErrorToast").size(), 2) << posted.join('\n').toStdString();
+
+    // What was not refused works: the toggle's fallback and Cycle Presets' default.
+    keyboard.chord({XK_Super_L, XK_Alt_L, XK_p});
+    EXPECT_TRUE(test::waitUntil([&] { return posted.contains("cyclePresets "); }, 5s)) << "Alt+Super+P did nothing";
+    keyboard.chord({XK_Super_L, XK_Shift_L, XK_r});
+    EXPECT_TRUE(test::waitUntil([&] { return posted.contains("startRecordingShortcut "); }, 5s)) << "Shift+Super+R did nothing";
+
+    // A retry meets the same grabs and tells nothing new.
+    manager.recheckPermissions();
+    EXPECT_EQ(posted.filter("showErrorToast").size(), 2);
+
+    hotkeys.unregisterAll();
+    for (const auto& grab : held)
+        XUngrabKey(other, XKeysymToKeycode(other, grab.key), grab.mask, holder->rootWindow());
+    XSync(other, False);
 }
 
 }  // namespace

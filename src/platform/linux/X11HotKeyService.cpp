@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -55,6 +56,22 @@ std::vector<unsigned int> lockVariants(unsigned int lockMask)
         variants.push_back(variant);
     }
     return variants;
+}
+
+// The combination a grab takes, for the log: "Alt+Super+space".
+QString grabName(Display* display, int keycode, unsigned int mask)
+{
+    QStringList parts;
+    const std::pair<unsigned int, const char*> modifiers[] = {
+        {ControlMask, "Ctrl"}, {Mod1Mask, "Alt"}, {ShiftMask, "Shift"}, {Mod4Mask, "Super"}};
+    for (const auto& [bit, name] : modifiers) {
+        if (mask & bit)
+            parts << QLatin1String(name);
+    }
+    const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
+    const char* keyName = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
+    parts << (keyName ? QString::fromLatin1(keyName) : QStringLiteral("keycode %1").arg(keycode));
+    return parts.join(QLatin1Char('+'));
 }
 
 }  // namespace
@@ -148,7 +165,8 @@ HotKeyService::RegisterResult X11HotKeyService::registerHotKey(std::uint16_t key
 
     Grab grabbed{nextRef_, hotKeyId, keyCode, mask, keycode};
     if (const Status status = grab(keycode, mask); status != kNoError) {
-        qCWarning(lcHotKeys) << "X server refused the key grab of keycode" << keycode << "mask" << mask << "with error" << status;
+        qCWarning(lcHotKeys).noquote() << "X server refused the key grab of" << grabName(connection_->display(), keycode, mask)
+                                       << "with error" << status;
         return {status, std::nullopt};
     }
     // Suspended: the grab only showed that the combination is free; it is

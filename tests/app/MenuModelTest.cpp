@@ -163,8 +163,9 @@ TEST(MenuModel, TheStartRowShowsTheToggleThatWorks)
     }
     // Keys that cannot act from a tray row are not shown there.
     for (const MenuItem& item : buildMenu(freshState())) {
-        if (item.action != MenuAction::StartRecording)
+        if (item.action != MenuAction::StartRecording) {
             EXPECT_EQ(item.shortcut, QString()) << item.title.toStdString();
+        }
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(StartupTest, RunsOnceAndWatchesThePermissionOnce)
     application.becomeActive();
     application.becomeActive();
     run(300ms);
-    EXPECT_EQ(registrations(), 1u);
+    EXPECT_EQ(registrations(), 2u) << "one registration: the toggle and Cycle Presets";
     EXPECT_EQ(posted, (QStringList{"1600 showErrorToast Keyboard shortcuts are now active!"}));
 }
 
@@ -225,7 +225,7 @@ TEST_F(StartupTest, ANewlyGrantedPermissionRegistersTheShortcutsAfterEachKindOfC
         c.trigger(*this);
         run(1000ms);
 
-        EXPECT_EQ(registrations(), before + 1);
+        EXPECT_EQ(registrations(), before + 2) << "one registration: the toggle and Cycle Presets";
         EXPECT_EQ(posted, QStringList{QStringLiteral("%1 showErrorToast Keyboard shortcuts are now active!")
                                           .arg(start + c.registeredAt)});
         EXPECT_TRUE(services.shortcuts.hasAccessibilityPermissions());

@@ -134,7 +134,10 @@ TEST_F(MenuTest, TestingTheShortcutsTellsTheOutcome)
     } cases[] = {
         {"a hot key refused",
          [&] {
-             services.appSettings.setEnablePushToTalk(true);  // the default push-to-talk is held already
+             // Another program holds the default push-to-talk.
+             services.hotKeys.refusals[{HotkeyKit::KeyCode::Space, platform::HotKeyService::Command}] =
+                 platform::HotKeyService::kCombinationTaken;
+             services.appSettings.setEnablePushToTalk(true);
              services.shortcuts.recheckPermissions();
          },
          "Global shortcuts are not active", "Shortcuts page"},

@@ -57,6 +57,7 @@ HotkeyRecorder::HotkeyRecorder(HotkeyRecorderModel::Getter hotkey, HotkeyRecorde
     case HotkeyDisplayMode::symbols: {
         text_ = new QLabel(this);
         text_->setObjectName(QStringLiteral("recorderText"));
+        text_->setTextFormat(Qt::PlainText);  // key names come from the keyboard layout
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(13);
         text_->setFont(font);

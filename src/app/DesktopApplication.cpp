@@ -80,6 +80,7 @@ void DesktopApplication::orderFrontAboutPanel()
     if (!about_) {
         about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Ondral"), aboutText(), QMessageBox::Ok);
         about_->setObjectName(QStringLiteral("aboutPanel"));
+        about_->setTextFormat(Qt::PlainText);  // the version is read from the installation
         about_->setIconPixmap(QIcon(QStringLiteral(":/ondral/app-icon.svg")).pixmap(64, 64));
         about_->setAttribute(Qt::WA_DeleteOnClose);
         about_->setModal(false);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionMenuItem>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -296,7 +297,8 @@ void TrayView::fill(QMenu& menu, const MenuItems& items)
                                                                  : menuText(item.title) + QLatin1Char('\t') + item.shortcut);
         if (!item.symbol.isEmpty())
             action->setIcon(platform::SymbolIcons::icon(item.symbol, iconColor));
-        action->setToolTip(item.toolTip.isEmpty() ? item.title : item.toolTip);
+        // A tool tip that looks like markup is shown as such: titles name presets, devices, transcriptions.
+        action->setToolTip(Qt::convertFromPlainText(item.toolTip.isEmpty() ? item.title : item.toolTip));
         action->setCheckable(item.checkable);
         action->setChecked(item.checked);
         if (item.tint == MenuItem::Tint::Accent) {

@@ -29,8 +29,9 @@ void logNetwork(LogLevel level, const QString& message)
     AppLogger::log(level, LogCategory::Network, message);
 }
 
-// A reply body is kept out of error-level lines: it may hold what the user dictated.
-constexpr qsizetype kBodySnippetLength = 80;
+// A reply body is kept out of error-level lines: it may hold what the user
+// dictated. The debug line holds what a shortened error message leaves out.
+constexpr qsizetype kBodySnippetLength = 4000;
 
 QString bodySnippet(const QByteArray& body)
 {

@@ -1,6 +1,7 @@
 #include "core/HTTPError.h"
 
 #include "core/NumberText.h"
+#include "core/ShownText.h"
 
 namespace ondral {
 
@@ -32,7 +33,7 @@ HTTPError HTTPError::httpError(int statusCode, QString message)
     HTTPError e(Kind::HttpError);
     e.statusCode_ = statusCode;
     e.message_ = std::move(message);
-    e.setDescription(QStringLiteral("HTTP Error (%1): ").arg(statusCode) + e.message_);
+    e.setDescription(QStringLiteral("HTTP Error (%1): ").arg(statusCode) + shortenedText(e.message_));
     return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/HTTPError.h"
 #include "core/NumberText.h"
+#include "core/ShownText.h"
 
 namespace ondral {
 
@@ -27,7 +28,7 @@ TranscriptionEngineError TranscriptionEngineError::network(std::exception_ptr un
 
 TranscriptionEngineError TranscriptionEngineError::apiError(int statusCode, QString message)
 {
-    TranscriptionEngineError e(Kind::ApiError, QStringLiteral("API Error (%1): ").arg(statusCode) + message);
+    TranscriptionEngineError e(Kind::ApiError, QStringLiteral("API Error (%1): ").arg(statusCode) + shortenedText(message));
     e.statusCode_ = statusCode;
     e.message_ = std::move(message);
     return e;

@@ -36,6 +36,7 @@ constexpr qreal kCardRadius = 8;
 QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
 }

@@ -23,6 +23,7 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(QStringLiteral("Delete Preset"));
+    box->setTextFormat(Qt::PlainText);  // the message quotes the preset's name
     box->setText(QStringLiteral("Delete Preset"));
     box->setInformativeText(presetDeletionMessage(name));
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -111,6 +112,7 @@ PaletteLabel::PaletteLabel(const QString& text, const QFont& font, const Setting
                            QWidget* parent)
     : QLabel(text, parent), color_(color)
 {
+    setTextFormat(Qt::PlainText);
     setFont(font);
     restyle();
 }

@@ -39,6 +39,7 @@ StyledButton* button(const QString& text, CustomButtonStyle::Style style, const 
 QLabel* label(const QString& text, const QString& name, const QFont& font, const QColor& color)
 {
     auto* result = new QLabel(text);
+    result->setTextFormat(Qt::PlainText);
     result->setObjectName(name);
     result->setFont(font);
     QPalette palette = result->palette();

@@ -1,5 +1,7 @@
 #include "vocabulary/VocabularyServiceError.h"
 
+#include "core/ShownText.h"
+
 namespace ondral {
 
 VocabularyServiceError::VocabularyServiceError(Kind kind, QString description)
@@ -16,7 +18,7 @@ VocabularyServiceError VocabularyServiceError::httpError(int statusCode)
 
 VocabularyServiceError VocabularyServiceError::serverError(QString message)
 {
-    VocabularyServiceError e(Kind::ServerError, QStringLiteral("Server error: ") + message);
+    VocabularyServiceError e(Kind::ServerError, QStringLiteral("Server error: ") + shortenedText(message));
     e.message_ = std::move(message);
     return e;
 }

@@ -174,6 +174,7 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
 
     syncStatus_ = new QLabel(editor);
     syncStatus_->setObjectName(QStringLiteral("syncStatus"));
+    syncStatus_->setTextFormat(Qt::PlainText);  // it quotes the server's reply
     syncStatus_->setWordWrap(true);
     syncStatus_->setFont(DesignSystem::Fonts::systemFont(11));
     syncStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -107,6 +107,11 @@ TEST(HTTPErrorTest, EveryCaseHasItsFixedText)
         {HTTPError::rateLimited(std::nullopt), "Rate limited. Retry after 0.0s"},
         {HTTPError::httpError(503, "down"), "HTTP Error (503): down"},
         {HTTPError::httpError(404, ""), "HTTP Error (404): "},
+        // A long body is cut to its first sentence, else at a word; its lines run together.
+        {HTTPError::httpError(503, "The upstream timed out.\n" + QString(300, u'x')), "HTTP Error (503): The upstream timed out."},
+        {HTTPError::httpError(502, QString("<p>bad gateway</p>\n").repeated(20)),
+         "HTTP Error (502): " + QString("<p>bad gateway</p> ").repeated(8) + "<p>bad…"},
+        {HTTPError::httpError(500, QString(400, u'y')), "HTTP Error (500): " + QString(159, u'y') + "…"},
         {HTTPError::networkError(timedOut), "Network error: The request timed out."},
         {HTTPError::decodingFailed(decoding), "Failed to decode response: Expected a string for key \"text\"."},
         {HTTPError::invalidURL(), "Invalid URL"},

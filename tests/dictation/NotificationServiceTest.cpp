@@ -42,8 +42,10 @@ public:
     void answer(uint id) { connection_.send(pending_.createReply(id)); }
 
     QVariantList received;  // the arguments of the last Notify
+    QStringList capabilities;
 
 public slots:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
@@ -80,6 +82,35 @@ TEST(FreedesktopNotifications, AddReturnsBeforeTheServerAnswers)
     server.answer(1);
     ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
     EXPECT_NO_THROW(added.waitForFinished());
+}
+
+// A body is shown as written whatever the server does with markup.
+TEST(FreedesktopNotifications, ABodyIsShownAsWrittenWhetherOrNotTheServerReadsMarkup)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.published());
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+    const QString body = QStringLiteral("<h1>Bad gateway</h1><img src=x><b>BOLD</b> & \"more\"");
+    const struct {
+        QStringList capabilities;
+        QString sent;
+    } cases[] = {
+        {{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")}, body.toHtmlEscaped()},
+        {{QStringLiteral("body"), QStringLiteral("actions")}, body},
+        {{}, body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(u',').toStdString());
+        server.capabilities = c.capabilities;
+        server.received.clear();
+        QFuture<void> added = center.add({kNotification.identifier, QStringLiteral("<b>title</b>"), body});
+        ASSERT_TRUE(test::waitUntil([&] { return !server.received.isEmpty(); }));
+        EXPECT_EQ(server.received.value(4).toString(), c.sent);
+        EXPECT_EQ(server.received.value(3).toString(), QStringLiteral("<b>title</b>"));  // the summary is never markup
+        server.answer(1);
+        ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
+    }
 }
 
 // What the test services' bus offers is what the tests put there: nothing

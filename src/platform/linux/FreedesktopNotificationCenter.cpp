@@ -37,15 +37,26 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection con
 
 QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notification)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QString appName = applicationName_.isEmpty() ? QCoreApplication::applicationName() : applicationName_;
     const QStringList actions =
         responseHandler_ ? QStringList{kDefaultAction, QStringLiteral("Open")} : QStringList();
-    call << appName << quint32(0) << QString() << notification.title << notification.body << actions
-         << QVariantMap() << qint32(-1);
     const bool answerable = !actions.isEmpty();
+    // A server that reads markup in bodies is asked first, every time: the
+    // server can change while Ondral runs, and a body is always shown as written.
+    const QDBusMessage capabilities =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     QPointer<FreedesktopNotificationCenter> self(this);
-    return dbusReply(connection_.asyncCall(call, kCallTimeoutMs))
+    return dbusReply(connection_.asyncCall(capabilities, kCallTimeoutMs))
+        .then([connection = connection_, notification, appName, actions](const QDBusMessage& reply) {
+            const bool readsMarkup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                                     reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+            call << appName << quint32(0) << QString() << notification.title
+                 << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << QVariantMap()
+                 << qint32(-1);
+            return dbusReply(connection.asyncCall(call, kCallTimeoutMs));
+        })
+        .unwrap()
         .then([self, notification, answerable](const QDBusMessage& reply) {
             if (reply.type() == QDBusMessage::ErrorMessage) {
                 const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();

@@ -1,0 +1,38 @@
+#include "core/ShownText.h"
+
+namespace ondral {
+
+namespace {
+
+// The end of the first sentence of `text` before `limit`: its closing mark
+// followed by a space; -1 when there is none.
+qsizetype firstSentenceEnd(const QString& text, qsizetype limit)
+{
+    for (qsizetype i = 0; i + 1 < std::min(limit, text.size()); ++i) {
+        const QChar c = text[i];
+        if ((c == u'.' || c == u'!' || c == u'?') && text[i + 1] == u' ')
+            return i + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString shortenedText(const QString& text, qsizetype limit)
+{
+    const QString simple = text.simplified();
+    if (simple.size() <= limit)
+        return simple;
+    if (const qsizetype end = firstSentenceEnd(simple, limit); end > 0)
+        return simple.left(end);
+    const qsizetype room = std::max<qsizetype>(limit - 1, 1);
+    qsizetype cut = simple.lastIndexOf(u' ', room);
+    if (cut <= room / 2)
+        cut = room;
+    // Never split a surrogate pair.
+    if (cut > 0 && simple[cut - 1].isHighSurrogate())
+        --cut;
+    return simple.left(cut) + QStringLiteral("…");
+}
+
+}  // namespace ondral

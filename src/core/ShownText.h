@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace ondral {
+
+// How many characters of a text from outside (a server's reply, a value of
+// the installation) a message shows.
+inline constexpr qsizetype kShownTextLimit = 160;
+
+// `text` fit to show inside a one-line message: runs of white space become
+// one space; a longer text than `limit` is cut after its first sentence when
+// that fits, else at a word, and then ends with "…".
+QString shortenedText(const QString& text, qsizetype limit = kShownTextLimit);
+
+}  // namespace ondral

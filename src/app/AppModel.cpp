@@ -5,6 +5,7 @@
 #include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
 #include "core/ServiceConfig.h"
+#include "core/ShownText.h"
 #include "dictation/CompositePostProcessor.h"
 #include "dictation/MediaController.h"
 #include "dictation/PasteClient.h"
@@ -63,7 +64,7 @@ std::shared_ptr<TranscriptionEngine> AppModel::makeTranscriptionEngine(AppServic
     const QString base = malformed ? *malformed : config.supabaseURL();
     const QString endpoint = base + TranscriptionProviderConfig::kTranscribePath;
     if (malformed || !isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
-        throw ConfigurationError(QStringLiteral("Invalid backend URL configuration: ") + endpoint);
+        throw ConfigurationError(QStringLiteral("Invalid backend URL configuration: ") + shortenedText(endpoint));
     return factory.makeEngine(TranscriptionProviderConfig::standard(base));
 }
 

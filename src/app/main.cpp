@@ -1,6 +1,7 @@
 #include "app/AppInitializer.h"
 #include "app/AppModel.h"
 #include "app/AppSettingsWindow.h"
+#include "app/BackendNotice.h"
 #include "app/ApplicationInstance.h"
 #include "app/DesktopApplication.h"
 #include "app/MenuController.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     settings.reconcileLaunchAtLogin();
     AppLogger::log(LogLevel::Info, LogCategory::App, QStringLiteral("Ondral started"));
 
+    platform::UserNotificationCenter& userNotifications = platform::UserNotificationCenter::current();
     SystemServices services;
     std::unique_ptr<AppModel> model;
     try {
@@ -103,12 +105,13 @@ int main(int argc, char** argv)
     } catch (const ConfigurationError& error) {
         AppLogger::log(LogLevel::Fault, LogCategory::App, error.message());
         std::fprintf(stderr, "%s\n", error.what());
+        reportStartFailure(error.message(), userNotifications);
         return 1;
     }
+    reportUnconfiguredBackend(services.serviceConfig(), userNotifications);
 
     platform::NotificationCenter& notifications = platform::NotificationCenter::defaultCenter();
     platform::Scheduler& scheduler = platform::Scheduler::main();
-    platform::UserNotificationCenter& userNotifications = platform::UserNotificationCenter::current();
     DesktopApplication application;
     SettingsWindowStyle settingsWindowStyle;
 

@@ -2,6 +2,7 @@
 
 #include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
+#include "core/ShownText.h"
 #include "platform/Bundle.h"
 
 #include <QUrl>
@@ -9,6 +10,9 @@
 namespace ondral {
 
 namespace {
+
+const QString kURLKey = QStringLiteral("SUPABASE_URL");
+const QString kAnonKeyKey = QStringLiteral("SUPABASE_ANON_KEY");
 
 // The entry under `key` when it is a filled-in text.
 std::optional<QString> bundleText(const platform::Bundle* bundle, const QString& key)
@@ -28,12 +32,13 @@ const ServiceConfig& ServiceConfig::standard()
 
 QString ServiceConfig::supabaseURL() const
 {
-    const std::optional<QString> url = bundleText(bundle_, QStringLiteral("SUPABASE_URL"));
+    const std::optional<QString> url = bundleText(bundle_, kURLKey);
     if (!url)
         return kPlaceholderURL;
     if (!isHttpURL(QUrl(*url, QUrl::StrictMode))) {
         AppLogger::log(LogLevel::Warning, LogCategory::App, [&] {
-            return QStringLiteral("SUPABASE_URL \"%1\" is not an http(s) URL with a host; using the placeholder").arg(*url);
+            return QStringLiteral("SUPABASE_URL \"%1\" is not an http(s) URL with a host; using the placeholder")
+                .arg(shortenedText(*url));
         });
         return kPlaceholderURL;
     }
@@ -42,7 +47,7 @@ QString ServiceConfig::supabaseURL() const
 
 std::optional<QString> ServiceConfig::malformedSupabaseURL() const
 {
-    const std::optional<QString> url = bundleText(bundle_, QStringLiteral("SUPABASE_URL"));
+    const std::optional<QString> url = bundleText(bundle_, kURLKey);
     if (!url || isHttpURL(QUrl(*url, QUrl::StrictMode)))
         return std::nullopt;
     return url;
@@ -50,7 +55,20 @@ std::optional<QString> ServiceConfig::malformedSupabaseURL() const
 
 QString ServiceConfig::supabaseAnonKey() const
 {
-    return bundleText(bundle_, QStringLiteral("SUPABASE_ANON_KEY")).value_or(kPlaceholderAnonKey);
+    return bundleText(bundle_, kAnonKeyKey).value_or(kPlaceholderAnonKey);
+}
+
+std::optional<QString> ServiceConfig::unconfiguredReason() const
+{
+    if (!bundle_)
+        return QStringLiteral("Ondral has no bundle information");
+    if (const std::optional<QString>& problem = bundle_->problem())
+        return bundle_->source() + QLatin1Char(' ') + *problem;
+    for (const QString& key : {kURLKey, kAnonKeyKey}) {
+        if (const std::optional<QString> problem = bundle_->buildSettingProblem(key))
+            return QStringLiteral("\"%1\" in %2 %3").arg(key, bundle_->source(), *problem);
+    }
+    return std::nullopt;
 }
 
 }  // namespace ondral

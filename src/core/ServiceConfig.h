@@ -36,6 +36,11 @@ public:
     // placeholder.
     std::optional<QString> malformedSupabaseURL() const;
 
+    // Why the backend is not configured, when either entry gives its
+    // placeholder: the information file's problem, else the first entry's
+    // ("\"SUPABASE_URL\" in <file> is missing"). Nothing when both are filled in.
+    std::optional<QString> unconfiguredReason() const;
+
 private:
     const platform::Bundle* bundle_;
 };

@@ -1,4 +1,6 @@
 #include "app/AppModel.h"
+#include "app/BackendNotice.h"
+#include "core/ShownText.h"
 
 #include "dictation/TranscriptionProviderConfig.h"
 #include "onboarding/OnboardingViewModel.h"
@@ -50,6 +52,8 @@ TEST(AppModel, AMalformedBackendUrlStopsTheBuildWithTheEndpointInTheMessage)
         {QStringLiteral("ftp://files.example.com"),
          "Invalid backend URL configuration: ftp://files.example.com/functions/v1/transcribe"},
         {QStringLiteral("https://"), "Invalid backend URL configuration: https:///functions/v1/transcribe"},
+        // A long value is cut to what a message can show.
+        {QString(100000, u'x'), "Invalid backend URL configuration: " + QString(kShownTextLimit - 1, u'x') + "…"},
         // Not configured at all: the placeholder, which forms a URL.
         {QStringLiteral("$(SUPABASE_URL)"), std::nullopt},
         {QVariant(), std::nullopt},
@@ -124,6 +128,29 @@ TEST(AppModel, ItsEndWaitsForPausedMediaToPlayAgain)
     model.reset();
     EXPECT_EQ(services.players.calls, (QStringList{"Pause music", "Play music"}));
     EXPECT_LT(ending.elapsed(), AppModel::kMediaResumeWait.count());
+}
+
+// An unconfigured backend is told once at start, with why and what to do;
+// a configured one is not mentioned.
+TEST(BackendNotice, AnUnconfiguredBackendIsToldOnceWithWhy)
+{
+    const platform::Bundle configured({{"SUPABASE_URL", "https://project.example.com"}, {"SUPABASE_ANON_KEY", "k"}});
+    const platform::Bundle broken({}, "/opt/Ondral/Info.json", "is empty");
+    platform::fake::RecordingUserNotificationCenter notifications;
+
+    reportUnconfiguredBackend(ServiceConfig(&configured), notifications);
+    EXPECT_TRUE(notifications.added.empty());
+
+    reportUnconfiguredBackend(ServiceConfig(&broken), notifications);
+    ASSERT_EQ(notifications.added.size(), 1u);
+    EXPECT_EQ(notifications.added[0].title, "Ondral's backend is not configured");
+    EXPECT_TRUE(notifications.added[0].body.startsWith("/opt/Ondral/Info.json is empty. ")) << notifications.added[0].body.toStdString();
+
+    // A start that fails is shown too, and waits for no server that is not there.
+    notifications.failure = "no notification server";
+    reportStartFailure("Invalid backend URL configuration: x", notifications);
+    ASSERT_EQ(notifications.added.size(), 2u);
+    EXPECT_EQ(notifications.added[1].body, "Invalid backend URL configuration: x");
 }
 
 }  // namespace

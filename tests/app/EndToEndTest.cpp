@@ -124,6 +124,49 @@ TEST_F(EndToEndTest, AMalformedBackendUrlEndsTheProgramWithTheMessage)
     EXPECT_TRUE(run.output().contains("Invalid backend URL configuration: not a url/functions/v1/transcribe"))
         << run.output().toStdString();
     EXPECT_TRUE(requestsTo("/functions/v1/transcribe").empty());
+
+    // A long value is cut to a readable length.
+    staged.setInfo("SUPABASE_URL", QString(100000, u'x'));
+    test::ApplicationRun longer(staged, {}, "offscreen");
+    EXPECT_EQ(longer.waitForExit(), 1) << longer.output().left(2000).toStdString();
+    EXPECT_TRUE(longer.output().contains("Invalid backend URL configuration: xxx")) << longer.output().left(2000).toStdString();
+    EXPECT_FALSE(longer.output().contains(QString(1000, u'x'))) << "the whole value was printed";
+}
+
+// An installed information file that cannot serve is told at start, and
+// Ondral keeps running for its settings and shortcuts; an identifier that
+// would lead its files out of their folders is not used.
+TEST_F(EndToEndTest, AnInformationFileThatCannotServeIsToldAndOndralKeepsRunning)
+{
+    const QByteArray backendURL = backend.url().toString().toUtf8();
+    const struct {
+        const char* name;
+        std::optional<QByteArray> info;
+        const char* told;  // in the log
+    } cases[] = {
+        {"missing", std::nullopt, "Info.json is missing"},
+        {"empty", QByteArray(""), "Info.json is empty"},
+        {"malformed", QByteArray(R"({"SUPABASE_URL": )"), "Info.json is not valid JSON"},
+        {"no object", QByteArray("[1, 2]"), "Info.json holds no JSON object"},
+        {"a number for the URL", QByteArray(R"({"SUPABASE_URL": 7, "SUPABASE_ANON_KEY": "k"})"),
+         "\"SUPABASE_URL\" in "},
+        {"an identifier out of its folder",
+         R"({"CFBundleIdentifier": "../../evil/id", "SUPABASE_URL": ")" + backendURL + R"(", "SUPABASE_ANON_KEY": "k"})",
+         "is not a reverse-DNS identifier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        staged.writeInfoFile(c.info);
+        test::ApplicationRun run(staged, {}, "offscreen");
+        ASSERT_TRUE(run.waitForOutput("Ondral started")) << run.output().toStdString();
+        EXPECT_TRUE(run.waitForOutput(c.told)) << run.output().toStdString();
+        const bool backendConfigured = QByteArray(c.name).startsWith("an identifier");
+        EXPECT_EQ(run.output().contains("Ondral's backend is not configured: "), !backendConfigured)
+            << run.output().toStdString();
+        EXPECT_EQ(run.waitForExit(500ms), -1) << "it ended: " << run.output().toStdString();
+        for (const char* outside : {"evil", "config/evil", "runtime/evil"})
+            EXPECT_FALSE(QFileInfo::exists(staged.home(outside))) << outside << " was written";
+    }
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ public:
         file.write(QJsonDocument(info).toJson());
     }
 
+    // Replaces the installed bundle information file with `bytes`, or removes it.
+    void writeInfoFile(const std::optional<QByteArray>& bytes)
+    {
+        QFile file(prefix_.filePath("lib/Ondral/Info.json"));
+        if (!bytes) {
+            file.remove();
+            return;
+        }
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(*bytes);
+    }
+
     // The settings file the application reads at start, in its typed format.
     void writeSettings(const QByteArray& encoded)
     {

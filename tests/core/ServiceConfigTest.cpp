@@ -68,6 +68,40 @@ TEST(ServiceConfigTest, TheBackendUrlIsTakenUnchangedOnlyWhenItIsAnHttpUrl)
     }
 }
 
+TEST(ServiceConfigTest, SaysWhyTheBackendIsNotConfigured)
+{
+    const QVariantMap configured{{kURL, "https://project.example.com"}, {kKey, "eyJ.key"}};
+    const auto with = [&](const QString& key, const QVariant& value) {
+        QVariantMap info = configured;
+        if (value.isValid())
+            info.insert(key, value);
+        else
+            info.remove(key);
+        return info;
+    };
+    const struct {
+        Bundle bundle;
+        std::optional<QString> reason;
+    } cases[] = {
+        {Bundle(configured, "/opt/Ondral/Info.json"), std::nullopt},
+        // A malformed URL is no question of configuration: it stops the start.
+        {Bundle(with(kURL, "not a url"), "/opt/Ondral/Info.json"), std::nullopt},
+        {Bundle({}, "/opt/Ondral/Info.json", "is empty"), "/opt/Ondral/Info.json is empty"},
+        {Bundle(with(kURL, QVariant()), "/opt/Ondral/Info.json"), "\"SUPABASE_URL\" in /opt/Ondral/Info.json is missing"},
+        {Bundle(with(kURL, 7), "/opt/Ondral/Info.json"), "\"SUPABASE_URL\" in /opt/Ondral/Info.json is not a text"},
+        {Bundle(with(kURL, ""), "/opt/Ondral/Info.json"), "\"SUPABASE_URL\" in /opt/Ondral/Info.json is empty"},
+        {Bundle(with(kURL, "$(SUPABASE_URL)"), "/opt/Ondral/Info.json"),
+         "\"SUPABASE_URL\" in /opt/Ondral/Info.json was not filled in when Ondral was built"},
+        {Bundle(with(kKey, QVariantList{}), "/opt/Ondral/Info.json"),
+         "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json is not a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.value_or("configured").toStdString());
+        EXPECT_EQ(ServiceConfig(&c.bundle).unconfiguredReason(), c.reason);
+    }
+    EXPECT_TRUE(ServiceConfig(nullptr).unconfiguredReason().has_value());
+}
+
 TEST(ServiceConfigTest, ThePlaceholderUrlFormsEndpointsButCanNeverBeResolved)
 {
     const QUrl url(ServiceConfig(nullptr).supabaseURL());

@@ -42,12 +42,67 @@ TEST(Bundle, AnInstalledExecutableRunsFromTheFolderThatHoldsItsInformation)
     EXPECT_EQ(Bundle::main().identifier(), "com.tessaro.Ondral");
 }
 
-TEST(Bundle, AnUnreadableInformationFileGivesNoInformation)
+TEST(Bundle, AnUnreadableInformationFileGivesNoInformationAndSaysWhy)
 {
     QTemporaryDir folder;
-    write(folder.filePath("Info.json"), "not json");
-    EXPECT_TRUE(Bundle::fromFolder(folder.path()).info().isEmpty());
-    EXPECT_TRUE(Bundle::fromFolder(folder.filePath("nowhere")).info().isEmpty());
+    const struct {
+        std::optional<QByteArray> file;  // none: there is no file
+        std::optional<QString> problem;
+    } cases[] = {
+        {std::nullopt, "cannot be read"},
+        {"", "is empty"},
+        {" \n\t", "is empty"},
+        {"not json", "is not valid JSON ("},
+        {R"({"SUPABASE_URL": )", "is not valid JSON ("},
+        {"[1, 2]", "holds no JSON object"},
+        {R"({"SUPABASE_URL": "https://project.example.com"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.value_or("(none)").toStdString());
+        QFile::remove(folder.filePath("Info.json"));
+        if (c.file)
+            write(folder.filePath("Info.json"), *c.file);
+        const Bundle bundle = Bundle::fromFolder(folder.path());
+        EXPECT_EQ(bundle.source(), QDir(folder.path()).filePath("Info.json"));
+        EXPECT_EQ(bundle.info().isEmpty(), c.problem.has_value());
+        ASSERT_EQ(bundle.problem().has_value(), c.problem.has_value());
+        if (c.problem) {
+            EXPECT_TRUE(bundle.problem()->startsWith(*c.problem)) << bundle.problem()->toStdString();
+        }
+    }
+}
+
+// The identifier names the settings file and other files: only a reverse-DNS
+// name is used, so none can lead out of their folders.
+TEST(Bundle, OnlyAReverseDnsIdentifierIsUsed)
+{
+    const struct {
+        QVariant value;
+        bool used;
+    } cases[] = {
+        {"com.tessaro.Ondral", true},
+        {"org.example.my-app2", true},
+        {"Ondral", true},
+        {"../../evil/id", false},
+        {"com/tessaro", false},
+        {".com.tessaro", false},
+        {"com..tessaro", false},
+        {"com.tessaro.", false},
+        {"..", false},
+        {"com.tessaro Ondral", false},
+        {"com.tessaro.Ondral\n", false},
+        {QString::fromUtf8("com.t\u00e9ssaro"), false},
+        {"com.tessaro\\x", false},
+        {"", false},
+        {42, false},
+        {QString(201, u'a'), false},
+        {QString(200, u'a'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().left(40).toStdString());
+        const Bundle bundle({{"CFBundleIdentifier", c.value}});
+        EXPECT_EQ(bundle.identifier(), c.used ? std::optional(c.value.toString()) : std::nullopt);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,9 +24,9 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(QStringLiteral("Delete Preset"));
-    box->setTextFormat(Qt::PlainText);  // the message quotes the preset's name
     box->setText(QStringLiteral("Delete Preset"));
-    box->setInformativeText(presetDeletionMessage(name));
+    // The message quotes the preset's name; a message box reads its informative text as markup when it looks like some.
+    box->setInformativeText(Qt::convertFromPlainText(presetDeletionMessage(name)));
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDeleteButton"));

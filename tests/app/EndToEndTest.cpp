@@ -160,9 +160,12 @@ TEST_F(EndToEndTest, AnInformationFileThatCannotServeIsToldAndOndralKeepsRunning
         test::ApplicationRun run(staged, {}, "offscreen");
         ASSERT_TRUE(run.waitForOutput("Ondral started")) << run.output().toStdString();
         EXPECT_TRUE(run.waitForOutput(c.told)) << run.output().toStdString();
-        const bool backendConfigured = QByteArray(c.name).startsWith("an identifier");
-        EXPECT_EQ(run.output().contains("Ondral's backend is not configured: "), !backendConfigured)
-            << run.output().toStdString();
+        if (QByteArray(c.name).startsWith("an identifier")) {
+            ASSERT_TRUE(run.waitForOutput("Shortcuts")) << run.output().toStdString();
+            EXPECT_FALSE(run.output().contains("Ondral's backend is not configured")) << run.output().toStdString();
+        } else {
+            EXPECT_TRUE(run.waitForOutput("Ondral's backend is not configured: ")) << run.output().toStdString();
+        }
         EXPECT_EQ(run.waitForExit(500ms), -1) << "it ended: " << run.output().toStdString();
         for (const char* outside : {"evil", "config/evil", "runtime/evil"})
             EXPECT_FALSE(QFileInfo::exists(staged.home(outside))) << outside << " was written";

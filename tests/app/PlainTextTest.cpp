@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -85,11 +84,11 @@ TEST_F(PlainTextTest, TextFromOutsideShowsAsWrittenWhereverItShows)
     } places[] = {
         {"the vocabulary page's sync failure",
          [&] {
-             vocabulary.stub.enqueue(test::StubResponse::reply(502, kMarkup.toUtf8(), "text/html"));
+             vocabulary.stub.enqueue(test::StubResponse::reply(502, kMarkup.toUtf8(), "text/html"), 3);
              auto* page = new VocabularySettingsSection(vocabulary.settings, vocabulary.scheduler, vocabulary.clock,
                                                         vocabulary.environment());
              test::DarkHost host(page);
-             QTest::mouseClick(page->syncButton(), Qt::LeftButton);
+             page->model().syncToCloud();
              EXPECT_TRUE(test::waitUntil([&] { return !page->model().isSyncing(); }));
              return shownLabels(host);
          }},

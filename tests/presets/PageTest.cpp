@@ -135,7 +135,7 @@ TEST_F(PresetsPageTest, DeleteAsksFirstThenRemovesExactlyThatPresetAndForgetsIt)
     QMessageBox* box = openConfirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Delete Preset"));
-    EXPECT_EQ(box->informativeText(),
+    EXPECT_EQ(shownMessage(*box),
               QStringLiteral("Are you sure you want to delete \"Preset 2\"? This action cannot be undone."));
     QStringList buttons;
     for (QAbstractButton* button : box->buttons())

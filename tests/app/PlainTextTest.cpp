@@ -76,7 +76,7 @@ TEST_F(PlainTextTest, TextFromOutsideShowsAsWrittenWhereverItShows)
     services.presets.addCustomPreset(preset);
 
     platform::fake::FakePasteboard pasteboard;
-    MenuController controller(model, shell, {pasteboard, application, services.notifications}, true);
+    MenuController controller(model, shell, {pasteboard, application, services.notifications, userNotifications}, true);
 
     const struct Place {
         const char* name;

@@ -94,6 +94,9 @@ void MenuController::trigger(MenuAction action, const QString& argument)
     case MenuAction::StopRecording:
         QMetaObject::invokeMethod(this, &MenuController::stopRecording, Qt::QueuedConnection);
         return;
+    case MenuAction::CancelTranscription:
+        static_cast<void>(model_.transcription().cancel());  // never fails
+        return;
     case MenuAction::SelectPreset:
         if (const std::optional<TranscriptionPreset> preset = transcriptionPresetFromRawValue(argument)) {
             presets.selectPreset(*preset);

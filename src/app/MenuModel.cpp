@@ -93,6 +93,8 @@ MenuItems buildMenu(const MenuState& state)
                          .dot = stateColor(state.state)};
         if (state.state == TranscriptionState::Kind::Recording)
             rows << action(QStringLiteral("Stop Recording"), MenuAction::StopRecording);
+        else
+            rows << action(QStringLiteral("Cancel Transcription"), MenuAction::CancelTranscription);
     } else {
         MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording, state.recordingShortcut);
         start.toolTip = state.recordingShortcutProblem;
@@ -170,6 +172,8 @@ QString menuBarIcon(TranscriptionState::Kind state, bool updateAvailable)
 {
     if (state == TranscriptionState::Kind::Recording)
         return QStringLiteral("mic.fill.badge.circle");
+    if (state == TranscriptionState::Kind::Processing || state == TranscriptionState::Kind::Transcribing)
+        return QStringLiteral("mic.fill.badge.ellipsis");
     if (updateAvailable)
         return QStringLiteral("mic.badge.plus");
     return QStringLiteral("mic.fill");

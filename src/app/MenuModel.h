@@ -20,6 +20,7 @@ enum class MenuAction {
     CopyLastTranscription,  // the whole last transcription to the clipboard
     StartRecording,
     StopRecording,
+    CancelTranscription,    // abandons the dictation being transcribed; its recording stays
     SelectPreset,           // argument: the built-in preset's raw value
     SelectCustomPreset,     // argument: the custom preset's id
     SelectAudioDevice,      // argument: the device's id
@@ -97,7 +98,7 @@ QString transcriptionPreview(const QString& text);
 QString stateText(TranscriptionState::Kind state);
 QColor stateColor(TranscriptionState::Kind state);
 
-// The tray icon's symbol: recording first, then an available update.
+// The tray icon's symbol: recording or transcribing first, then an available update.
 QString menuBarIcon(TranscriptionState::Kind state, bool updateAvailable);
 
 // The title of the preset submenu's active preset: the custom one when

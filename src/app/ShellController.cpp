@@ -43,7 +43,8 @@ bool ShellController::succeeded(const QFuture<void>& ended, const QString& what)
 }
 
 ShellController::ShellController(AppModel& model, Services services, Windows windows, QObject* parent)
-    : QObject(parent), model_(model), services_(services), windows_(windows)
+    : QObject(parent), model_(model), services_(services), windows_(windows),
+      dictationNotices_(model.transcription(), services.userNotifications)
 {
     connect(&model_.transcription(), &TranscriptionCoordinator::stateChanged, this, &ShellController::syncToggleShortcut);
 }
@@ -53,10 +54,11 @@ void ShellController::launch()
     if (std::exchange(launched_, true))
         return;
     QPointer<ShellController> self(this);
-    services_.userNotifications.setResponseHandler([self](const platform::UserNotification& notification) {
-        if (self)
-            self->respond(notification);
-    });
+    services_.userNotifications.setResponseHandler(
+        [self](const platform::UserNotification& notification, const QString& action) {
+            if (self)
+                self->respond(notification, action);
+        });
 
     namespace names = notifications;
     observe(names::openSettingsWindow, [this](const QVariantMap& info) { openSettings(info.value(kSectionKey).toString()); });
@@ -75,6 +77,7 @@ void ShellController::launch()
         later([this] {
             whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
+                dictationNotices_.tellIfStillTranscribing(started);
                 syncToggleShortcut();  // a refused start changes no state
                 showTranscriptionWindow();
             });
@@ -183,8 +186,19 @@ void ShellController::restyleSettingsWindowLater()
     });
 }
 
-void ShellController::respond(const platform::UserNotification& notification)
+void ShellController::respond(const platform::UserNotification& notification, const QString& action)
 {
+    if (const std::optional<QFuture<void>> retried = dictationNotices_.retry(notification, action)) {
+        // As a start does: the overlay shows the dictation (now transcribing).
+        whenEnded(*retried, this, [this](const QFuture<void>& ended) {
+            succeeded(ended, QStringLiteral("Retrying a dictation"));
+            dictationNotices_.tellIfStillTranscribing(ended);
+        });
+        showTranscriptionWindow();
+        return;
+    }
+    if (action != platform::UserNotificationCenter::kOpenAction)
+        return;
     if (notification.identifier.startsWith(QStringLiteral("update-available"))) {
         // Opens the settings window at its updates page, where the update is offered.
         services_.notifications.post(QString::fromLatin1(notifications::openSettingsWindow),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DictationNotices.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QFuture>
@@ -27,7 +28,8 @@ class TranscriptionWindowHost;
 // shown or hidden, the preset toast), applies the activation policy, keeps
 // the settings window's frame, answers the user's responses to desktop
 // notifications, and shows the error and permission requests of start-up
-// and the shortcuts as desktop notifications. Main thread only.
+// and the shortcuts as desktop notifications, as well as what goes wrong in a
+// dictation (DictationNotices). Main thread only.
 class ShellController : public QObject {
     Q_OBJECT
 public:
@@ -64,8 +66,10 @@ public:
     // Opens the settings window (at `section`, when given) and restyles it.
     void openSettings(const QString& section = {});
 
-    // The user opened one of the application's desktop notifications.
-    void respond(const platform::UserNotification& notification);
+    // The user answered one of the application's desktop notifications:
+    // opened it, or pressed its action `action`.
+    void respond(const platform::UserNotification& notification,
+                 const QString& action = platform::UserNotificationCenter::kOpenAction);
 
     // Whether a dictation's start or stop ended without an error; logs why
     // not (the coordinator's state is what shows it to the user).
@@ -87,6 +91,7 @@ private:
     AppModel& model_;
     Services services_;
     Windows windows_;
+    DictationNotices dictationNotices_;
     bool launched_ = false;
 };
 

@@ -198,6 +198,8 @@ TranscriptionCoordinator::~TranscriptionCoordinator()
 
 void TranscriptionCoordinator::setState(TranscriptionState state)
 {
+    if (state.kind() != TranscriptionState::Kind::Failed)
+        keptRecording_.reset();
     if (state == state_)
         return;
     state_ = std::move(state);
@@ -213,8 +215,9 @@ void TranscriptionCoordinator::setLastTranscription(const QString& text)
 }
 
 // A dictation that failed shows its error and gives the media back.
-void TranscriptionCoordinator::showFailure(const std::exception_ptr& mappedError)
+void TranscriptionCoordinator::showFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept)
 {
+    keptRecording_ = std::move(kept);
     setState(TranscriptionState::failed(mappedError));
     mediaController_.resume();
 }
@@ -229,13 +232,20 @@ void TranscriptionCoordinator::cancelTasks()
 
 // Start
 
+std::optional<QFuture<void>> TranscriptionCoordinator::refusalWhileBusy(const QString& what) const
+{
+    if (!state_.isInProgress())
+        return std::nullopt;
+    log(LogLevel::Warning, QStringLiteral("Cannot %1 in state: %2").arg(what, state_.caseName()));
+    return refused(state_.kind() == TranscriptionState::Kind::Recording ? TranscriptionError::Kind::AlreadyRecording
+                                                                        : TranscriptionError::Kind::StillTranscribing);
+}
+
 QFuture<void> TranscriptionCoordinator::startRecording()
 {
     // Checked before anything is cancelled: a second press must not end the dictation under way.
-    if (state_.isInProgress()) {
-        log(LogLevel::Warning, QStringLiteral("Cannot start recording in state: ") + state_.caseName());
-        return refused(TranscriptionError::Kind::AlreadyRecording);
-    }
+    if (std::optional<QFuture<void>> refusal = refusalWhileBusy(QStringLiteral("start recording")))
+        return *refusal;
     cancelTasks();
     ++generation_;
     auto task = std::make_shared<Task>("recording");
@@ -278,6 +288,30 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
                     log(LogLevel::Info, QStringLiteral("Recording started"));
                     task->finish();
                 });
+}
+
+// Retry of a kept recording
+
+QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recording)
+{
+    if (std::optional<QFuture<void>> refusal = refusalWhileBusy(QStringLiteral("retry a transcription")))
+        return *refusal;
+    cancelTasks();
+    ++generation_;
+    auto task = std::make_shared<Task>("transcription");
+    currentTranscriptionTask_ = task->future();
+    const QString path = recording.fileURL().toLocalFile();
+    if (!QFileInfo::exists(path)) {
+        const std::exception_ptr gone = std::make_exception_ptr(AudioRecordingError::fileNotFound(recording.fileURL()));
+        showFailure(gone);
+        task->fail(gone);
+        return task->future();
+    }
+    log(LogLevel::Info, QStringLiteral("Retrying the transcription of ") + QFileInfo(path).fileName());
+    handedOver_ = recording;
+    setState(TranscriptionState::transcribing());
+    transcribe(task, recording);
+    return task->future();
 }
 
 // Stop
@@ -352,7 +386,8 @@ void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, con
                     } catch (...) {
                         const std::exception_ptr mapped = mapError(std::current_exception());
                         deleteIfEphemeral(recording);
-                        showFailure(mapped);
+                        const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
+                        showFailure(mapped, kept ? std::optional(recording) : std::nullopt);
                         return task->fail(mapped);
                     }
                     log(LogLevel::Info, QStringLiteral("Engine transcribed: model=") + result->modelUsed());
@@ -407,8 +442,9 @@ void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, co
                             QStringLiteral("Preset processing complete: preset=%1, time=%2s")
                                 .arg(rawValue(preset), shortestDecimalText(processed.processingTime)));
                     } catch (...) {
-                        log(LogLevel::Error,
-                            QStringLiteral("Preset processing failed: ") + logDescription(std::current_exception()));
+                        const std::exception_ptr error = std::current_exception();
+                        log(LogLevel::Error, QStringLiteral("Preset processing failed: ") + logDescription(error));
+                        emit presetNotApplied(preset, errorDescription(error));
                     }
                     complete(task, recording, rewritten.value_or(result));
                 });

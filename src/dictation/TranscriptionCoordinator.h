@@ -75,13 +75,25 @@ public:
     ~TranscriptionCoordinator() override;
 
     const TranscriptionState& state() const { return state_; }
+    // While the state is failed because the engine failed: the recording the
+    // dictation left on disk, to send again.
+    const std::optional<AudioRecording>& keptRecording() const { return keptRecording_; }
     const QString& lastTranscription() const { return lastTranscription_; }
     Recorder& recorder() const { return *recorder_; }
 
-    // Refused with TranscriptionError::alreadyRecording while a dictation is
-    // under way. Otherwise starts recording; finishes once the recorder runs,
-    // or fails with the recorder's own error (the state shows it mapped).
+    // Refused while a dictation is under way: with
+    // TranscriptionError::alreadyRecording while recording, with
+    // TranscriptionError::stillTranscribing while its recording is being
+    // finished or transcribed. Otherwise starts recording; finishes once the
+    // recorder runs, or fails with the recorder's own error (the state shows
+    // it mapped).
     QFuture<void> startRecording();
+    // Sends a recording a failed dictation kept to the engine again and takes
+    // its text the road of a stopped recording (post-processing, preset,
+    // paste). Refused as startRecording is while a dictation is under way;
+    // a recording no longer on disk fails the dictation with
+    // AudioRecordingError::fileNotFound.
+    QFuture<void> retranscribe(const AudioRecording& recording);
     // Refused with TranscriptionError::notRecording unless recording, and
     // while a cancel waits for the recorder (that cancel ends the dictation).
     // Otherwise finishes once the dictation has completed, or fails: with the
@@ -102,13 +114,18 @@ public:
 signals:
     void stateChanged();
     void lastTranscriptionChanged();
+    // The selected preset could not rewrite the text, for `reason`; the
+    // dictation goes on with the text it had.
+    void presetNotApplied(ondral::TranscriptionPreset preset, const QString& reason);
 
 private:
     struct Task;
 
     void setState(TranscriptionState state);
     void setLastTranscription(const QString& text);
-    void showFailure(const std::exception_ptr& mappedError);
+    void showFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt);
+    // The refusal of a new dictation while one is under way; none when idle, completed or failed.
+    std::optional<QFuture<void>> refusalWhileBusy(const QString& what) const;
     void cancelTasks();
 
     void runRecording(const std::shared_ptr<Task>& task);
@@ -138,6 +155,7 @@ private:
     const PresetServices presetServices_;
 
     TranscriptionState state_;
+    std::optional<AudioRecording> keptRecording_;
     QString lastTranscription_;
     std::optional<QFuture<void>> currentRecordingTask_;
     std::optional<QFuture<void>> currentTranscriptionTask_;

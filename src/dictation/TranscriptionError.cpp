@@ -81,6 +81,8 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("No active recording to stop");
     case Kind::AlreadyRecording:
         return QStringLiteral("Recording is already in progress");
+    case Kind::StillTranscribing:
+        return QStringLiteral("Still transcribing the previous dictation");
     case Kind::MicrophonePermissionDenied:
         return QStringLiteral("Microphone access denied. Please enable in System Settings > Privacy & Security");
     case Kind::AudioDeviceUnavailable:
@@ -117,6 +119,8 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
         return QStringLiteral("Free up disk space and try again");
     case Kind::InsufficientMemory:
         return QStringLiteral("Close other applications and try again");
+    case Kind::StillTranscribing:
+        return QStringLiteral("Wait for it to finish, or cancel it from the tray menu or the overlay");
     default:
         return std::nullopt;
     }

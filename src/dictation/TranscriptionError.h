@@ -23,6 +23,7 @@ public:
         SystemError,
         NotRecording,
         AlreadyRecording,
+        StillTranscribing,
         MicrophonePermissionDenied,
         AudioDeviceUnavailable,
         ModelNotAvailable,

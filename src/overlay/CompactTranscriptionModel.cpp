@@ -84,6 +84,11 @@ bool CompactTranscriptionModel::showsTime() const
     return state().isInProgress();
 }
 
+bool CompactTranscriptionModel::showsCancel() const
+{
+    return isProcessing() || state().kind() == TranscriptionState::Kind::Failed;
+}
+
 CompactTranscriptionModel::MiddleSlot CompactTranscriptionModel::middleSlot() const
 {
     return state().kind() == TranscriptionState::Kind::Failed ? MiddleSlot::Error : MiddleSlot::Waveform;
@@ -107,10 +112,14 @@ void CompactTranscriptionModel::stop()
     static_cast<void>(environment_.transcription.stopRecording());
 }
 
+void CompactTranscriptionModel::cancel()
+{
+    static_cast<void>(environment_.transcription.cancel());
+}
+
 void CompactTranscriptionModel::retry()
 {
-    environment_.transcription.reset();
-    static_cast<void>(environment_.transcription.startRecording());  // a failure shows in the state
+    static_cast<void>(environment_.transcription.retry());  // a failure shows in the state
 }
 
 void CompactTranscriptionModel::handleStateChange()

@@ -22,7 +22,7 @@ std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error
 
 // The state of the compact overlay: the clock, the level history (50 levels,
 // back to zeros whenever recording ends), the middle slot (waveform or error
-// line), the stop button. It keeps the shortcut manager's recording flag in
+// line), the stop or cancel button. It keeps the shortcut manager's recording flag in
 // step with the dictation, presents the permission alert a failure calls
 // for, and asks for the overlay to close 0.5 s after a completed dictation.
 class CompactTranscriptionModel : public TranscriptionViewModel {
@@ -38,17 +38,23 @@ public:
     explicit CompactTranscriptionModel(const OverlayEnvironment& environment, QObject* parent = nullptr);
     ~CompactTranscriptionModel() override;
 
-    // Recording, processing or transcribing.
+    // Recording, processing or transcribing (the clock names the last two).
     bool showsTime() const;
     MiddleSlot middleSlot() const;
     // "Processing audio..." or "Transcribing...", while those run.
     std::optional<QString> processingStage() const;
     bool isStopEnabled() const { return isRecording(); }
+    // The cancel button takes the stop button's place once the recording has
+    // ended: while it is transcribed, and after a failure (to dismiss it).
+    bool showsCancel() const;
 
     // The stop button; a refusal is dropped.
     void stop();
-    // The error line's retry: back to idle, then a new recording; a failed
-    // start shows in the state.
+    // The cancel button: the dictation is abandoned (its recording stays on
+    // disk unless audio is ephemeral).
+    void cancel();
+    // The error line's retry: the failed dictation's recording is sent again
+    // (or, when it kept none, a new recording starts); a failure shows in the state.
     void retry();
 
 protected:

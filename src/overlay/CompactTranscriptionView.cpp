@@ -76,6 +76,10 @@ CompactTranscriptionView::CompactTranscriptionView(const OverlayEnvironment& env
     stop_->setObjectName(QStringLiteral("compactStopButton"));
     stop_->setAccessibleName(QStringLiteral("Stop"));
     stop_->setToolTip(QStringLiteral("Stop"));
+    cancel_ = new CompactControlButton(QStringLiteral("xmark"), false, this);
+    cancel_->setObjectName(QStringLiteral("compactCancelButton"));
+    cancel_->setAccessibleName(QStringLiteral("Cancel"));
+    cancel_->setToolTip(QStringLiteral("Cancel"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kMargin + kPaddingH, kMargin + kPaddingV, kMargin + kPaddingH, kMargin + kPaddingV);
@@ -84,8 +88,10 @@ CompactTranscriptionView::CompactTranscriptionView(const OverlayEnvironment& env
     row->addWidget(waveform_, 1, Qt::AlignVCenter);
     row->addWidget(error_, 1, Qt::AlignVCenter);
     row->addWidget(stop_, 0, Qt::AlignVCenter);
+    row->addWidget(cancel_, 0, Qt::AlignVCenter);
 
     connect(stop_, &QAbstractButton::clicked, &model_, &CompactTranscriptionModel::stop);
+    connect(cancel_, &QAbstractButton::clicked, &model_, &CompactTranscriptionModel::cancel);
     connect(error_, &CompactErrorView::retryRequested, &model_, &CompactTranscriptionModel::retry);
     connect(&model_, &CompactTranscriptionModel::changed, this, &CompactTranscriptionView::sync);
     connect(&model_, &CompactTranscriptionModel::levelsChanged, this,
@@ -110,6 +116,7 @@ QRect CompactTranscriptionView::capsuleRect() const
 void CompactTranscriptionView::sync()
 {
     time_->setStartTime(model_.recordingStartTime());
+    time_->setLabel(model_.clockLabel());
     time_->setVisible(model_.showsTime());
     const bool failed = model_.middleSlot() == CompactTranscriptionModel::MiddleSlot::Error;
     waveform_->setVisible(!failed);
@@ -118,6 +125,8 @@ void CompactTranscriptionView::sync()
     waveform_->setProcessing(model_.isProcessing());
     waveform_->setProcessingStage(model_.processingStage());
     stop_->setEnabled(model_.isStopEnabled());
+    stop_->setVisible(!model_.showsCancel());
+    cancel_->setVisible(model_.showsCancel());
 }
 
 void CompactTranscriptionView::declareShape()

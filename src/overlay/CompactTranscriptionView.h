@@ -33,9 +33,10 @@ private:
     SymbolButton* retry_;
 };
 
-// The overlay of the compact style while a recording runs: a dark 300 x 44
+// The overlay of the compact style while a dictation runs: a dark 300 x 44
 // capsule with the clock, the live waveform (or the error line) and a round
-// stop button, with a 12-pixel margin around it for its shadow (324 x 68).
+// stop button (a cancel button once the recording has ended), with a
+// 12-pixel margin around it for its shadow (324 x 68).
 class CompactTranscriptionView : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ public:
     LiveRecordingWaveform* waveform() const { return waveform_; }
     CompactErrorView* errorView() const { return error_; }
     CompactControlButton* stopButton() const { return stop_; }
+    CompactControlButton* cancelButton() const { return cancel_; }
 
     QSize sizeHint() const override;
 
@@ -70,6 +72,7 @@ private:
     LiveRecordingWaveform* waveform_;
     CompactErrorView* error_;
     CompactControlButton* stop_;
+    CompactControlButton* cancel_;
 };
 
 }  // namespace ondral

@@ -9,7 +9,8 @@
 namespace ondral {
 
 // The state of the heads-up overlay: the application that will receive the
-// text, the level history (45 levels), what the level line shows, the hover
+// text, the clock, the level history (45 levels), what the level line
+// shows, the hover
 // flag, and the requests to close the overlay (0.8 s after a completed
 // dictation, 3.0 s after a failed one, at once after the user's cancel).
 //
@@ -32,8 +33,10 @@ public:
     void appear() override;
 
     LevelLine levelLine() const;
-    // The failure's description, in the error line.
+    // The failure's whole description; the error takes the card's content
+    // (the top row steps aside for it).
     QString errorText() const;
+
 
     // The front application's name, "Active App" while none is known.
     QString appName() const;

@@ -19,6 +19,7 @@ namespace ondral {
 namespace {
 
 constexpr qreal kPaddingH = 12;
+constexpr qreal kPaddingV = 10;
 constexpr qreal kColumnSpacing = 6;
 constexpr qreal kRowSpacing = 8;
 constexpr qreal kIconSide = 22;
@@ -50,6 +51,13 @@ QRectF levelLineRect()
 {
     return QRectF(kPaddingH, columnTop() + kIconSide + kColumnSpacing,
                   HUDTranscriptionView::kCardSize.width() - 2 * kPaddingH, kLevelLineHeight);
+}
+
+// The card inside its padding: where a failure's text goes.
+QRectF contentRect()
+{
+    return QRectF(kPaddingH, kPaddingV, HUDTranscriptionView::kCardSize.width() - 2 * kPaddingH,
+                  HUDTranscriptionView::kCardSize.height() - 2 * kPaddingV);
 }
 
 SymbolButton::Look hoverButtonLook()
@@ -88,6 +96,11 @@ protected:
         painter.setClipPath(shape);
         overlay::paintTranscriptionBackground(painter, shape);
 
+        if (model_.levelLine() == HUDTranscriptionModel::LevelLine::Error) {
+            overlay::paintWarningText(painter, contentRect(), model_.errorText(), errorFont(),
+                                      QColor::fromRgbF(1, 1, 1, 0.8f));
+            return;
+        }
         const QRectF icon(kPaddingH, columnTop(), kIconSide, kIconSide);
         const QPainterPath iconShape = overlay::roundedRect(icon, kIconRadius);
         if (model_.appIcon().isNull()) {
@@ -111,10 +124,6 @@ protected:
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.9f));
         painter.drawText(QRectF(nameLeft, icon.top(), nameRight - nameLeft, icon.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, name);
-
-        if (model_.levelLine() == HUDTranscriptionModel::LevelLine::Error)
-            overlay::paintWarningLine(painter, levelLineRect(), model_.errorText(), errorFont(),
-                                      QColor::fromRgbF(1, 1, 1, 0.8f));
     }
 
 private:
@@ -216,6 +225,8 @@ QRect HUDTranscriptionView::cardRect() const
 void HUDTranscriptionView::sync()
 {
     time_->setStartTime(model_.recordingStartTime());
+    time_->setLabel(model_.clockLabel());
+    time_->setVisible(model_.levelLine() == HUDTranscriptionModel::LevelLine::Waveform);
     waveform_->setRecording(model_.isRecording());
     waveform_->setProcessing(model_.isProcessing());
     waveform_->setVisible(model_.levelLine() == HUDTranscriptionModel::LevelLine::Waveform);

@@ -3,6 +3,7 @@
 #include "platform/SymbolIcons.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -130,12 +131,67 @@ void paintFieldFrame(QPainter& painter, const QRectF& rect)
     strokeInside(painter, rect, kRadius, DesignSystem::Colors::white08(), 1);
 }
 
+namespace {
+
+constexpr qreal kWarningSign = 12, kWarningSpacing = 8;
+
+void paintWarningSign(QPainter& painter, qreal left, qreal centreY)
+{
+    platform::SymbolIcons::paint(painter, QRectF(left, centreY - kWarningSign / 2, kWarningSign, kWarningSign),
+                                 QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
+}
+
+}  // namespace
+
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    const QFontMetricsF metrics(font);
+    const QString whole = text.simplified();
+    // Whole words per line (a word wider than a line is broken), as many
+    // lines as allowed; the last one allowed takes the rest, elided.
+    QTextLayout layout(whole, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == std::max(1, maxLines) - 1) {
+            lines << metrics.elidedText(whole.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void paintWarningText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                      const QColor& color)
+{
+    const qreal textLeft = box.left() + kWarningSign + kWarningSpacing;
+    const qreal width = box.right() - textLeft;
+    if (width <= 0)
+        return;
+    const qreal lineHeight = QFontMetricsF(font).lineSpacing();
+    const QStringList lines = wrappedLines(text, font, width, int(box.height() / lineHeight));
+    const qreal top = box.center().y() - lines.size() * lineHeight / 2;
+    paintWarningSign(painter, box.left(), top + lineHeight / 2);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(textLeft, top + i * lineHeight, width, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         lines[i]);
+    painter.restore();
+}
+
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
                       const QColor& color)
 {
-    constexpr qreal kSign = 12, kSpacing = 8;
-    platform::SymbolIcons::paint(painter, QRectF(line.left(), line.center().y() - kSign / 2, kSign, kSign),
-                                 QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
+    constexpr qreal kSign = kWarningSign, kSpacing = kWarningSpacing;
+    paintWarningSign(painter, line.left(), line.center().y());
     const QRectF textRect = line.adjusted(kSign + kSpacing, 0, 0, 0);
     if (textRect.width() <= 0)
         return;

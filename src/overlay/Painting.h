@@ -4,6 +4,7 @@
 
 #include <QEasingCurve>
 #include <QPainterPath>
+#include <QStringList>
 
 class QPainter;
 
@@ -27,6 +28,17 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 // A warning on one line within `line`: the yellow warning sign (12 pixels)
 // and 8 pixels after it `text` in `font` and `color`, elided to the room left.
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
+                      const QColor& color);
+
+// `text` with its white space simplified, broken into lines of at most
+// `width` at word boundaries (a longer word where it overflows); at most
+// `maxLines` of them (at least one), the last elided when the text goes on.
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines);
+
+// A warning over the block `box`: the yellow warning sign beside the first
+// line of `text`, wrapped at word boundaries and centred vertically; only a
+// text taller than the block is elided, on its last line.
+void paintWarningText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                       const QColor& color);
 
 // The frame of the settings pages' text fields and example cards: a rounded

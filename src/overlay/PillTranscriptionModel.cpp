@@ -22,14 +22,17 @@ PillTranscriptionModel::~PillTranscriptionModel()
 
 PillTranscriptionModel::Content PillTranscriptionModel::content() const
 {
-    if (environment_.transcription.state().kind() == TranscriptionState::Kind::Recording)
+    if (showsDictation())
         return Content::Compact;
     return expanded_ ? Content::Expanded : Content::Collapsed;
 }
 
-bool PillTranscriptionModel::isBusy() const
+// The compact view shows the dictation from its recording until it ends (the
+// clock, the transcription under way) and after it failed (with its retry).
+bool PillTranscriptionModel::showsDictation() const
 {
-    return environment_.transcription.state().isInProgress();
+    const TranscriptionState& state = environment_.transcription.state();
+    return state.isInProgress() || state.kind() == TranscriptionState::Kind::Failed;
 }
 
 void PillTranscriptionModel::setHovered(bool hovered)
@@ -38,9 +41,9 @@ void PillTranscriptionModel::setHovered(bool hovered)
     hovered_ = hovered;
     cancelCollapse();
     if (hovered) {
-        if (!expanded_ && !isBusy())
+        if (!expanded_ && !showsDictation())
             setExpanded(true, Motion::Hover);
-    } else if (expanded_ && !isBusy()) {
+    } else if (expanded_ && !showsDictation()) {
         collapse_ = environment_.scheduler.after(kCollapseDelay, [self = QPointer<PillTranscriptionModel>(this)] {
             if (!self)
                 return;

@@ -25,6 +25,11 @@ QFont timeFont()
     return DesignSystem::Fonts::monospacedSystemFont(11, QFont::Medium);
 }
 
+QFont labelFont()
+{
+    return DesignSystem::Fonts::systemFont(11, QFont::Medium);
+}
+
 }  // namespace
 
 RecordingTimeView::RecordingTimeView(std::optional<QDateTime> startTime, QWidget* parent)
@@ -45,12 +50,18 @@ RecordingTimeView::RecordingTimeView(std::optional<QDateTime> startTime, const p
     connect(&clock_, &RecordingClock::elapsedChanged, this, &RecordingTimeView::refresh);
 }
 
+void RecordingTimeView::setLabel(std::optional<QString> label)
+{
+    label_ = std::move(label);
+    refresh();
+}
+
 void RecordingTimeView::refresh()
 {
-    const QString text = clock_.text();
+    const QString text = label_.value_or(clock_.text());
     if (text == shownText_)
         return;
-    const bool widthChanged = text.size() != shownText_.size();
+    const bool widthChanged = text.size() != shownText_.size() || label_;
     shownText_ = text;
     setAccessibleDescription(text);
     if (widthChanged)
@@ -60,7 +71,7 @@ void RecordingTimeView::refresh()
 
 QSize RecordingTimeView::sizeHint() const
 {
-    const QFontMetricsF metrics(timeFont());
+    const QFontMetricsF metrics(label_ ? labelFont() : timeFont());
     const qreal width = kPaddingH * 2 + kGlyphSize + kSpacing + std::ceil(metrics.horizontalAdvance(shownText_));
     const qreal height = kPaddingV * 2 + std::max(kGlyphSize, std::ceil(metrics.height()));
     return QSizeF(width, height).toSize();
@@ -82,8 +93,8 @@ void RecordingTimeView::paintEvent(QPaintEvent*)
     platform::SymbolIcons::paint(painter, QRectF(x, midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), QStringLiteral("waveform"),
                          QColor::fromRgbF(1, 1, 1, 0.6f));
     x += kGlyphSize + kSpacing;
-    painter.setFont(timeFont());
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.7f));
+    painter.setFont(label_ ? labelFont() : timeFont());
     painter.drawText(QRectF(x, bounds.top(), bounds.right() - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      shownText_);
 }

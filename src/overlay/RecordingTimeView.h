@@ -22,6 +22,8 @@ public:
                       QWidget* parent = nullptr);
 
     void setStartTime(std::optional<QDateTime> startTime) { clock_.setStartTime(std::move(startTime)); }
+    // A text shown in place of the time ("Transcribing…"); none shows the time.
+    void setLabel(std::optional<QString> label);
     const RecordingClock& clock() const { return clock_; }
 
     QSize sizeHint() const override;
@@ -36,6 +38,7 @@ private:
     void refresh();
 
     RecordingClock clock_;
+    std::optional<QString> label_;
     QString shownText_;
 };
 

@@ -48,4 +48,12 @@ void CoordinatorTranscriptionService::reset()
     coordinator_.reset();
 }
 
+QFuture<void> CoordinatorTranscriptionService::retry()
+{
+    if (const std::optional<AudioRecording> kept = coordinator_.keptRecording())
+        return coordinator_.retranscribe(*kept);
+    coordinator_.reset();
+    return coordinator_.startRecording();
+}
+
 }  // namespace ondral

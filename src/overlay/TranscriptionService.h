@@ -29,6 +29,9 @@ public:
     virtual QFuture<void> stopRecording() = 0;
     virtual QFuture<void> cancel() = 0;
     virtual void reset() = 0;
+    // After a failure: sends the recording the failed dictation kept to the
+    // engine again, or, when it kept none, starts a new recording.
+    virtual QFuture<void> retry() = 0;
 
 signals:
     void stateChanged();
@@ -48,6 +51,7 @@ public:
     QFuture<void> stopRecording() override;
     QFuture<void> cancel() override;
     void reset() override;
+    QFuture<void> retry() override;
 
 private:
     TranscriptionCoordinator& coordinator_;

@@ -53,4 +53,9 @@ std::optional<QDateTime> TranscriptionViewModel::recordingStartTime() const
     return environment_.transcription.recordingStartTime();
 }
 
+std::optional<QString> TranscriptionViewModel::clockLabel() const
+{
+    return isProcessing() ? std::optional(kTranscribingLabel) : std::nullopt;
+}
+
 }  // namespace ondral

@@ -14,12 +14,14 @@ namespace ondral {
 class TranscriptionState;
 
 // What the heads-up and the compact view share: the dictation as their
-// clock and waveform show it, a level history taken every 0.05 s while
+// clock (or that it is being transcribed) and waveform show it, a level history taken every 0.05 s while
 // recording and while the view is on screen, and the request to close the
 // overlay, withdrawn when a new dictation starts or the view goes.
 class TranscriptionViewModel : public QObject {
     Q_OBJECT
 public:
+    static inline const QString kTranscribingLabel = QStringLiteral("Transcribing…");
+
     ~TranscriptionViewModel() override;
 
     // The view came on screen (starts sampling) or left it for good (stops
@@ -33,6 +35,9 @@ public:
     bool isProcessing() const;
     const std::vector<float>& audioLevels() const { return levels_.levels(); }
     std::optional<QDateTime> recordingStartTime() const;
+    // What the clock shows in place of the time, which stops with the
+    // recording: "Transcribing…" until the text is there.
+    std::optional<QString> clockLabel() const;
     bool isHidePending() const { return hide_.isPending(); }
 
 signals:

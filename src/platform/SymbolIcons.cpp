@@ -156,6 +156,8 @@ const QHash<QString, Recipe>& table()
         {"mic.badge.xmark", badged("audio-input-microphone", {icon("process-stop").in(kBadgeMark)})},
         {"mic.fill", {icon("audio-input-microphone")}},
         {"mic.fill.badge.circle", badged("audio-input-microphone", {shape(Shape::Disc).in(kBadge)})},
+        {"mic.fill.badge.ellipsis", badged("audio-input-microphone", {shape(Shape::Disc).in(kBadge),
+                                                                       icon("view-more-horizontal").in(kBadgeMark).cutOut()})},
         {"minus", {icon("list-remove")}},
         {"paintbrush", {icon("applications-graphics")}},
         {"pencil", {icon("document-edit")}},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -9,12 +10,21 @@
 
 namespace ondral::platform {
 
+// A button of a notification: its key comes back with the user's response.
+struct UserNotificationAction {
+    QString key;
+    QString label;
+
+    friend bool operator==(const UserNotificationAction&, const UserNotificationAction&) = default;
+};
+
 // A notification shown to the user by the desktop at once.
 struct UserNotification {
     QString identifier;  // new for every notification, so none replaces another
     QString title;
     QString body;
     QVariantMap userInfo = {};  // kept here and handed back with the user's response
+    QList<UserNotificationAction> actions = {};  // offered besides opening (clicking) it
 
     friend bool operator==(const UserNotification&, const UserNotification&) = default;
 };
@@ -27,8 +37,12 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // Called on the main thread with the notification the user opened (clicked).
-    using ResponseHandler = std::function<void(const UserNotification&)>;
+    // The action key of opening (clicking) a notification.
+    static inline const QString kOpenAction = QStringLiteral("default");
+
+    // Called on the main thread with the notification the user answered and
+    // how: kOpenAction, or the key of one of its actions.
+    using ResponseHandler = std::function<void(const UserNotification&, const QString& action)>;
 
     virtual ~UserNotificationCenter() = default;
 

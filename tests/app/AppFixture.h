@@ -137,6 +137,8 @@ public:
     {
         asked(QStringLiteral("engine ") + providerConfig.baseURL.value_or(QUrl()).toString());
         engineConfig = providerConfig;
+        if (realEngine)
+            return realEngine();
         engine = std::make_shared<FakeEngine>();
         return engine;
     }
@@ -163,8 +165,16 @@ public:
     TranscriptionCoordinator::PresetServices presetServices() override
     {
         asked(QStringLiteral("presetServices"));
+        if (realPresetServices)
+            return realPresetServices();
         return {[] { return std::shared_ptr<HTTPClientProtocol>(); }, config, clock};
     }
+
+    // When set before the model is built: the engine it gets in place of the
+    // scriptable one (`engine` stays null), and how its preset step reaches a
+    // backend (else it has none).
+    std::function<std::shared_ptr<TranscriptionEngine>()> realEngine;
+    std::function<TranscriptionCoordinator::PresetServices()> realPresetServices;
 
     // The names of the services asked for, in order.
     QStringList order;

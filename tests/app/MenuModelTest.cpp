@@ -117,15 +117,15 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
     }
 }
 
-TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayAndARecordingCanBeStopped)
+TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayWhichCanBeStoppedOrCancelled)
 {
     const std::vector<std::pair<Kind, QStringList>> table{
         {Kind::Idle, {"Start Recording <Shift+Super+R>"}},
         {Kind::Completed, {"Start Recording <Shift+Super+R>"}},
         {Kind::Failed, {"Start Recording <Shift+Super+R>"}},
         {Kind::Recording, {"* Recording... #ff3b30", "Stop Recording"}},
-        {Kind::Processing, {"* Processing... #ff9500"}},
-        {Kind::Transcribing, {"* Transcribing... #ff9500"}},
+        {Kind::Processing, {"* Processing... #ff9500", "Cancel Transcription"}},
+        {Kind::Transcribing, {"* Transcribing... #ff9500", "Cancel Transcription"}},
     };
     for (const auto& [kind, rows] : table) {
         MenuState state = freshState();
@@ -136,6 +136,9 @@ TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayAndARecordi
     MenuState recording = freshState();
     recording.state = Kind::Recording;
     EXPECT_EQ(buildMenu(recording)[1].action, MenuAction::StopRecording);
+    MenuState transcribing = freshState();
+    transcribing.state = Kind::Transcribing;
+    EXPECT_EQ(buildMenu(transcribing)[1].action, MenuAction::CancelTranscription);
     EXPECT_EQ(stateText(Kind::Failed), "Idle");
     EXPECT_EQ(stateColor(Kind::Completed), stateColor(Kind::Idle));
 }
@@ -237,12 +240,13 @@ TEST(MenuModel, ThePreviewKeepsSixtyUserPerceivedCharacters)
     EXPECT_EQ(copy.symbol, "doc.on.doc");
 }
 
-TEST(MenuModel, TheTrayIconShowsRecordingBeforeAnUpdate)
+TEST(MenuModel, TheTrayIconShowsADictationUnderWayBeforeAnUpdate)
 {
     EXPECT_EQ(menuBarIcon(Kind::Recording, true), "mic.fill.badge.circle");
     EXPECT_EQ(menuBarIcon(Kind::Recording, false), "mic.fill.badge.circle");
-    EXPECT_EQ(menuBarIcon(Kind::Transcribing, true), "mic.badge.plus");
-    EXPECT_EQ(menuBarIcon(Kind::Processing, false), "mic.fill");
+    EXPECT_EQ(menuBarIcon(Kind::Transcribing, true), "mic.fill.badge.ellipsis");
+    EXPECT_EQ(menuBarIcon(Kind::Processing, false), "mic.fill.badge.ellipsis");
+    EXPECT_EQ(menuBarIcon(Kind::Failed, true), "mic.badge.plus");
     EXPECT_EQ(menuBarIcon(Kind::Idle, false), "mic.fill");
 }
 

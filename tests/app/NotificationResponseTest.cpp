@@ -70,14 +70,26 @@ private:
     bool published_ = false;
 };
 
-TEST(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpdates)
+// The notification server of the test's own on the session bus, and the
+// application's notification centre talking to it.
+class NotificationResponses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ONDRAL_REQUIRE_SESSION_BUS();
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
+            GTEST_SKIP() << "another notification server runs on this session bus";
+        ownServer = std::make_unique<ClickableNotificationServer>();
+        ASSERT_TRUE(ownServer->published());
+    }
+
+    std::unique_ptr<ClickableNotificationServer> ownServer;
+    platform::FreedesktopNotificationCenter center{QDBusConnection::sessionBus(), QStringLiteral("Ondral")};
+};
+
+TEST_F(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpdates)
 {
-    ONDRAL_REQUIRE_SESSION_BUS();
-    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kService))
-        GTEST_SKIP() << "another notification server runs on this session bus";
-    ClickableNotificationServer server;
-    ASSERT_TRUE(server.published());
-    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+    ClickableNotificationServer& server = *ownServer;
 
     test::FakeServices services;
     AppModel model(services);
@@ -111,6 +123,32 @@ TEST(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpd
     EXPECT_EQ(windows.calls, QStringList{"settings updates"});
     ASSERT_EQ(urls.opened.size(), 1u);
     EXPECT_EQ(urls.opened[0], QUrl("https://ondral.example.com/releases"));
+}
+
+TEST_F(NotificationResponses, AButtonOfANotificationAnswersWithItsKey)
+{
+    ClickableNotificationServer& server = *ownServer;
+    QStringList answers;
+    center.setResponseHandler([&](const platform::UserNotification& notification, const QString& action) {
+        answers << notification.identifier + QLatin1Char(' ') + action;
+    });
+
+    const auto show = [&](const QString& identifier, const QList<platform::UserNotificationAction>& actions) {
+        QFuture<void> shown = center.add({identifier, "Dictation failed", "Server error (500): down", {}, actions});
+        test::waitUntil([&] { return shown.isFinished(); });
+    };
+    show("failed-1", {{"retry", "Retry"}});  // id 1
+    show("failed-2", {{"retry", "Retry"}});  // id 2
+    ASSERT_EQ(server.actions.size(), 2);
+    EXPECT_EQ(server.actions[0], (QStringList{"default", "Open", "retry", "Retry"}));
+
+    server.click(1, "delete");  // not one of its buttons
+    server.click(1, "retry");
+    server.click(1, "retry");  // answered already
+    server.click(2);
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 2; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-2 default"}));
 }
 
 }  // namespace

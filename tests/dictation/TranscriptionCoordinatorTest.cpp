@@ -258,9 +258,16 @@ TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
          1,
          {"Preset processing failed: Transcription text cannot be empty"}},
     };
+    QStringList notApplied;  // what the coordinator tells of each preset that failed
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::presetNotApplied,
+                     [&](TranscriptionPreset preset, const QString& reason) {
+                         notApplied << QStringLiteral("Preset processing failed: ") + reason;
+                         EXPECT_EQ(preset, presets.selectedPreset());
+                     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stub.reset();
+        notApplied.clear();
         c.arrange();
         const qsizetype before = logLines().size();
         EXPECT_TRUE(succeeded(dictate()));
@@ -268,6 +275,7 @@ TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
         EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
         EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
         EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("Preset processing")), c.failures);
+        EXPECT_EQ(notApplied, c.failures);
     }
 }
 
@@ -277,11 +285,14 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone
         const char* state;
         std::function<void()> hold;  // before the start
         std::function<void()> release;  // lets the dictation finish
+        const char* refusal;
     };
     const std::vector<Case> cases{
-        {"recording", [] {}, [] {}},
-        {"processing", [&] { recorder->holdStop = true; }, [&] { recorder->finishStop(); }},
-        {"transcribing", [&] { engine->hold = true; }, [&] { engine->respond(); }},
+        {"recording", [] {}, [] {}, "Recording is already in progress"},
+        {"processing", [&] { recorder->holdStop = true; }, [&] { recorder->finishStop(); },
+         "Still transcribing the previous dictation"},
+        {"transcribing", [&] { engine->hold = true; }, [&] { engine->respond(); },
+         "Still transcribing the previous dictation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -296,8 +307,7 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone
         const QStringList recorderCalls = recorder->calls;
         const qsizetype stateChanges = states.size();
 
-        EXPECT_EQ(failureDescription(coordinator().startRecording()),
-                  QStringLiteral("Recording is already in progress"));
+        EXPECT_EQ(failureDescription(coordinator().startRecording()), QString::fromLatin1(c.refusal));
         EXPECT_EQ(logLines().last(), QStringLiteral("Cannot start recording in state: ") + c.state);
         settle();
         EXPECT_EQ(states.size(), stateChanges);
@@ -311,6 +321,42 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone
         EXPECT_TRUE(succeeded(*stop));
         EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
     }
+}
+
+TEST_F(CoordinatorTest, AFailedTranscriptionKeepsItsRecordingAndARetrySendsItAgain)
+{
+    engine->error = errorOf(TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::TimedOut))));
+    EXPECT_FALSE(succeeded(dictate()));
+    ASSERT_EQ(coordinator().state().kind(), Kind::Failed);
+    ASSERT_TRUE(coordinator().keptRecording());
+    const AudioRecording kept = *coordinator().keptRecording();
+    EXPECT_EQ(kept, engine->recordings.back());
+    EXPECT_TRUE(QFileInfo::exists(kept.fileURL().toLocalFile()));
+
+    // Refused while another dictation is under way, as a start is.
+    engine->error = nullptr;
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    EXPECT_FALSE(coordinator().keptRecording()) << "only the failed state keeps it";
+    EXPECT_EQ(failureDescription(coordinator().retranscribe(kept)), QStringLiteral("Recording is already in progress"));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Recording);
+    ASSERT_TRUE(succeeded(coordinator().stopRecording()));
+
+    const std::size_t sent = engine->recordings.size();
+    const qsizetype pausesBefore = players.calls.size();
+    EXPECT_TRUE(succeeded(coordinator().retranscribe(kept)));
+    ASSERT_EQ(engine->recordings.size(), sent + 1);
+    EXPECT_EQ(engine->recordings.back(), kept);
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
+    EXPECT_EQ(paste->pasted.size(), 2);
+    EXPECT_EQ(players.calls.mid(pausesBefore).filter(QStringLiteral("Pause")), QStringList{})
+        << "a retry records nothing, so it pauses no media";
+
+    // A recorder that hands nothing over keeps nothing.
+    recorder->stopError = errorOf(AudioRecorderError::recordingTooShort(0.5));
+    EXPECT_FALSE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Failed);
+    EXPECT_FALSE(coordinator().keptRecording());
 }
 
 TEST_F(CoordinatorTest, AStopIsRefusedUnlessRecording)
@@ -797,6 +843,8 @@ TEST(TranscriptionErrorTest, DescriptionsAndRecoverySuggestions)
         {E::systemError("x"), "System error: x", std::nullopt},
         {E(E::Kind::NotRecording), "No active recording to stop", std::nullopt},
         {E(E::Kind::AlreadyRecording), "Recording is already in progress", std::nullopt},
+        {E(E::Kind::StillTranscribing), "Still transcribing the previous dictation",
+         "Wait for it to finish, or cancel it from the tray menu or the overlay"},
         {E(E::Kind::MicrophonePermissionDenied),
          "Microphone access denied. Please enable in System Settings > Privacy & Security",
          "Open System Settings and grant microphone access to Ondral"},

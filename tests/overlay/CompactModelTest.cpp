@@ -25,22 +25,30 @@ TEST_F(CompactModelTest, VisibleContentFollowsTheState)
         bool time;
         Slot slot;
         bool stopEnabled;
+        bool cancel;  // in the stop button's place
         std::optional<QString> stage;
     };
     const Case cases[] = {
-        {"idle", TranscriptionState::idle(), false, Slot::Waveform, false, std::nullopt},
-        {"recording", TranscriptionState::recording(), true, Slot::Waveform, true, std::nullopt},
-        {"processing", TranscriptionState::processing(), true, Slot::Waveform, false, QStringLiteral("Processing audio...")},
-        {"transcribing", TranscriptionState::transcribing(), true, Slot::Waveform, false, QStringLiteral("Transcribing...")},
-        {"completed", FakeTranscriptionService::completedWith(QStringLiteral("Hi")), false, Slot::Waveform, false, std::nullopt},
+        {"idle", TranscriptionState::idle(), false, Slot::Waveform, false, false, std::nullopt},
+        {"recording", TranscriptionState::recording(), true, Slot::Waveform, true, false, std::nullopt},
+        {"processing", TranscriptionState::processing(), true, Slot::Waveform, false, true,
+         QStringLiteral("Processing audio...")},
+        {"transcribing", TranscriptionState::transcribing(), true, Slot::Waveform, false, true,
+         QStringLiteral("Transcribing...")},
+        {"completed", FakeTranscriptionService::completedWith(QStringLiteral("Hi")), false, Slot::Waveform, false, false,
+         std::nullopt},
         {"failed", FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::InvalidResponse)),
-         false, Slot::Error, false, std::nullopt},
+         false, Slot::Error, false, true, std::nullopt},
     };
     for (const Case& c : cases) {
         transcription.setState(c.state);
         EXPECT_EQ(model.showsTime(), c.time) << c.name;
+        EXPECT_EQ(model.clockLabel(), c.cancel && c.time ? std::optional<QString>(QStringLiteral("Transcribing…"))
+                                                          : std::nullopt)
+            << c.name;
         EXPECT_EQ(model.middleSlot(), c.slot) << c.name;
         EXPECT_EQ(model.isStopEnabled(), c.stopEnabled) << c.name;
+        EXPECT_EQ(model.showsCancel(), c.cancel) << c.name;
         EXPECT_EQ(model.processingStage(), c.stage) << c.name;
     }
 }
@@ -160,6 +168,19 @@ TEST_F(CompactModelTest, AFailureThatNamesAPermissionPresentsItsAlert)
 
     transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::NetworkUnavailable)));
     EXPECT_EQ(presentedAlerts.size(), 2u);
+}
+
+TEST_F(CompactModelTest, RetrySendsAKeptRecordingAgainAndCancelDismissesAFailure)
+{
+    transcription.keepsRecording = true;
+    transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
+    model.retry();
+    EXPECT_EQ(transcription.calls, QStringList{"retranscribe"});
+    EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Transcribing);
+
+    model.cancel();
+    EXPECT_EQ(transcription.calls.last(), "cancel");
+    EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Idle);
 }
 
 TEST_F(CompactModelTest, RetryResetsThenStartsAndAFailedStartShowsOnlyInTheState)

@@ -17,27 +17,33 @@ protected:
     HUDTranscriptionModel model{environment()};
 };
 
-TEST_F(HUDModelTest, TheLevelLineFollowsTheState)
+TEST_F(HUDModelTest, TheLevelLineAndTheClockFollowTheState)
 {
     struct Case {
         const char* name;
         TranscriptionState state;
         HUDTranscriptionModel::LevelLine line;
         bool recording, processing;
+        std::optional<QString> clockLabel;  // in place of the time, which has stopped
     };
+    const std::optional<QString> transcribing = QStringLiteral("Transcribing…");
     const Case cases[] = {
-        {"idle", TranscriptionState::idle(), HUDTranscriptionModel::LevelLine::Waveform, false, false},
-        {"recording", TranscriptionState::recording(), HUDTranscriptionModel::LevelLine::Waveform, true, false},
-        {"processing", TranscriptionState::processing(), HUDTranscriptionModel::LevelLine::Waveform, false, true},
-        {"transcribing", TranscriptionState::transcribing(), HUDTranscriptionModel::LevelLine::Waveform, false, true},
+        {"idle", TranscriptionState::idle(), HUDTranscriptionModel::LevelLine::Waveform, false, false, std::nullopt},
+        {"recording", TranscriptionState::recording(), HUDTranscriptionModel::LevelLine::Waveform, true, false,
+         std::nullopt},
+        {"processing", TranscriptionState::processing(), HUDTranscriptionModel::LevelLine::Waveform, false, true,
+         transcribing},
+        {"transcribing", TranscriptionState::transcribing(), HUDTranscriptionModel::LevelLine::Waveform, false, true,
+         transcribing},
         {"failed", FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::NetworkUnavailable)),
-         HUDTranscriptionModel::LevelLine::Error, false, false},
+         HUDTranscriptionModel::LevelLine::Error, false, false, std::nullopt},
     };
     for (const Case& c : cases) {
         transcription.setState(c.state);
         EXPECT_EQ(model.levelLine(), c.line) << c.name;
         EXPECT_EQ(model.isRecording(), c.recording) << c.name;
         EXPECT_EQ(model.isProcessing(), c.processing) << c.name;
+        EXPECT_EQ(model.clockLabel(), c.clockLabel) << c.name;
     }
     EXPECT_EQ(model.errorText(), "No internet connection available");
 }

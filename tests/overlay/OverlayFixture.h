@@ -31,8 +31,8 @@ namespace ondral::test {
 
 // The dictation as the views see it; the test moves its state. The
 // operations behave like the coordinator's where the views can tell: a start
-// records (or fails and shows the failure), a stop outside a recording is
-// refused, a cancel returns to idle.
+// records (or fails and shows the failure), a start while busy or a stop
+// outside a recording is refused, a cancel returns to idle.
 class FakeTranscriptionService final : public TranscriptionService {
 public:
     explicit FakeTranscriptionService(const platform::Clock& clock) : clock_(clock) {}
@@ -45,7 +45,9 @@ public:
     {
         calls << QStringLiteral("start");
         if (state_.isInProgress())
-            return refused(TranscriptionError::Kind::AlreadyRecording);
+            return refused(state_.kind() == TranscriptionState::Kind::Recording
+                               ? TranscriptionError::Kind::AlreadyRecording
+                               : TranscriptionError::Kind::StillTranscribing);
         setState(TranscriptionState::recording());
         if (startFailure) {
             setState(TranscriptionState::failed(startFailure));
@@ -76,6 +78,19 @@ public:
         setState(TranscriptionState::idle());
     }
 
+    // Sends the kept recording again when there is one (`keepsRecording`),
+    // else starts anew.
+    QFuture<void> retry() override
+    {
+        if (!keepsRecording) {
+            reset();
+            return startRecording();
+        }
+        calls << QStringLiteral("retranscribe");
+        setState(TranscriptionState::transcribing());
+        return QtFuture::makeReadyFuture();
+    }
+
     // Moves the state as the coordinator does: a recording has a start time, nothing else has.
     void setState(TranscriptionState state)
     {
@@ -104,6 +119,7 @@ public:
 
     float level = 0;
     std::exception_ptr startFailure;
+    bool keepsRecording = false;
     QStringList calls;
 
 private:

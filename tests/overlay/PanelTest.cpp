@@ -9,6 +9,7 @@
 #include "platform/fake/ManualScheduler.h"
 #include "support/QtPrinters.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTest>
@@ -209,6 +210,24 @@ TEST_F(PanelFixture, WithACompositorTheToastFadesInAndOut)
     EXPECT_TRUE(panel.isVisible());  // fading
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 2000));
     EXPECT_EQ(panel.windowOpacity(), 0.0);
+}
+
+TEST(WarningText, AFailureIsWrappedWholeAndElidedOnlyBeyondTheLinesThatFit)
+{
+    const QFont font = DesignSystem::Fonts::systemFont(11, QFont::Medium);
+    const QString error = QStringLiteral("Network error: Could not connect to the server. The transcription service at "
+                                         "http://127.0.0.1:8080/functions/v1/transcribe did not answer");
+    const qreal width = 236;
+    const QStringList lines = overlay::wrappedLines(error, font, width, 4);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), error) << "nothing cut off";
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), width) << line.toStdString();
+
+    const QStringList cut = overlay::wrappedLines(error, font, width, 1);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].endsWith(QChar(0x2026))) << "elided only where no line is left";
+    EXPECT_EQ(overlay::wrappedLines(QStringLiteral("short"), font, width, 3), QStringList{"short"});
 }
 
 }  // namespace

@@ -46,15 +46,20 @@ TEST_F(PillModelTest, HoverExpandsAndLeavingCollapsesAfterAMoment)
     EXPECT_EQ(moves.size(), 3u);
 }
 
-TEST_F(PillModelTest, ABusyDictationKeepsThePillCollapsed)
+TEST_F(PillModelTest, TheCompactViewShowsTheDictationUntilItEndsOrAfterItFailed)
 {
-    for (const TranscriptionState& busy : {TranscriptionState::processing(), TranscriptionState::transcribing()}) {
-        transcription.setState(busy);
+    const TranscriptionState failed =
+        FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout));
+    for (const TranscriptionState& shown : {TranscriptionState::processing(), TranscriptionState::transcribing(), failed}) {
+        SCOPED_TRACE(shown.caseName().toStdString());
+        transcription.setState(shown);
         model.setHovered(true);
-        EXPECT_TRUE(model.isHovered()) << "it still brightens";
-        EXPECT_EQ(model.content(), Content::Collapsed);
+        EXPECT_EQ(model.content(), Content::Compact);
+        EXPECT_FALSE(model.isExpanded());
         model.setHovered(false);
     }
+    transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
+    EXPECT_EQ(model.content(), Content::Collapsed);
 }
 
 TEST_F(PillModelTest, AClickCollapsesAtOnceAndStartsARecording)
@@ -73,14 +78,15 @@ TEST_F(PillModelTest, AClickCollapsesAtOnceAndStartsARecording)
     EXPECT_EQ(model.content(), Content::Expanded);
 }
 
-TEST_F(PillModelTest, AFailedStartLeavesThePillCollapsed)
+TEST_F(PillModelTest, AFailedStartShowsTheFailureInTheCompactView)
 {
     transcription.startFailure = std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind::MicrophonePermissionDenied));
     model.setHovered(true);
     model.startRecording();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Failed);
-    EXPECT_EQ(model.content(), Content::Collapsed);
+    EXPECT_EQ(model.content(), Content::Compact) << "the compact view shows the failure";
+    EXPECT_FALSE(model.isExpanded());
     EXPECT_EQ(hideRequests, 0) << "a failure asks for nothing";
 }
 

@@ -95,7 +95,8 @@ TEST_F(TranscriptionGallery, HeadsUpView)
         {"completed", [this] { transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi"))); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(
-                 TranscriptionError::serverError(502, QStringLiteral("The transcription service is unavailable right now"))));
+                 TranscriptionError::serverError(502, QStringLiteral("The transcription service is unavailable right "
+                                                                     "now; it is being restarted, try again shortly"))));
          }},
         {"hovered", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"no-application", [] {}},
@@ -154,8 +155,17 @@ TEST_F(TranscriptionGallery, PillView)
     const Case cases[] = {
         {"collapsed", [](PillTranscriptionView&) {}},
         {"expanded", [](PillTranscriptionView& view) { sendEnter(&view); }},
-        {"busy-hovered", [this](PillTranscriptionView& view) { transcription.setState(TranscriptionState::transcribing()); sendEnter(&view); }},
         {"recording", [this](PillTranscriptionView&) { transcription.setState(TranscriptionState::recording()); speak(); }},
+        {"transcribing-hovered", [this](PillTranscriptionView& view) {
+             transcription.setState(TranscriptionState::recording());
+             speak();
+             transcription.setState(TranscriptionState::transcribing());
+             sendEnter(&view);
+         }},
+        {"failed", [this](PillTranscriptionView&) {
+             transcription.setState(TranscriptionState::recording());
+             transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
+         }},
     };
     qreal collapsedWidth = 0;
     for (const Case& c : cases) {
@@ -171,8 +181,9 @@ TEST_F(TranscriptionGallery, PillView)
             collapsedWidth = view->pillRect().width();
         } else if (state == "expanded") {
             EXPECT_GT(view->pillRect().width(), collapsedWidth + 40);
-        } else if (state == "busy-hovered") {
-            EXPECT_NEAR(view->pillRect().width(), collapsedWidth * 1.05, 0.01) << "it only grows a little";
+        } else {
+            ASSERT_NE(view->compactView(), nullptr) << c.state << ": the compact view shows the dictation";
+            EXPECT_TRUE(view->compactView()->isVisible()) << c.state;
         }
     }
 }

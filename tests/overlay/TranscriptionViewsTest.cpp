@@ -75,9 +75,18 @@ TEST_F(TranscriptionViewsTest, TheCompactCapsuleShowsTheStateAndStopsOnlyWhileRe
     EXPECT_TRUE(view.timeView()->isVisible());
     EXPECT_TRUE(view.stopButton()->isEnabled());
     EXPECT_EQ(view.waveform()->style().alignment, Qt::AlignVCenter);
+    EXPECT_FALSE(view.cancelButton()->isVisible());
     QTest::mouseClick(view.stopButton(), Qt::LeftButton);
     EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Processing);
     EXPECT_EQ(view.stopButton()->drawnOpacity(), 0.4);
+
+    // Once the recording has ended, the transcription can be cancelled.
+    transcription.setState(TranscriptionState::transcribing());
+    EXPECT_FALSE(view.stopButton()->isVisible());
+    EXPECT_TRUE(view.cancelButton()->isVisible());
+    EXPECT_TRUE(view.cancelButton()->isEnabled());
+    EXPECT_TRUE(view.timeView()->isVisible());
+    EXPECT_EQ(view.timeView()->accessibleDescription(), "Transcribing…") << "not the stopped clock's 0:00";
 
     transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::InvalidResponse)));
     EXPECT_TRUE(view.errorView()->isVisible());
@@ -85,6 +94,11 @@ TEST_F(TranscriptionViewsTest, TheCompactCapsuleShowsTheStateAndStopsOnlyWhileRe
     EXPECT_FALSE(view.timeView()->isVisible());
     QTest::mouseClick(view.errorView()->retryButton(), Qt::LeftButton);
     EXPECT_EQ(transcription.calls.mid(1), (QStringList{"reset", "start"}));
+
+    transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::InvalidResponse)));
+    QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(transcription.calls.last(), "cancel");
+    EXPECT_EQ(transcription.state().kind(), TranscriptionState::Kind::Idle);
 }
 
 TEST_F(TranscriptionViewsTest, ThePillHostsANewCompactViewWhileRecording)
@@ -103,11 +117,14 @@ TEST_F(TranscriptionViewsTest, ThePillHostsANewCompactViewWhileRecording)
     ASSERT_TRUE(compact);
     EXPECT_TRUE(compact->isVisible());
 
-    // The recorder cannot open the microphone: the compact view sees the
-    // failure (and asks for the alert) on its way out.
+    // The recorder cannot open the microphone: the compact view shows the
+    // failure (and asks for the alert); dismissing it brings the pill back.
     microphone.status = platform::MicrophoneAuthorization::NotDetermined;
     transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::AudioDeviceUnavailable)));
     EXPECT_EQ(presentedAlerts, std::vector<PermissionType>{PermissionType::Microphone});
+    EXPECT_EQ(view.compactView(), compact);
+    EXPECT_TRUE(compact->errorView()->isVisible());
+    QTest::mouseClick(compact->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(view.compactView(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(compact);

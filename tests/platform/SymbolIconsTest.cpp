@@ -82,7 +82,7 @@ TEST(SymbolIcons, NamesTheViewsUseAreInTheTable)
     for (const char* name : {"checkmark", "chevron.down", "waveform", "mic.fill", "keyboard", "gear", "hare",
                              "slider.horizontal.below.square.and.square.filled", "circle.grid.3x3",
                              "arrow.down.right", "minus", "plus", "xmark", "star", "bookmark.fill",
-                             "mic.fill.badge.circle", "exclamationmark.triangle.fill"})
+                             "mic.fill.badge.circle", "mic.fill.badge.ellipsis", "exclamationmark.triangle.fill"})
         EXPECT_TRUE(SymbolIcons::has(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(SymbolIcons::has(QStringLiteral("Checkmark")));
     EXPECT_FALSE(SymbolIcons::has(QString()));

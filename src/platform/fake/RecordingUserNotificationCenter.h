@@ -23,12 +23,13 @@ public:
 
     void setResponseHandler(ResponseHandler handler) override { responseHandler = std::move(handler); }
 
-    // Hands `notification` to the response handler, as a click would; false without a handler.
-    bool respond(const UserNotification& notification) const
+    // Hands `notification` to the response handler, as a click (or a press
+    // of the action `action`) would; false without a handler.
+    bool respond(const UserNotification& notification, const QString& action = kOpenAction) const
     {
         if (!responseHandler)
             return false;
-        responseHandler(notification);
+        responseHandler(notification, action);
         return true;
     }
 

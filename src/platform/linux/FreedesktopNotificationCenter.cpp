@@ -20,7 +20,6 @@ constexpr int kCallTimeoutMs = 5000;
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kDefaultAction = QStringLiteral("default");
 
 }  // namespace
 
@@ -38,8 +37,12 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection con
 QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notification)
 {
     const QString appName = applicationName_.isEmpty() ? QCoreApplication::applicationName() : applicationName_;
-    const QStringList actions =
-        responseHandler_ ? QStringList{kDefaultAction, QStringLiteral("Open")} : QStringList();
+    QStringList actions;
+    if (responseHandler_) {
+        actions << UserNotificationCenter::kOpenAction << QStringLiteral("Open");
+        for (const UserNotificationAction& action : notification.actions)
+            actions << action.key << action.label;
+    }
     const bool answerable = !actions.isEmpty();
     // A server that reads markup in bodies is asked first, every time: the
     // server can change while Ondral runs, and a body is always shown as written.
@@ -94,13 +97,19 @@ void FreedesktopNotificationCenter::remember(uint id, const UserNotification& no
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& actionKey)
 {
     const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.first == id; });
-    if (found == shown_.end() || actionKey != kDefaultAction)
+    if (found == shown_.end())
         return;
     const UserNotification notification = found->second;
+    const bool offered =
+        actionKey == UserNotificationCenter::kOpenAction ||
+        std::any_of(notification.actions.begin(), notification.actions.end(),
+                    [&actionKey](const UserNotificationAction& action) { return action.key == actionKey; });
+    if (!offered)
+        return;
     shown_.erase(found);
-    qCDebug(lcNotifications) << "Notification" << notification.identifier << "opened";
+    qCDebug(lcNotifications) << "Notification" << notification.identifier << "answered:" << actionKey;
     if (responseHandler_)
-        responseHandler_(notification);
+        responseHandler_(notification, actionKey);
 }
 
 void FreedesktopNotificationCenter::notificationClosed(uint id, uint /*reason*/)

@@ -12,9 +12,10 @@ namespace ondral::platform {
 
 // org.freedesktop.Notifications: each notification is a new one (replaces no
 // other) and expires as the server decides. With a response handler each
-// notification carries the "default" action, and the server's ActionInvoked
-// for it (a click on the notification) reaches the handler. A body is shown
-// as written: escaped for a server that reads markup ("body-markup") in it.
+// notification carries the "default" action and its own actions, and the
+// server's ActionInvoked for one of them (a click on the notification, a
+// press of its button) reaches the handler. A body is shown as written:
+// escaped for a server that reads markup ("body-markup") in it.
 class FreedesktopNotificationCenter final : public QObject, public UserNotificationCenter {
     Q_OBJECT
 public:

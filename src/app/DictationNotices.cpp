@@ -1,0 +1,113 @@
+#include "app/DictationNotices.h"
+
+#include "core/Logging.h"
+#include "core/Uuid.h"
+#include "dictation/TranscriptionCoordinator.h"
+#include "dictation/TranscriptionEngineError.h"
+#include "dictation/TranscriptionError.h"
+#include "platform/UserNotificationCenter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace ondral {
+
+namespace {
+
+const QString kRetryLabel = QStringLiteral("Retry");
+
+// A rate limit's own advice: when to try again, as the server named it.
+std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionEngineError& e) {
+        if (e.kind() != TranscriptionEngineError::Kind::RateLimited)
+            return std::nullopt;
+        const double seconds = e.retryAfter().value_or(0.0);
+        if (seconds > 0)
+            return QStringLiteral("The service is busy: try again in %1 s.").arg(std::ceil(seconds));
+        return QStringLiteral("The service is busy: try again in a moment.");
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool isStillTranscribing(const QFuture<void>& ended)
+{
+    if (!ended.isFinished() || ended.isCanceled())
+        return false;
+    try {
+        QFuture<void>(ended).waitForFinished();
+    } catch (const TranscriptionError& e) {
+        return e.kind() == TranscriptionError::Kind::StillTranscribing;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+DictationNotices::DictationNotices(TranscriptionCoordinator& coordinator,
+                                   platform::UserNotificationCenter& notifications, QObject* parent)
+    : QObject(parent), coordinator_(coordinator), notifications_(notifications)
+{
+    connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &DictationNotices::stateChanged);
+    connect(&coordinator_, &TranscriptionCoordinator::presetNotApplied, this, &DictationNotices::presetNotApplied);
+}
+
+void DictationNotices::stateChanged()
+{
+    const TranscriptionState& state = coordinator_.state();
+    if (state.kind() != TranscriptionState::Kind::Failed)
+        return;
+    QStringList lines{state.errorDescription()};
+    if (const std::optional<QString> advice = rateLimitAdvice(state.error()))
+        lines << *advice;
+    else if (state.recoverySuggestion())
+        lines << *state.recoverySuggestion() + QLatin1Char('.');
+    platform::UserNotification notice{kFailedIdentifierPrefix + newUuidString(), QStringLiteral("Dictation failed"), {}};
+    if (const std::optional<AudioRecording>& kept = coordinator_.keptRecording()) {
+        lines << QStringLiteral("The recording is kept at %1.").arg(kept->fileURL().toLocalFile());
+        notice.userInfo.insert(kRecordingKey, QString::fromUtf8(kept->toJson()));
+        notice.actions << platform::UserNotificationAction{kRetryAction, kRetryLabel};
+    }
+    notice.body = lines.join(QLatin1Char('\n'));
+    // A notification that cannot be shown is logged by the notification centre.
+    notifications_.add(notice);
+}
+
+void DictationNotices::presetNotApplied(TranscriptionPreset preset, const QString& reason)
+{
+    notifications_.add({newUuidString(), QStringLiteral("Preset not applied"),
+                        QStringLiteral("The %1 preset was not applied, so the text stays as dictated: %2")
+                            .arg(displayName(preset), reason)});
+}
+
+void DictationNotices::tellIfStillTranscribing(const QFuture<void>& ended)
+{
+    if (!isStillTranscribing(ended))
+        return;
+    const TranscriptionError refusal(TranscriptionError::Kind::StillTranscribing);
+    notifications_.add({newUuidString(), refusal.errorDescription(), refusal.recoverySuggestion().value_or(QString())});
+}
+
+std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotification& notification,
+                                                      const QString& action)
+{
+    if (!notification.identifier.startsWith(kFailedIdentifierPrefix) || action != kRetryAction)
+        return std::nullopt;
+    const QJsonObject json =
+        QJsonDocument::fromJson(notification.userInfo.value(kRecordingKey).toString().toUtf8()).object();
+    try {
+        return coordinator_.retranscribe(AudioRecording::fromJson(json));
+    } catch (const std::exception& e) {
+        AppLogger::log(LogLevel::Error, LogCategory::App,
+                       QStringLiteral("A retry names no recording: ") + QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+}  // namespace ondral

@@ -1,0 +1,262 @@
+// What the user is told when a dictation goes wrong: the application's model
+// with the real transcription engine and preset step against the loopback
+// backend, the shell answering the notifications' responses.
+#include "app/DictationNotices.h"
+
+#include "app/MenuController.h"
+
+#include "audio/AudioTranscoder.h"
+#include "core/HTTPClient.h"
+#include "core/KeychainStore.h"
+#include "dictation/EngineDeviceIdentifier.h"
+#include "dictation/NetworkClient.h"
+#include "dictation/SupabaseTranscriptionEngine.h"
+#include "platform/fake/FakeAudioExporter.h"
+#include "platform/fake/FakeHardwareIdentity.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/InMemoryKeychain.h"
+
+#include "app/AppFixture.h"
+#include "support/EventLoop.h"
+#include "support/LoopbackHttpStub.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using namespace std::chrono_literals;
+using test::StubResponse;
+using Kind = TranscriptionState::Kind;
+
+namespace {
+
+const QString kTranscribe = QStringLiteral("/functions/v1/transcribe");
+
+// The model and the shell over fakes, but for the engine and the preset
+// step, which ask the backend at `backendURL`.
+class Dictation {
+    // What the engine is made of; built before the model and gone after it.
+    platform::Bundle bundle_;
+    ServiceConfig config_{&bundle_};
+    platform::fake::InMemoryKeychain keychain_;
+    KeychainStore keychainStore_{keychain_, config_};
+    platform::InMemoryUserDefaults engineDefaults_;
+    platform::fake::FakeHardwareIdentity hardware_{QStringLiteral("02:fc:00:00:00:01"), QStringLiteral("machine")};
+    EngineDeviceIdentifier engineIdentifier_{engineDefaults_, hardware_};
+    platform::fake::FakeAudioExporter exporter_;
+
+public:
+    explicit Dictation(const QUrl& backendURL)
+        : bundle_({{QStringLiteral("SUPABASE_URL"), backendURL.toString()},
+                   {QStringLiteral("SUPABASE_ANON_KEY"), QStringLiteral("anon-key")}})
+    {
+        services.realEngine = [this, backendURL] {
+            return std::make_shared<SupabaseTranscriptionEngine>(
+                TranscriptionProviderConfig::standard(backendURL.toString()), std::make_shared<NetworkClient>(),
+                std::make_shared<AudioTranscoder>(exporter_), keychainStore_, engineIdentifier_, services.clock);
+        };
+        services.realPresetServices = [this] {
+            return TranscriptionCoordinator::PresetServices{[] { return std::make_shared<HTTPClient>(); }, config_,
+                                                            services.clock};
+        };
+        model = std::make_unique<AppModel>(services);
+        shell = std::make_unique<ShellController>(
+            *model, ShellController::Services{services.notifications, services.scheduler, application, userNotifications, urls},
+            ShellController::Windows{&windows, &windows, &windows});
+        shell->launch();
+    }
+
+    TranscriptionCoordinator& coordinator() { return model->transcription(); }
+
+    // One dictation from the toggle shortcut, to its end.
+    void dictate()
+    {
+        press();
+        ASSERT_EQ(coordinator().state().kind(), Kind::Recording);
+        services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
+        waitForTheEnd();
+    }
+    void press()
+    {
+        services.notifications.post(QString::fromLatin1(notifications::startRecordingShortcut));
+        test::runLaterTurns();
+    }
+    void waitForTheEnd()
+    {
+        test::waitUntil([this] {
+            test::runLaterTurns();
+            const Kind kind = coordinator().state().kind();
+            return kind == Kind::Completed || kind == Kind::Failed;
+        });
+    }
+
+    test::FakeServices services;
+    std::unique_ptr<AppModel> model;
+    platform::fake::FakeSharedApplication application;
+    platform::fake::RecordingUserNotificationCenter userNotifications;
+    platform::fake::RecordingURLOpener urls;
+    test::RecordingWindows windows;
+    std::unique_ptr<ShellController> shell;
+};
+
+TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecordingAgain)
+{
+    test::LoopbackHttpStub backend;
+    const QByteArray overloaded = "The transcription model is overloaded at the moment; please wait a little while";
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        bool serverRuns;
+        QString told;
+    };
+    const std::vector<Case> cases{
+        {"server error on every attempt", [&] { backend.enqueue(kTranscribe, StubResponse::reply(500, overloaded), 3); },
+         true, "Server error (500): " + QString::fromUtf8(overloaded)},
+        {"refused key", [&] { backend.enqueue(kTranscribe, StubResponse::reply(401)); }, true,
+         "Unauthorized: Check your API key"},
+        {"too large", [&] { backend.enqueue(kTranscribe, StubResponse::reply(413)); }, true,
+         "Audio processing failed: File too large"},
+        {"rate limited", [&] { backend.enqueue(kTranscribe, StubResponse::reply(429).header("Retry-After", "30")); },
+         true, "Rate limited. Retry after 30s\nThe service is busy: try again in 30 s."},
+        {"rate limited without a time", [&] { backend.enqueue(kTranscribe, StubResponse::reply(429)); }, true,
+         "Rate limited. Retry after 0s\nThe service is busy: try again in a moment."},
+        {"garbage", [&] { backend.enqueue(kTranscribe, StubResponse::reply(200, "<html>oops</html>")); }, true,
+         "Invalid response from server"},
+        {"no server", [] {}, false, "Network error: Could not connect to the server."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.reset();
+        c.script();
+        Dictation dictation(c.serverRuns ? backend.url() : test::LoopbackHttpStub::unusedPortURL());
+        dictation.dictate();
+        ASSERT_EQ(dictation.coordinator().state().kind(), Kind::Failed);
+
+        const QString kept = dictation.services.recorder->lastFile;
+        ASSERT_TRUE(QFileInfo::exists(kept));
+        ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
+        const platform::UserNotification notice = dictation.userNotifications.added.front();
+        EXPECT_EQ(notice.title, "Dictation failed");
+        EXPECT_EQ(notice.body, c.told + "\nThe recording is kept at " + kept + ".");
+        EXPECT_EQ(notice.actions, (QList<platform::UserNotificationAction>{{"retry", "Retry"}}));
+
+        // The backend is back: the retry sends the same recording and the text comes.
+        if (!c.serverRuns)
+            continue;
+        backend.reset();
+        backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"sent again"})"));
+        dictation.windows.calls.clear();
+        ASSERT_TRUE(dictation.userNotifications.respond(notice, "retry"));
+        EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Transcribing);
+        EXPECT_EQ(dictation.windows.calls.last(), "open hud") << "the overlay shows the transcription";
+        dictation.waitForTheEnd();
+        EXPECT_EQ(dictation.coordinator().lastTranscription(), "sent again (corrected)");
+        ASSERT_EQ(backend.requestCount(), 1);
+        EXPECT_TRUE(backend.requests().front().body.contains(QFileInfo(kept).fileName().toUtf8()));
+    }
+}
+
+TEST(DictationNotices, OnlyARecordingThatWasKeptIsOffered)
+{
+    test::LoopbackHttpStub backend;
+    backend.setFallback(StubResponse::reply(401));
+
+    // Ephemeral audio: the recording goes with the failure, and no retry is offered.
+    Dictation ephemeral(backend.url());
+    ephemeral.services.appSettings.setEphemeralAudioForCloud(true);
+    ephemeral.dictate();
+    ASSERT_EQ(ephemeral.userNotifications.added.size(), 1u);
+    EXPECT_EQ(ephemeral.userNotifications.added[0].body, "Unauthorized: Check your API key");
+    EXPECT_TRUE(ephemeral.userNotifications.added[0].actions.isEmpty());
+
+    // A recorder failure hands no recording over; the failure is told all the same.
+    Dictation tooShort(backend.url());
+    tooShort.press();
+    const AudioRecorderError tooShortError = AudioRecorderError::recordingTooShort(0.4);
+    tooShort.services.recorder->stopError = std::make_exception_ptr(tooShortError);
+    tooShort.services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
+    tooShort.waitForTheEnd();
+    ASSERT_EQ(tooShort.userNotifications.added.size(), 1u);
+    EXPECT_EQ(tooShort.userNotifications.added[0].body, tooShortError.errorDescription());
+    EXPECT_TRUE(tooShort.userNotifications.added[0].actions.isEmpty());
+
+    // A retry of a recording removed meanwhile fails the dictation and says so.
+    Dictation removed(backend.url());
+    removed.dictate();
+    ASSERT_EQ(removed.userNotifications.added.size(), 1u);
+    const platform::UserNotification notice = removed.userNotifications.added[0];
+    QFile::remove(removed.services.recorder->lastFile);
+    removed.userNotifications.respond(notice, "retry");
+    removed.waitForTheEnd();
+    EXPECT_EQ(removed.coordinator().state().kind(), Kind::Failed);
+    ASSERT_EQ(removed.userNotifications.added.size(), 2u);
+    EXPECT_TRUE(removed.userNotifications.added[1].body.contains(QFileInfo(removed.services.recorder->lastFile).fileName()))
+        << removed.userNotifications.added[1].body.toStdString();
+
+    // Opening the notification, rather than pressing its Retry, sends nothing.
+    const int before = backend.requestCount();
+    ASSERT_TRUE(removed.userNotifications.respond(notice));
+    test::runLaterTurns();
+    EXPECT_EQ(backend.requestCount(), before);
+}
+
+TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptionCanBeCancelled)
+{
+    test::LoopbackHttpStub backend;
+    backend.setFallback(StubResponse::noAnswer());  // a slow backend
+    Dictation dictation(backend.url());
+    dictation.press();
+    dictation.services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::runLaterTurns();
+        return dictation.coordinator().state().kind() == Kind::Transcribing;
+    }));
+    const QStringList recorderCalls = dictation.services.recorder->calls;
+
+    dictation.press();
+    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Transcribing) << "the transcription goes on";
+    EXPECT_EQ(dictation.services.recorder->calls, recorderCalls) << "nothing is recorded that would be lost";
+    ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
+    EXPECT_EQ(dictation.userNotifications.added[0].title, "Still transcribing the previous dictation");
+    EXPECT_EQ(dictation.userNotifications.added[0].body,
+              "Wait for it to finish, or cancel it from the tray menu or the overlay");
+
+    // The tray's cancel row ends it; the recording stays on disk.
+    platform::fake::FakePasteboard pasteboard;
+    MenuController menu(*dictation.model, *dictation.shell,
+                        {pasteboard, dictation.application, dictation.services.notifications,
+                         dictation.userNotifications},
+                        true);
+    ASSERT_EQ(menu.items()[1].action, MenuAction::CancelTranscription);
+    menu.trigger(MenuAction::CancelTranscription);
+    EXPECT_TRUE(test::waitUntil([&] { return dictation.coordinator().state().kind() == Kind::Idle; }));
+    EXPECT_TRUE(QFileInfo::exists(dictation.services.recorder->lastFile));
+}
+
+TEST(DictationNotices, APresetThatFailsLeavesTheTextAsTranscribedAndSaysWhy)
+{
+    test::LoopbackHttpStub backend;
+    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"hello there"})"), 2);
+    backend.enqueue(QStringLiteral("/functions/v1/process-preset"), StubResponse::reply(500, "down"), 3);
+    backend.enqueue(QStringLiteral("/functions/v1/process-preset"),
+                    StubResponse::json(200, R"({"processedText":"Hello there.","preset":"grammar"})"));
+    Dictation dictation(backend.url());
+    dictation.services.presets.selectPreset(TranscriptionPreset::Email);
+    dictation.services.appSettings.setCopyTextOnRecordingStop(true);
+
+    dictation.dictate();
+    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(dictation.services.paste->pasted, QStringList{"hello there (corrected)"});
+    ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
+    EXPECT_EQ(dictation.userNotifications.added[0].title, "Preset not applied");
+    EXPECT_EQ(dictation.userNotifications.added[0].body,
+              "The Professional Email preset was not applied, so the text stays as dictated: Server error: 500");
+
+    // A preset that works says nothing.
+    dictation.dictate();
+    EXPECT_EQ(dictation.services.paste->pasted.last(), "Hello there.");
+    EXPECT_EQ(dictation.userNotifications.added.size(), 1u);
+}
+
+}  // namespace

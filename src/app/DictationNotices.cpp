@@ -37,7 +37,7 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
 
 bool isStillTranscribing(const QFuture<void>& ended)
 {
-    if (!ended.isFinished() || ended.isCanceled())
+    if (!ended.isFinished())
         return false;
     try {
         QFuture<void>(ended).waitForFinished();

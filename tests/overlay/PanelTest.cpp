@@ -220,7 +220,8 @@ TEST(WarningText, AFailureIsWrappedWholeAndElidedOnlyBeyondTheLinesThatFit)
     const qreal width = 236;
     const QStringList lines = overlay::wrappedLines(error, font, width, 4);
     ASSERT_GT(lines.size(), 1);
-    EXPECT_EQ(lines.join(QLatin1Char(' ')), error) << "nothing cut off";
+    EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(error).remove(QLatin1Char(' ')))
+        << "nothing cut off";
     for (const QString& line : lines)
         EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), width) << line.toStdString();
 

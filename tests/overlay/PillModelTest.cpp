@@ -93,7 +93,7 @@ TEST_F(PillModelTest, AFailedStartShowsTheFailureInTheCompactView)
 TEST_F(PillModelTest, AChangeOfTheDictationCollapsesWithItsOwnSpring)
 {
     model.setHovered(true);
-    transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
+    transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
     EXPECT_EQ(moves.back(), std::make_pair(false, Motion::StateChange));
     EXPECT_FALSE(model.isHovered());
 

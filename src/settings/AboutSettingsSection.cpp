@@ -109,6 +109,7 @@ AboutSettingsSection::AboutSettingsSection(platform::URLOpener& urls, platform::
         follow();
     });
     connect(form_, &FeedbackForm::failureChanged, this, &AboutSettingsSection::follow);
+    connect(form_, &FeedbackForm::sendingChanged, this, &AboutSettingsSection::follow);
     connect(send_, &QAbstractButton::clicked, form_, &FeedbackForm::send);
     connect(support_, &QAbstractButton::clicked, form_, &FeedbackForm::openSupportEmail);
     follow();

@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/URLOpener.h"
 
+#include <QPointer>
 #include <QSysInfo>
 
 namespace ondral {
@@ -54,7 +55,7 @@ void FeedbackForm::setText(const QString& text)
 
 bool FeedbackForm::canSend() const
 {
-    return !text_.trimmed().isEmpty();
+    return !sending_ && !text_.trimmed().isEmpty();
 }
 
 QString FeedbackForm::body(const QString& trimmedText, const AboutInfo& about)
@@ -72,17 +73,30 @@ QUrl FeedbackForm::feedbackURL(const QString& address, const QString& trimmedTex
 
 void FeedbackForm::send()
 {
-    const QString trimmed = text_.trimmed();
-    if (trimmed.isEmpty())
+    if (!canSend())
         return;
-    const QUrl url = feedbackURL(supportAddress_, trimmed, about_);
-    if (!url.isValid() || !urls_.open(url)) {
+    const QUrl url = feedbackURL(supportAddress_, text_.trimmed(), about_);
+    if (!url.isValid()) {
+        setFailures(noMailApplication(supportAddress_), {});
+        return;
+    }
+    setSending(true);
+    // The page may be closed before the desktop answers.
+    urls_.open(url, [form = QPointer<FeedbackForm>(this), sent = text_](bool handled) {
+        if (form)
+            form->feedbackAnswered(handled, sent);
+    });
+}
+
+void FeedbackForm::feedbackAnswered(bool handled, const QString& sent)
+{
+    setSending(false);
+    if (!handled) {
         setFailures(noMailApplication(supportAddress_), {});
         return;
     }
     setFailures({}, {});
     setShowsSuccess(true);
-    const QString sent = text_;
     pending_.push_back(scheduler_.after(kClearDelay, [this, sent] {
         // What the user typed after sending is theirs to keep.
         if (text_ == sent)
@@ -94,7 +108,14 @@ void FeedbackForm::send()
 void FeedbackForm::openSupportEmail()
 {
     const QUrl url(QStringLiteral("mailto:") + supportAddress_, QUrl::StrictMode);
-    setFailures(feedbackFailure_, url.isValid() && urls_.open(url) ? QString() : noMailApplication(supportAddress_));
+    if (!url.isValid()) {
+        setFailures(feedbackFailure_, noMailApplication(supportAddress_));
+        return;
+    }
+    urls_.open(url, [form = QPointer<FeedbackForm>(this)](bool handled) {
+        if (form)
+            form->setFailures(form->feedbackFailure_, handled ? QString() : noMailApplication(form->supportAddress_));
+    });
 }
 
 void FeedbackForm::setShowsSuccess(bool shown)
@@ -103,6 +124,14 @@ void FeedbackForm::setShowsSuccess(bool shown)
         return;
     showsSuccess_ = shown;
     emit showsSuccessChanged();
+}
+
+void FeedbackForm::setSending(bool sending)
+{
+    if (sending == sending_)
+        return;
+    sending_ = sending;
+    emit sendingChanged();
 }
 
 void FeedbackForm::setFailures(const QString& feedback, const QString& support)

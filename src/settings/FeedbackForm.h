@@ -49,8 +49,11 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
-    // Whether the text holds more than white space.
+    // Whether the text holds more than white space and no earlier feedback
+    // waits for the desktop's answer.
     bool canSend() const;
+    // Whether the desktop has not yet said if an application took the feedback.
+    bool isSending() const { return sending_; }
     // Whether "Sent!" shows.
     bool showsSuccess() const { return showsSuccess_; }
     // Why the last feedback or support mail could not be handed over; empty
@@ -60,8 +63,8 @@ public:
     const AboutInfo& about() const { return about_; }
     const QString& supportAddress() const { return supportAddress_; }
 
-    // Hands the trimmed text with the version lines to the mail application;
-    // on success shows "Sent!", clears the text kClearDelay later (unless it
+    // Hands the trimmed text with the version lines to the mail application
+    // and returns at once; when the desktop says an application took it, shows "Sent!", clears the text kClearDelay later (unless it
     // was changed meanwhile) and hides "Sent!" kHideDelay after that.
     void send();
     // Opens an empty message to the support address.
@@ -77,10 +80,13 @@ public:
 signals:
     void textChanged();
     void showsSuccessChanged();
+    void sendingChanged();
     void failureChanged();
 
 private:
     void setShowsSuccess(bool shown);
+    void setSending(bool sending);
+    void feedbackAnswered(bool handled, const QString& sent);
     void setFailures(const QString& feedback, const QString& support);
 
     platform::URLOpener& urls_;
@@ -89,6 +95,7 @@ private:
     const QString supportAddress_;
     QString text_;
     bool showsSuccess_ = false;
+    bool sending_ = false;
     QString feedbackFailure_;
     QString supportFailure_;
     std::vector<platform::ScheduledTaskHandle> pending_;

@@ -2,10 +2,18 @@
 // desktop: the programs are looked up in a table the test lays out, the icon
 // is read from property values the test writes.
 #include "platform/linux/DesktopSystemSettings.h"
+#include "platform/linux/DesktopURLOpener.h"
 #include "platform/linux/X11FrontApplicationProvider.h"
+
+#include "support/EventLoop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using namespace ondral::platform;
@@ -69,6 +77,54 @@ TEST_F(DesktopSystemSettingsTest, AProgramThatDoesNotStartGivesWayToTheNext)
     EXPECT_FALSE(settings.open(SystemSettingsPane::Microphone));
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1].path, "/usr/bin/mate-volume-control");
+}
+
+// The opener's outcome comes from the desktop opener's exit, after open()
+// has returned; here the opener is a script standing in for it.
+TEST(DesktopURLOpenerTest, TheOpenersExitSaysWhetherAnApplicationTookTheURL)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString argumentFile = folder.filePath(QStringLiteral("argument"));
+    const struct {
+        const char* name;
+        const char* script;  // nullptr: no such program
+        bool handled;
+    } cases[] = {
+        {"opened", "printf %s \"$1\" > '%1'; exit 0", true},
+        {"no application for the scheme", "exit 3", false},
+        {"the opener's action failed", "exit 4", false},
+        {"killed", "kill -9 $$", false},
+        {"still waiting on the application it started", "exec sleep 30", true},
+        {"no opener installed", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = folder.filePath(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        if (c.script) {
+            QFile file(program);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(("#!/bin/sh\n" + QString::fromLatin1(c.script).replace(QStringLiteral("%1"), argumentFile) + "\n").toUtf8());
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        DesktopURLOpener opener(program, std::chrono::milliseconds(500));
+        std::optional<bool> outcome;
+        int answers = 0;
+        opener.open(QUrl(QStringLiteral("mailto:support@ondral.invalid?subject=A%20b&body=x%26y")), [&](bool handled) {
+            outcome = handled;
+            ++answers;
+        });
+        EXPECT_FALSE(outcome.has_value()) << "the answer comes later, never from within open()";
+        ASSERT_TRUE(ondral::test::waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, c.handled);
+        ondral::test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+        EXPECT_EQ(answers, 1) << "one answer, even when the opener exits after the patience ran out";
+    }
+    // The URL reaches the opener as one argument, as it stands.
+    QFile argument(argumentFile);
+    ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
+    EXPECT_EQ(argument.readAll(), QByteArray("mailto:support@ondral.invalid?subject=A%20b&body=x%26y"));
 }
 
 // A _NET_WM_ICON entry: width, height, then the pixels, each its own colour.

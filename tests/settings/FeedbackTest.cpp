@@ -123,6 +123,55 @@ TEST_F(FeedbackFormTest, WhenNoMailApplicationTakesItTheTextStaysAndTheUserIsTol
     EXPECT_TRUE(form.showsSuccess());
 }
 
+TEST_F(FeedbackFormTest, NothingShowsAsSentUntilTheDesktopSaysAnApplicationTookIt)
+{
+    urls.answersLater = true;
+    const struct {
+        const char* name;
+        bool handled;
+    } cases[] = {{"no mail application", false}, {"taken", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.setText(QStringLiteral("Great app"));
+        form.send();
+        EXPECT_TRUE(form.isSending());
+        EXPECT_FALSE(form.showsSuccess());
+        EXPECT_FALSE(form.canSend()) << "one hand-off at a time";
+        form.send();
+        EXPECT_EQ(urls.opened.size(), 1u);
+        scheduler.advance(5s);
+        EXPECT_EQ(form.text(), QStringLiteral("Great app"));
+
+        urls.answer(c.handled);
+        EXPECT_FALSE(form.isSending());
+        EXPECT_EQ(form.showsSuccess(), c.handled);
+        EXPECT_EQ(form.feedbackFailure().isEmpty(), c.handled);
+        scheduler.advance(1500ms);
+        EXPECT_EQ(form.text().isEmpty(), c.handled);
+        scheduler.advance(500ms);
+        EXPECT_FALSE(form.showsSuccess());
+        urls.opened.clear();
+    }
+
+    urls.succeeds = true;
+    form.openSupportEmail();
+    urls.answer(false);
+    EXPECT_FALSE(form.supportFailure().isEmpty());
+}
+
+TEST_F(FeedbackFormTest, AnAnswerAfterThePageClosedIsDropped)
+{
+    urls.answersLater = true;
+    auto page = std::make_unique<FeedbackForm>(urls, scheduler, about, kAddress);
+    page->setText(QStringLiteral("Bye"));
+    page->send();
+    page->openSupportEmail();
+    page.reset();
+    urls.answer(true);
+    urls.answer(false);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
 TEST_F(FeedbackFormTest, SupportMailIsAnEmptyMessageToTheAddress)
 {
     form.openSupportEmail();

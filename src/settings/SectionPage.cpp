@@ -3,6 +3,7 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include "platform/SymbolIcons.h"
 
@@ -53,16 +54,9 @@ SettingsKitUI::SettingsToggle* settingsToggle(const QString& name, const QString
 
 QMessageBox* openConfirmation(QWidget* parent, const Confirmation& confirmation, std::function<void()> confirmed)
 {
-    // The window title stays the application's: a title naming the settings
-    // would have the shell treat the alert as the settings window.
-    auto* alert = new QMessageBox(parent);
+    auto* alert = SettingsKitUI::themedMessageBox(parent, confirmation.destructive ? QMessageBox::Warning : QMessageBox::Question,
+                                                  confirmation.title, confirmation.message);
     alert->setObjectName(QStringLiteral("confirmation"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setIcon(confirmation.destructive ? QMessageBox::Warning : QMessageBox::Question);
-    alert->setWindowTitle(QStringLiteral("Ondral"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(confirmation.title);
-    alert->setInformativeText(confirmation.message);
     QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* action = alert->addButton(confirmation.action, QMessageBox::AcceptRole);
     action->setObjectName(QStringLiteral("action"));

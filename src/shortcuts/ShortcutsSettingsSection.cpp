@@ -12,6 +12,7 @@
 #include "SettingsKitUI/Reveal.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -142,11 +143,9 @@ void ShortcutsSettingsSection::handleConflict(const QString& key, const QString&
     conflictedShortcut_ = key;
     conflictDescription_ = description;
     delete alert_;
-    alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Keyboard Shortcut Conflict"),
-                             QStringLiteral("Keyboard Shortcut Conflict"), QMessageBox::NoButton, this);
+    alert_ = SettingsKitUI::themedMessageBox(this, QMessageBox::Warning, QStringLiteral("Keyboard Shortcut Conflict"), description);
     alert_->setObjectName(QStringLiteral("conflictAlert"));
-    alert_->setInformativeText(description);
-    alert_->setTextFormat(Qt::PlainText);
+    alert_->setWindowTitle(QStringLiteral("Keyboard Shortcut Conflict"));
     QPushButton* useAnyway = alert_->addButton(QStringLiteral("Use Anyway"), QMessageBox::AcceptRole);
     QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert_->setDefaultButton(useAnyway);

@@ -2,11 +2,14 @@
 
 #include "SettingsKitUI/ClosedRange.h"
 #include "SettingsKitUI/DurationPicker.h"
+#include "SettingsKitUI/ThemedMessageBox.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/VerticalSegmentedControl.h"
 
+#include "support/DarkHost.h"
 #include "support/Gallery.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -122,6 +125,37 @@ TEST_F(Styles, ScrollBarsAreThinHandlesInTheThemesTextColourWithoutTrackOrArrows
 }
 
 class Duration : public WidgetTest {};
+
+TEST_F(Styles, AThemedMessageBoxTakesItsWindowsColoursAndShowsItsTextsAsTyped)
+{
+    QWidget window;
+    const QPalette dark = ondral::test::DarkHost::darkPalette();
+    window.setPalette(dark);
+    setSettingsTheme(window, SettingsTheme::dark());
+    auto* page = new QWidget(&window);
+    window.show();
+
+    QPointer<QMessageBox> box = themedMessageBox(page, QMessageBox::Warning, QStringLiteral("Delete <b>R&D</b>?"),
+                                                 QStringLiteral("<i>R&D</i> goes.\nFor good."));
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->open();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->palette().color(QPalette::Window), dark.color(QPalette::Window));
+    EXPECT_EQ(box->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    EXPECT_EQ(box->palette().color(QPalette::Highlight), SettingsTheme::dark().accentColor.resolve(dark));
+    EXPECT_GE(box->width(), kReadableWidth);
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        const auto* label = box->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("Delete <b>R&D</b>?"));
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
 
 TEST_F(Duration, PresetsHighlightTheBoundMinutesAndWriteTheirValueAsItIs)
 {

@@ -1,3 +1,4 @@
+#include "SettingsKitUI/ThemedMessageBox.h"
 #include "overlay/CustomButtonStyle.h"
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetsFixture.h"
@@ -135,6 +136,10 @@ TEST_F(PresetsPageTest, DeleteAsksFirstThenRemovesExactlyThatPresetAndForgetsIt)
     QMessageBox* box = openConfirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Delete Preset"));
+    // In the page's dark colours, wide enough to read.
+    EXPECT_EQ(box->palette().color(QPalette::Window), test::DarkHost::darkPalette().color(QPalette::Window));
+    EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_GE(box->width(), SettingsKitUI::kReadableWidth);
     EXPECT_EQ(shownMessage(*box),
               QStringLiteral("Are you sure you want to delete \"Preset 2\"? This action cannot be undone."));
     QStringList buttons;

@@ -100,8 +100,44 @@ CustomPresetDraft::CustomPresetDraft(std::optional<CustomPreset> editing)
 
 bool CustomPresetDraft::isValid() const
 {
-    return !name.isEmpty() && graphemeCount(name) <= kNameLimit && graphemeCount(description) <= kDescriptionLimit
-        && !instructions.isEmpty() && graphemeCount(instructions) <= kInstructionsLimit;
+    return invalidReason().isEmpty();
+}
+
+QString CustomPresetDraft::invalidReason() const
+{
+    if (name.isEmpty())
+        return QStringLiteral("Give the preset a name.");
+    if (isNameOverLimit())
+        return QStringLiteral("The name is longer than %1 characters.").arg(kNameLimit);
+    if (isDescriptionOverLimit())
+        return QStringLiteral("The description is longer than %1 characters.").arg(kDescriptionLimit);
+    if (instructions.isEmpty())
+        return QStringLiteral("Write the instructions.");
+    if (isInstructionsOverLimit())
+        return QStringLiteral("The instructions are longer than %1 characters.").arg(kInstructionsLimit);
+    return {};
+}
+
+bool CustomPresetDraft::hasChanges() const
+{
+    const CustomPresetDraft start(editing_);
+    return name != start.name || icon != start.icon || description != start.description ||
+           instructions != start.instructions;
+}
+
+bool CustomPresetDraft::isNameOverLimit() const
+{
+    return graphemeCount(name) > kNameLimit;
+}
+
+bool CustomPresetDraft::isDescriptionOverLimit() const
+{
+    return graphemeCount(description) > kDescriptionLimit;
+}
+
+bool CustomPresetDraft::isInstructionsOverLimit() const
+{
+    return graphemeCount(instructions) > kInstructionsLimit;
 }
 
 QString CustomPresetDraft::nameCounter() const

@@ -61,6 +61,16 @@ public:
     // over its limit (the description is optional but limited too).
     bool isValid() const;
 
+    // Why the draft cannot be saved, the first reason in the form's order;
+    // empty when it can.
+    QString invalidReason() const;
+    // Whether anything differs from what the editor started with.
+    bool hasChanges() const;
+
+    bool isNameOverLimit() const;
+    bool isDescriptionOverLimit() const;
+    bool isInstructionsOverLimit() const;
+
     // "12/30 characters" and the like; they count past the limit.
     QString nameCounter() const;
     QString descriptionCounter() const;

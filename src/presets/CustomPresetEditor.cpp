@@ -1,5 +1,6 @@
 #include "presets/CustomPresetEditor.h"
 
+#include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "overlay/CustomButtonStyle.h"
@@ -42,7 +43,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
 }
 
 // A label in the subdued text colour of its surroundings.
-QLabel* makeSubduedLabel(const QString& text, const QFont& font, QWidget* parent)
+PaletteLabel* makeSubduedLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     return new PaletteLabel(text, font, SettingsKitUI::secondaryColor(), parent);
 }
@@ -232,7 +233,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     const QFont smallFont = systemFont(11);
 
     const auto addTextField = [&](const QString& label, const QString& placeholder, QLineEdit*& field,
-                                  QLabel*& counter, const QString& value) {
+                                  PaletteLabel*& counter, const QString& value) {
         QVBoxLayout* section = makeSection(form);
         section->addWidget(makeLabel(label, labelFont, formWidget));
         auto* input = new SettingsInputField(placeholder, formWidget);
@@ -294,8 +295,14 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     save_ = new StyledButton(draft_.isEditing() ? QStringLiteral("Save Changes") : QStringLiteral("Create Preset"),
                              {CustomButtonStyle::Style::Primary}, this);
     save_->setObjectName(QStringLiteral("saveButton"));
+    // Why the save button is disabled, beside it.
+    invalidReason_ = makeSubduedLabel(QString(), systemFont(11), this);
+    invalidReason_->setObjectName(QStringLiteral("invalidReason"));
+    invalidReason_->setTextFormat(Qt::PlainText);
+    invalidReason_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footer->addWidget(cancel_);
     footer->addStretch(1);
+    footer->addWidget(invalidReason_);
     footer->addWidget(save_);
     layout->addLayout(footer);
 
@@ -322,6 +329,26 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
 
 CustomPresetEditor::~CustomPresetEditor() = default;
 
+QLabel* CustomPresetEditor::nameCounter() const
+{
+    return nameCounter_;
+}
+
+QLabel* CustomPresetEditor::descriptionCounter() const
+{
+    return descriptionCounter_;
+}
+
+QLabel* CustomPresetEditor::instructionsCounter() const
+{
+    return instructionsCounter_;
+}
+
+QLabel* CustomPresetEditor::invalidReasonLabel() const
+{
+    return invalidReason_;
+}
+
 CustomPresetEditor* CustomPresetEditor::present(QWidget* parent, std::optional<CustomPreset> editing,
                                                 const platform::Clock& clock, OnSave onSave)
 {
@@ -334,10 +361,38 @@ CustomPresetEditor* CustomPresetEditor::present(QWidget* parent, std::optional<C
 
 void CustomPresetEditor::updateState()
 {
-    nameCounter_->setText(draft_.nameCounter());
-    descriptionCounter_->setText(draft_.descriptionCounter());
-    instructionsCounter_->setText(draft_.instructionsCounter());
-    save_->setEnabled(draft_.isValid());
+    const SettingsKitUI::ThemeColor error = SettingsKitUI::settingsTheme(*this).errorColor;
+    const auto showCount = [&error](PaletteLabel& counter, const QString& text, bool over) {
+        counter.setText(text);
+        counter.setColor(over ? error : SettingsKitUI::secondaryColor());
+    };
+    showCount(*nameCounter_, draft_.nameCounter(), draft_.isNameOverLimit());
+    showCount(*descriptionCounter_, draft_.descriptionCounter(), draft_.isDescriptionOverLimit());
+    showCount(*instructionsCounter_, draft_.instructionsCounter(), draft_.isInstructionsOverLimit());
+    const QString why = draft_.invalidReason();
+    save_->setEnabled(why.isEmpty());
+    save_->setToolTip(why);
+    save_->setAccessibleDescription(why);
+    invalidReason_->setText(why);
+    invalidReason_->setVisible(!why.isEmpty());
+}
+
+void CustomPresetEditor::escape()
+{
+    if (!draft_.hasChanges()) {
+        reject();
+        return;
+    }
+    if (discardConfirmation_) {
+        discardConfirmation_->raise();
+        return;
+    }
+    QMessageBox* box = askBeforeDestroying(this, QStringLiteral("Discard Changes?"),
+                                           draft_.isEditing() ? QStringLiteral("Your changes to this preset will be lost.")
+                                                              : QStringLiteral("The new preset will be lost."),
+                                           QStringLiteral("Discard"), [this] { reject(); });
+    box->setObjectName(QStringLiteral("discardConfirmation"));
+    discardConfirmation_ = box;
 }
 
 void CustomPresetEditor::save()
@@ -370,6 +425,10 @@ void CustomPresetEditor::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         save();
+        return;
+    }
+    if (event->keyCombination() == QKeyCombination(Qt::Key_Escape)) {
+        escape();
         return;
     }
     QDialog::keyPressEvent(event);

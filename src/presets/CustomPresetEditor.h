@@ -5,6 +5,7 @@
 #include "presets/SymbolPicker.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QPlainTextEdit;
 namespace ondral {
 
 class StyledButton;
+class PaletteLabel;
 class PlainSymbolButton;
 
 namespace platform {
@@ -79,7 +81,10 @@ private:
 // two example instruction texts and an icon picker. The texts are never cut
 // while typing; the save button is disabled while the draft is not valid.
 // Saving hands the finished preset to `onSave`, then closes the dialog; the
-// caller stores it. Cancel, the close button and Escape close it unsaved.
+// caller stores it. Cancel, the close button and Escape close it unsaved;
+// Escape, which is easily pressed by mistake, asks first when the draft
+// was changed. A counter over its limit shows in
+// the theme's error colour, and beside a disabled save button stands why.
 // Return saves while the save button is enabled (in the instructions it
 // starts a new line).
 class CustomPresetEditor : public QDialog {
@@ -103,20 +108,27 @@ public:
     QLineEdit* nameField() const { return name_; }
     QLineEdit* descriptionField() const { return description_; }
     QPlainTextEdit* instructionsEditor() const { return instructions_; }
-    QLabel* nameCounter() const { return nameCounter_; }
-    QLabel* descriptionCounter() const { return descriptionCounter_; }
-    QLabel* instructionsCounter() const { return instructionsCounter_; }
+    QLabel* nameCounter() const;
+    QLabel* descriptionCounter() const;
+    QLabel* instructionsCounter() const;
+    // Why the draft cannot be saved; hidden when it can.
+    QLabel* invalidReasonLabel() const;
     QList<ExamplePresetCard*> exampleCards() const { return examples_; }
     StyledButton* saveButton() const { return save_; }
     StyledButton* cancelButton() const { return cancel_; }
     PlainSymbolButton* closeButton() const { return close_; }
     // The icon picker while it is open.
     SymbolPicker* symbolPicker() const { return picker_; }
+    // The question before a changed draft is discarded, while it is open.
+    QMessageBox* discardConfirmation() const { return discardConfirmation_; }
 
     // The save button's action: does nothing while the draft is not valid.
     void save();
     // Opens the icon picker over the editor.
     void chooseIcon();
+    // Escape's action: closes the editor unsaved; a changed draft only once
+    // the user agrees to discard it.
+    void escape();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -132,14 +144,16 @@ private:
     QLineEdit* name_;
     QLineEdit* description_;
     QPlainTextEdit* instructions_;
-    QLabel* nameCounter_;
-    QLabel* descriptionCounter_;
-    QLabel* instructionsCounter_;
+    PaletteLabel* nameCounter_;
+    PaletteLabel* descriptionCounter_;
+    PaletteLabel* instructionsCounter_;
+    PaletteLabel* invalidReason_;
     QList<ExamplePresetCard*> examples_;
     StyledButton* save_;
     StyledButton* cancel_;
     PlainSymbolButton* close_;
     QPointer<SymbolPicker> picker_;
+    QPointer<QMessageBox> discardConfirmation_;
 };
 
 }  // namespace ondral

@@ -3,6 +3,7 @@
 #include "presets/CustomPresetDraft.h"
 #include "presets/PlainSymbolButton.h"
 
+#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -17,27 +18,31 @@
 
 namespace ondral {
 
-QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete)
+QMessageBox* askBeforeDestroying(QWidget* parent, const QString& title, const QString& message, const QString& action,
+                                 std::function<void()> onConfirm)
 {
-    auto* box = new QMessageBox(parent);
-    box->setObjectName(QStringLiteral("deletePresetConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(QStringLiteral("Delete Preset"));
-    box->setText(QStringLiteral("Delete Preset"));
-    // The message quotes the preset's name; a message box reads its informative text as markup when it looks like some.
-    box->setInformativeText(Qt::convertFromPlainText(presetDeletionMessage(name)));
+    auto* box = SettingsKitUI::themedMessageBox(parent, QMessageBox::Warning, title, message);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDeleteButton"));
+    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [remove, onDelete = std::move(onDelete)](QAbstractButton* clicked) {
-                         if (clicked == remove)
-                             onDelete();
+                     [confirm, onConfirm = std::move(onConfirm)](QAbstractButton* clicked) {
+                         if (clicked == confirm)
+                             onConfirm();
                      });
     box->open();
+    return box;
+}
+
+QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete)
+{
+    QMessageBox* box = askBeforeDestroying(parent, QStringLiteral("Delete Preset"), presetDeletionMessage(name),
+                                           QStringLiteral("Delete"), std::move(onDelete));
+    box->setObjectName(QStringLiteral("deletePresetConfirmation"));
+    box->setWindowTitle(QStringLiteral("Delete Preset"));
+    box->findChild<QPushButton*>(QStringLiteral("confirmButton"))->setObjectName(QStringLiteral("confirmDeleteButton"));
     return box;
 }
 
@@ -115,6 +120,12 @@ PaletteLabel::PaletteLabel(const QString& text, const QFont& font, const Setting
 {
     setTextFormat(Qt::PlainText);
     setFont(font);
+    restyle();
+}
+
+void PaletteLabel::setColor(const SettingsKitUI::ThemeColor& color)
+{
+    color_ = color;
     restyle();
 }
 

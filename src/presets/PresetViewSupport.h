@@ -19,6 +19,14 @@ namespace ondral {
 
 class PlainSymbolButton;
 
+// Asks before something is lost for good: a warning with `title` and
+// `message` over `parent`'s window in its colours, and the buttons "Cancel"
+// (the default, and Escape's) and `action` (named "confirmButton"). It does
+// not block; `onConfirm` runs only when `action` is chosen. The box deletes
+// itself once closed.
+QMessageBox* askBeforeDestroying(QWidget* parent, const QString& title, const QString& message, const QString& action,
+                                 std::function<void()> onConfirm);
+
 // Asks before a custom preset is deleted: "Delete Preset", the name in the
 // question, and the buttons "Cancel" and "Delete". The box is window-modal
 // over `parent`'s window and does not block; `onDelete` runs only when
@@ -65,6 +73,8 @@ class PaletteLabel : public QLabel {
 public:
     PaletteLabel(const QString& text, const QFont& font,
                  const SettingsKitUI::ThemeColor& color = SettingsKitUI::secondaryColor(), QWidget* parent = nullptr);
+
+    void setColor(const SettingsKitUI::ThemeColor& color);
 
 protected:
     bool event(QEvent* event) override;

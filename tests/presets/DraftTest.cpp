@@ -87,6 +87,49 @@ TEST(CustomPresetDraftTest, CountersCountPastTheLimit)
     EXPECT_EQ(CustomPresetDraft().nameCounter(), QStringLiteral("0/30 characters"));
 }
 
+TEST(CustomPresetDraftTest, TheReasonItCannotBeSavedIsTheFirstInTheFormsOrder)
+{
+    const QString a = QStringLiteral("a");
+    const struct {
+        QString name, description, instructions;
+        const char* reason;
+    } table[] = {
+        {a, {}, a, ""},
+        {{}, repeated(a, 101), {}, "Give the preset a name."},
+        {repeated(a, 31), repeated(a, 101), {}, "The name is longer than 30 characters."},
+        {a, repeated(a, 101), {}, "The description is longer than 100 characters."},
+        {a, {}, {}, "Write the instructions."},
+        {a, {}, repeated(a, 501), "The instructions are longer than 500 characters."},
+    };
+    for (const auto& c : table) {
+        const CustomPresetDraft d = draft(c.name, c.description, c.instructions);
+        EXPECT_EQ(d.invalidReason(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(d.isValid(), d.invalidReason().isEmpty());
+        EXPECT_EQ(d.isNameOverLimit(), c.name.size() > 30);
+        EXPECT_EQ(d.isDescriptionOverLimit(), c.description.size() > 100);
+        EXPECT_EQ(d.isInstructionsOverLimit(), c.instructions.size() > 500);
+    }
+}
+
+TEST(CustomPresetDraftTest, ChangesAreWhatDiffersFromWhereTheEditorStarted)
+{
+    for (const std::optional<CustomPreset>& start : {std::optional<CustomPreset>(), std::optional<CustomPreset>(stored())}) {
+        CustomPresetDraft d(start);
+        EXPECT_FALSE(d.hasChanges());
+        const CustomPresetDraft unchanged = d;
+        for (QString CustomPresetDraft::*field : {&CustomPresetDraft::name, &CustomPresetDraft::icon,
+                                                  &CustomPresetDraft::description, &CustomPresetDraft::instructions}) {
+            d.*field += QStringLiteral("x");
+            EXPECT_TRUE(d.hasChanges());
+            d = unchanged;
+        }
+        // Typed and typed back is no change.
+        d.name += QStringLiteral("x");
+        d.name.chop(1);
+        EXPECT_FALSE(d.hasChanges());
+    }
+}
+
 TEST(CustomPresetDraftTest, StartsEmptyWithAStarOrFromTheEditedPreset)
 {
     const CustomPresetDraft fresh;

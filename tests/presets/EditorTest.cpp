@@ -4,8 +4,12 @@
 #include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
 
+#include "SettingsKitUI/Environment.h"
+
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -198,6 +202,72 @@ TEST_F(PresetEditorTest, AnIconOutsideThePickerIsShownMarksNoCellAndIsKept)
     e.save();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].icon, QStringLiteral("no.such.symbol"));
+}
+
+TEST_F(PresetEditorTest, ACounterOverItsLimitShowsInTheErrorColourAndTheDisabledSaveSaysWhy)
+{
+    CustomPresetEditor& e = open();
+    const QColor error = SettingsKitUI::settingsTheme(e).errorColor.resolve(e.palette());
+    const auto ink = [](const QLabel* label) { return label->palette().color(QPalette::WindowText); };
+    const struct {
+        const char* step;
+        std::function<void()> type;
+        const char* reason;
+        bool nameOver, descriptionOver;
+    } steps[] = {
+        {"empty", [] {}, "Give the preset a name.", false, false},
+        {"a name", [&] { QTest::keyClicks(e.nameField(), QStringLiteral("Review")); }, "Write the instructions.", false, false},
+        {"instructions", [&] { QTest::keyClicks(e.instructionsEditor(), QStringLiteral("x")); }, "", false, false},
+        {"a long description", [&] { QTest::keyClicks(e.descriptionField(), QString(101, QLatin1Char('d'))); },
+         "The description is longer than 100 characters.", false, true},
+        {"a long name too", [&] { QTest::keyClicks(e.nameField(), QString(25, QLatin1Char('n'))); },
+         "The name is longer than 30 characters.", true, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.type();
+        const QString reason = QString::fromLatin1(s.reason);
+        EXPECT_EQ(e.saveButton()->isEnabled(), reason.isEmpty());
+        EXPECT_EQ(e.invalidReasonLabel()->isVisible(), !reason.isEmpty());
+        EXPECT_EQ(e.invalidReasonLabel()->text(), reason);
+        EXPECT_EQ(e.saveButton()->toolTip(), reason);
+        EXPECT_EQ(ink(e.nameCounter()) == error, s.nameOver);
+        EXPECT_EQ(ink(e.descriptionCounter()) == error, s.descriptionOver);
+        EXPECT_NE(ink(e.instructionsCounter()), error);
+    }
+}
+
+TEST_F(PresetEditorTest, EscapeOnAChangedDraftAsksBeforeDiscardingIt)
+{
+    // Unchanged: Escape closes at once.
+    QTest::keyClick(open(standup()).nameField(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.isNull());
+
+    CustomPresetEditor& e = open(standup());
+    QTest::keyClicks(e.nameField(), QStringLiteral(" changed"));
+    const QString typed = e.nameField()->text();
+    QTest::keyClick(e.nameField(), Qt::Key_Escape);
+    QPointer<QMessageBox> question = e.discardConfirmation();
+    ASSERT_FALSE(question.isNull());
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("Discard Changes?"));
+    QTest::keyClick(e.nameField(), Qt::Key_Escape);
+    EXPECT_EQ(e.findChildren<QMessageBox*>().size(), 1) << "one question at a time";
+
+    // Keeping the draft leaves the editor as it was.
+    QTest::keyClick(question, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(question.isNull());
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(e.nameField()->text(), typed);
+
+    QTest::keyClick(e.nameField(), Qt::Key_Escape);
+    ASSERT_NE(e.discardConfirmation(), nullptr);
+    e.discardConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 TEST_F(PresetEditorTest, GalleryOverTheLimit)

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -62,6 +63,20 @@ protected:
 private:
     QVariantAnimation* turn_;
 };
+
+// Scrolls the page that holds `widget` so it shows, once the layout has
+// made room for it.
+void bringIntoView(QWidget& widget)
+{
+    QTimer::singleShot(0, &widget, [target = &widget] {
+        for (QWidget* up = target->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* page = qobject_cast<QScrollArea*>(up); page && page->widget() && page->widget()->isAncestorOf(target)) {
+                page->ensureWidgetVisible(target, 0, 12);
+                return;
+            }
+        }
+    });
+}
 
 StyledButton* makeButton(const QString& text, const QString& symbol, QWidget* parent)
 {
@@ -144,15 +159,27 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     rowsLayout_ = new QVBoxLayout(rowsHolder);
     rowsLayout_->setContentsMargins(0, 4, 0, 4);
     rowsLayout_->setSpacing(5);
+    // Said in the list's place when it shows no row.
+    emptyNote_ = new QLabel(rowsHolder);
+    emptyNote_->setObjectName(QStringLiteral("emptyNote"));
+    emptyNote_->setTextFormat(Qt::PlainText);
+    emptyNote_->setWordWrap(true);
+    emptyNote_->setAlignment(Qt::AlignCenter);
+    emptyNote_->setContentsMargins(16, 24, 16, 24);
+    SettingsKitUI::styleLabel(*emptyNote_, DesignSystem::Fonts::systemFont(12), DesignSystem::Colors::white70());
+    rowsLayout_->addWidget(emptyNote_);
     rowsLayout_->addStretch(1);
     ruleList_ = SettingsKitUI::themedScrollArea(rowsHolder, QStringLiteral("ruleList"), editor);
     ruleList_->setMinimumHeight(kRuleListMinimumHeight);
     editorLayout->addWidget(ruleList_, 1);
 
     footer_ = new VocabularyFooterBar(editor);
-    auto* footerLayout = new QHBoxLayout(footer_);
-    footerLayout->setContentsMargins(12, 12, 12, 12);
+    auto* footerColumn = new QVBoxLayout(footer_);
+    footerColumn->setContentsMargins(12, 12, 12, 12);
+    footerColumn->setSpacing(8);
+    auto* footerLayout = new QHBoxLayout;
     footerLayout->setSpacing(8);
+    footerColumn->addLayout(footerLayout);
     addButton_ = makeButton(QStringLiteral("Add Rule"), QStringLiteral("plus"), footer_);
     deleteButton_ = new StyledButton(QStringLiteral("Delete"), DestructiveButtonStyle{}, footer_);
     deleteButton_->setIcon(platform::SymbolIcons::icon(QStringLiteral("trash"), DestructiveButtonStyle::label()));
@@ -172,13 +199,14 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     footerLayout->addWidget(syncButton_);
     editorLayout->addWidget(footer_);
 
-    syncStatus_ = new QLabel(editor);
+    // In the bar, under the button that started the upload.
+    syncStatus_ = new QLabel(footer_);
     syncStatus_->setObjectName(QStringLiteral("syncStatus"));
     syncStatus_->setTextFormat(Qt::PlainText);  // it quotes the server's reply
     syncStatus_->setWordWrap(true);
     syncStatus_->setFont(DesignSystem::Fonts::systemFont(11));
     syncStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    editorLayout->addWidget(syncStatus_);
+    footerColumn->addWidget(syncStatus_);
 
     rulesGroup_ = new SettingsKitUI::SettingsGroup(QStringLiteral("Vocabulary Rules"), editor, this);
     layout->addWidget(rulesGroup_);
@@ -271,10 +299,15 @@ void VocabularySettingsSection::updateRows()
                         [model, id] { model->deleteRule(id); });
         row->refresh();
         row->setSelected(model->selectedRule() == id);
-        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+        rowsLayout_->insertWidget(rowsLayout_->count() - 2, row);
         row->show();
         kept.insert(id, row);
     }
+    if (model->items().isEmpty())
+        emptyNote_->setText(QStringLiteral("No rules yet. Add one with \u201cAdd Rule\u201d."));
+    else if (shown.isEmpty())
+        emptyNote_->setText(QStringLiteral("No rule matches \u201c%1\u201d.").arg(model->searchText().trimmed()));
+    emptyNote_->setVisible(shown.isEmpty());
     // Rows of rules no longer shown go; a row may be the sender of this very change.
     for (VocabularyRuleRow* gone : std::as_const(rows_)) {
         gone->hide();
@@ -316,8 +349,11 @@ void VocabularySettingsSection::updateSyncState()
     QPalette palette = syncStatus_->palette();
     palette.setColor(QPalette::WindowText, color);
     syncStatus_->setPalette(palette);
+    const bool changed = status != syncStatus_->text();
     syncStatus_->setText(status);
     syncStatus_->setVisible(!status.isEmpty());
+    if (changed && !status.isEmpty())
+        bringIntoView(*syncStatus_);
 }
 
 void VocabularySettingsSection::updateEnabled()

@@ -45,7 +45,8 @@ private:
 // row per rule, and a footer with Add Rule, Delete, Save and Sync to Cloud)
 // over a VocabularyEditorModel. A click on a row selects it for the footer's
 // Delete. Each time the page comes on screen it shows the stored list. The
-// result of the last upload shows under the footer.
+// result of the last upload shows in the footer, scrolled into view when it
+// changes. An empty list and a search without match each say so.
 class VocabularySettingsSection : public QWidget {
     Q_OBJECT
 public:
@@ -70,8 +71,10 @@ public:
     StyledButton* saveButton() const { return saveButton_; }
     StyledButton* syncButton() const { return syncButton_; }
     VocabularyFooterBar* footer() const { return footer_; }
-    // The line under the footer: the last upload's error, else when it last succeeded.
+    // The footer's line under the buttons: the last upload's error, else when it last succeeded.
     QLabel* syncStatus() const { return syncStatus_; }
+    // What the list says when it shows no row.
+    QLabel* emptyNote() const { return emptyNote_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +92,7 @@ private:
     SettingsSearchField* searchField_;
     QScrollArea* ruleList_;
     QVBoxLayout* rowsLayout_;
+    QLabel* emptyNote_;
     QHash<QUuid, VocabularyRuleRow*> rows_;
     VocabularyFooterBar* footer_;
     StyledButton* addButton_;

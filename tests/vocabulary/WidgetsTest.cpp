@@ -2,6 +2,7 @@
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/ThemedStyles.h"
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/SettingsSearchField.h"
 #include "platform/fake/FakeInstalledApplications.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -273,6 +275,73 @@ TEST_F(PageTest, WhileSyncingTheButtonTurnsAndAFailureShowsUnderTheFooter)
     EXPECT_FALSE(p.syncButton()->findChild<QWidget*>(QStringLiteral("syncSpinner"))->isVisible());
     EXPECT_TRUE(p.syncStatus()->isVisible());
     EXPECT_EQ(p.syncStatus()->text(), QStringLiteral("Sync failed: HTTP error: 404"));
+}
+
+TEST_F(PageTest, TheUploadResultComesIntoViewOnAPageThatScrolls)
+{
+    stub.setFallback(test::StubResponse::reply(500, "The vocabulary store is not reachable"));
+    settings.setVocabularyGlobal({rule("a", "1"), rule("b", "2")});
+    // The page as the settings window holds it: in a column that scrolls.
+    QWidget window;
+    window.setPalette(DarkHost::darkPalette());
+    auto* layout = new QVBoxLayout(&window);
+    page = new VocabularySettingsSection(settings, scheduler, clock, environment());
+    auto* holder = new QWidget;
+    (new QVBoxLayout(holder))->addWidget(page);
+    QScrollArea* column = SettingsKitUI::themedScrollArea(holder, QStringLiteral("pageScroll"), &window);
+    layout->addWidget(column);
+    window.resize(600, 560);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(column->verticalScrollBar()->maximum(), 0) << "the page is taller than the window";
+    const auto inView = [&](const QWidget* widget) {
+        const QRect shown(widget->mapTo(column->viewport(), QPoint()), widget->size());
+        return column->viewport()->rect().contains(shown);
+    };
+
+    page->model().syncToCloud();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->model().isSyncing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return inView(page->syncStatus()); }, 2s))
+        << "the result line lies outside the window";
+    EXPECT_TRUE(page->syncStatus()->isVisible());
+    EXPECT_TRUE(page->syncStatus()->text().startsWith(QStringLiteral("Sync failed: ")));
+    page = nullptr;
+}
+
+TEST_F(PageTest, AnEmptyListAndASearchWithoutMatchEachSaySo)
+{
+    auto& p = pageWith({});
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        const char* note;  // nullptr: rows show, no note
+    } steps[] = {
+        {"nothing stored", [] {}, "No rules yet. Add one with \u201cAdd Rule\u201d."},
+        {"a rule added", [&] { p.model().addRule(); }, nullptr},
+        {"rules that match", [&] {
+             settings.setVocabularyGlobal({rule("Alpha", "x"), rule("Beta", "y")});
+             p.model().loadRules();
+             p.model().setSearchText(QStringLiteral("ALP"));
+         }, nullptr},
+        {"no match, told as typed", [&] { p.model().setSearchText(QStringLiteral(" <b>zeta</b> ")); },
+         "No rule matches \u201c<b>zeta</b>\u201d."},
+        {"search cleared", [&] { p.model().setSearchText(QString()); }, nullptr},
+        {"every rule deleted", [&] {
+             while (!p.model().items().isEmpty())
+                 p.model().deleteRule(p.model().items().first().id);
+         }, "No rules yet. Add one with \u201cAdd Rule\u201d."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p.emptyNote()->isVisible(), step.note != nullptr);
+        EXPECT_EQ(p.rows().isEmpty(), step.note != nullptr);
+        if (step.note) {
+            EXPECT_EQ(p.emptyNote()->text(), QString::fromUtf8(step.note));
+        }
+    }
+    EXPECT_EQ(p.emptyNote()->textFormat(), Qt::PlainText);
 }
 
 // The page in its four states, and a row and the scope picker on their own.

@@ -174,10 +174,10 @@ void SettingsCell::keyPressEvent(QKeyEvent* event)
         emit activated();
         return;
     case Qt::Key_Up:
-        focusPreviousChild();
+        emit stepped(-1);
         return;
     case Qt::Key_Down:
-        focusNextChild();
+        emit stepped(1);
         return;
     default:
         SettingsControl::keyPressEvent(event);
@@ -258,13 +258,21 @@ SettingsView::SettingsView(std::shared_ptr<const SettingsKit::SettingsConfigurat
 
 std::optional<SettingsKit::AnySettingsSection> SettingsView::selectedSection() const
 {
-    if (!configuration_)
-        return std::nullopt;
-    for (const auto& section : configuration_->sections()) {
-        if (section.id() == selectedSectionID_)
-            return section;
+    const auto listed = configuration_ ? configuration_->sections() : QList<SettingsKit::AnySettingsSection>{};
+    for (const auto* sections : {&listed, &unlisted_}) {
+        for (const auto& section : *sections) {
+            if (section.id() == selectedSectionID_)
+                return section;
+        }
     }
     return std::nullopt;
+}
+
+void SettingsView::setUnlistedSections(QList<SettingsKit::AnySettingsSection> sections)
+{
+    unlisted_ = std::move(sections);
+    if (!page_)
+        showSelection(false);
 }
 
 void SettingsView::selectSection(const QString& id)
@@ -274,6 +282,7 @@ void SettingsView::selectSection(const QString& id)
     selectedSectionID_ = id;
     for (SettingsCell* cell : cells_)
         cell->setSelected(cell->property("sectionID").toString() == id);
+    updateTabStop();
     showSelection(true);
     emit selectedSectionChanged(id);
 }
@@ -306,10 +315,30 @@ void SettingsView::rebuildSidebar()
         auto* cell = new SettingsCell(section.title(), section.icon(), section.id() == selectedSectionID_);
         cell->setProperty("sectionID", section.id());
         connect(cell, &SettingsCell::activated, this, [this, id = section.id()] { selectSection(id); });
+        connect(cell, &SettingsCell::stepped, this, [this, cell](int by) { step(*cell, by); });
         sidebarLayout_->addWidget(cell);
         cells_ << cell;
     }
     sidebarLayout_->addStretch(1);
+    updateTabStop();
+}
+
+void SettingsView::step(const SettingsCell& from, int by)
+{
+    const qsizetype to = cells_.indexOf(&from) + by;
+    if (to < 0 || to >= cells_.size())
+        return;
+    SettingsCell* next = cells_[to];
+    selectSection(next->property("sectionID").toString());
+    next->setFocus(Qt::TabFocusReason);
+}
+
+void SettingsView::updateTabStop()
+{
+    const auto selected = std::find_if(cells_.cbegin(), cells_.cend(), [](const SettingsCell* cell) { return cell->isSelected(); });
+    const SettingsCell* stop = selected != cells_.cend() ? *selected : cells_.value(0);
+    for (SettingsCell* cell : cells_)
+        cell->setFocusPolicy(cell == stop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void SettingsView::showSelection(bool animated)

@@ -36,6 +36,8 @@ public:
 signals:
     // A click, or Space or Return while focused.
     void activated();
+    // Up (-1) or Down (+1) while focused.
+    void stepped(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +64,8 @@ using SettingsContentBuilder = std::function<QWidget*(const SettingsKit::AnySett
 // a configuration and a column with a header (the selected section's symbol
 // and title) above a scrolling area with the selected section's page. The
 // first section is selected at the start; a click on a cell selects its
-// section and swaps the page with a short ease-out.
+// section and swaps the page with a short ease-out. The sidebar is one Tab
+// stop, the selected cell; Up and Down select the cell above or below.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -73,10 +76,12 @@ public:
     // Selects the section with `id`, as a click on its cell does. An id that
     // no section has leaves the header and the page empty.
     void selectSection(const QString& id);
+    // Sections with a page but no cell, reached only through selectSection().
+    void setUnlistedSections(QList<SettingsKit::AnySettingsSection> sections);
     // Shows the sections of another configuration, keeping the selection.
     void setConfiguration(std::shared_ptr<const SettingsKit::SettingsConfiguration> configuration);
 
-    // The first section whose id is the selection, if any.
+    // The first section whose id is the selection, listed or not, if any.
     std::optional<SettingsKit::AnySettingsSection> selectedSection() const;
     QList<SettingsCell*> cells() const { return cells_; }
     // The page of the selected section, or null.
@@ -90,9 +95,13 @@ signals:
 private:
     void rebuildSidebar();
     void showSelection(bool animated);
+    void step(const SettingsCell& from, int step);
+    // Only the selected cell, or the first when none is, takes Tab focus.
+    void updateTabStop();
 
     std::shared_ptr<const SettingsKit::SettingsConfiguration> configuration_;
     SettingsContentBuilder contentBuilder_;
+    QList<SettingsKit::AnySettingsSection> unlisted_;
     QString selectedSectionID_;
     QList<SettingsCell*> cells_;
     QVBoxLayout* sidebarLayout_;

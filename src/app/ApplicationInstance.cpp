@@ -46,13 +46,21 @@ QString ApplicationInstance::standardDirectory()
 
 QString ApplicationInstance::wireName(Request request)
 {
-    return request == Request::Quit ? QStringLiteral("quit") : QStringLiteral("open-settings");
+    switch (request) {
+    case Request::OpenSettings:
+        break;
+    case Request::OpenDevelopment:
+        return QStringLiteral("open-development");
+    case Request::Quit:
+        return QStringLiteral("quit");
+    }
+    return QStringLiteral("open-settings");
 }
 
 std::optional<ApplicationInstance::Request> ApplicationInstance::requestFromWire(const QByteArray& line)
 {
     const QByteArray word = line.trimmed();
-    for (const Request request : {Request::OpenSettings, Request::Quit}) {
+    for (const Request request : {Request::OpenSettings, Request::OpenDevelopment, Request::Quit}) {
         if (word == wireName(request).toLatin1())
             return request;
     }

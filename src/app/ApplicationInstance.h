@@ -21,7 +21,7 @@ class ApplicationInstance : public QObject {
     Q_OBJECT
 public:
     // What a later launch asks of the running instance.
-    enum class Request { OpenSettings, Quit };
+    enum class Request { OpenSettings, OpenDevelopment, Quit };
 
     enum class Role {
         Primary,     // this process is the instance
@@ -41,7 +41,7 @@ public:
     // for at most `timeout` while a starting instance opens its socket.
     Role claim(Request request, std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
-    static QString wireName(Request request);  // "open-settings", "quit"
+    static QString wireName(Request request);  // "open-settings", "open-development", "quit"
     static std::optional<Request> requestFromWire(const QByteArray& line);
 
 signals:

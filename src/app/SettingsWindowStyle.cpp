@@ -26,14 +26,19 @@ bool SettingsWindowStyle::qualifies(const QWidget& window)
 
 void SettingsWindowStyle::apply(QWidget& window)
 {
+    // A size and place the window was given (the user's, or the last ones
+    // kept) stay, within the range; a window never sized or placed gets the
+    // first size, centred.
+    const bool sized = window.testAttribute(Qt::WA_Resized);
+    const bool placed = window.testAttribute(Qt::WA_Moved);
     window.setMinimumSize(kMinimumSize);
     window.setMaximumSize(kMaximumSize);
-    window.resize(kSize);
+    window.resize(sized ? window.size().expandedTo(kMinimumSize).boundedTo(kMaximumSize) : kSize);
     const QScreen* screen = window.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), kSize);
+    if (screen && !placed) {
+        QRect frame(QPoint(), window.size());
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }

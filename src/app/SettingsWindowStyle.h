@@ -8,9 +8,9 @@ class QWidget;
 
 namespace ondral {
 
-// The settings window's frame: 800 by 650 on opening, within 700 by 500 and
-// 900 by 800, centred on its screen. Applied when such a window is shown and
-// when asked; in between the user moves and resizes it freely.
+// The settings window's frame: within 700 by 500 and 900 by 800; 800 by 650
+// and centred on its screen unless it was sized and placed before. Applied
+// when such a window is shown and when asked; the user's size and place stay.
 class SettingsWindowStyle : public QObject {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "app/OverlayWindows.h"
 #include "app/SettingsStorageNotices.h"
 #include "app/SettingsWindowStyle.h"
+#include "settings/SettingsSections.h"
 #include "app/ShellController.h"
 #include "app/StartupController.h"
 #include "app/SystemServices.h"
@@ -72,12 +73,18 @@ int main(int argc, char** argv)
     arguments.addVersionOption();
     const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Quit the running Ondral."));
     arguments.addOption(quit);
+    const QCommandLineOption development(QStringLiteral("development"),
+                                         QStringLiteral("Open the settings window at its Development page."));
+    arguments.addOption(development);
     arguments.process(app);
 
     // One Ondral per session: a second launch hands its request over and ends.
     ApplicationInstance instance(ApplicationInstance::standardDirectory(), identifier);
     const bool quitting = arguments.isSet(quit);
-    switch (instance.claim(quitting ? ApplicationInstance::Request::Quit : ApplicationInstance::Request::OpenSettings)) {
+    const bool developing = arguments.isSet(development);
+    switch (instance.claim(quitting     ? ApplicationInstance::Request::Quit
+                           : developing ? ApplicationInstance::Request::OpenDevelopment
+                                        : ApplicationInstance::Request::OpenSettings)) {
     case ApplicationInstance::Role::HandedOver:
         return 0;
     case ApplicationInstance::Role::Unanswered:
@@ -141,7 +148,8 @@ int main(int argc, char** argv)
         if (request == ApplicationInstance::Request::Quit)
             application.terminate();
         else
-            shell.openSettings();
+            shell.openSettings(request == ApplicationInstance::Request::OpenDevelopment ? SettingsSectionID::development
+                                                                                        : QString());
     });
 
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &application, [&](int signal) {
@@ -156,6 +164,8 @@ int main(int argc, char** argv)
     tray.start();
     startup.start();
     storageNotices.start();
+    if (developing)
+        shell.openSettings(SettingsSectionID::development);
 
     // A test run can ask the process to quit once it has started.
     if (qEnvironmentVariableIsSet("ONDRAL_QUIT_AFTER_START"))

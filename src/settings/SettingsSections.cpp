@@ -25,6 +25,11 @@ QList<OndralSettingsSection> settingsSectionTable()
     };
 }
 
+OndralSettingsSection developmentSection()
+{
+    return {SettingsSectionID::development, QStringLiteral("Development"), QStringLiteral("wrench.and.screwdriver")};
+}
+
 QList<SettingsKit::AnySettingsSection> OndralSettingsConfiguration::sections() const
 {
     const QList<OndralSettingsSection> table = settingsSectionTable();

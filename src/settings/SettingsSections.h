@@ -50,6 +50,8 @@ size_t qHash(const OndralSettingsSection& section, size_t seed = 0);
 
 // The sidebar's rows, top to bottom.
 QList<OndralSettingsSection> settingsSectionTable();
+// The Development page's header; it has no row.
+OndralSettingsSection developmentSection();
 
 // The settings window as the settings libraries see it: the table's rows,
 // made afresh on every read, the title "Ondral Settings" and a first size of

@@ -9,12 +9,18 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsTheme.h"
 #include "SettingsKitUI/SettingsView.h"
+#include "core/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+
+#include <array>
+#include <cmath>
 
 namespace ondral {
 
@@ -47,6 +53,17 @@ QPalette darkPalette(const QPalette& base)
     return palette;
 }
 
+// How much of a kept frame must lie on a screen for the user to reach it.
+constexpr QSize kReachable{120, 40};
+
+bool isCloseKey(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto combination = static_cast<const QKeyEvent&>(event).keyCombination();
+    return combination == QKeyCombination(Qt::Key_Escape) || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
 bool isSettingsShortcut(const QEvent& event)
 {
     if (event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress)
@@ -76,6 +93,7 @@ SettingsView::SettingsView(const SettingsSectionBuilder& builder, QWidget* paren
     sections_ = new SettingsKitUI::SettingsView(
         std::make_shared<OndralSettingsConfiguration>(),
         [&builder](const SettingsKit::AnySettingsSection& section) { return builder.build(section.id()); }, this);
+    sections_->setUnlistedSections({developmentSection()});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sections_);
@@ -93,6 +111,33 @@ void SettingsView::paintEvent(QPaintEvent*)
                                kMaterialOpacity);
 }
 
+std::optional<QRect> SettingsWindowController::keptFrame(const QVariant& stored, const QList<QRect>& screens)
+{
+    const QVariantMap frame = stored.toMap();
+    const QStringList fields{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")};
+    std::array<int, 4> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const QVariant value = frame.value(fields[int(i)]);
+        const int type = value.typeId();
+        if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::Double)
+            return std::nullopt;
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::abs(number) > 1e6)
+            return std::nullopt;
+        numbers[i] = int(number);
+    }
+    const QSize size = QSize(numbers[2], numbers[3]).expandedTo(SettingsView::kMinimumSize).boundedTo(SettingsView::kMaximumSize);
+    const QRect kept(QPoint(numbers[0], numbers[1]), size);
+    // The title bar's strip must be reachable, or the window could not be moved back.
+    const QRect titleBar(kept.topLeft(), QSize(size.width(), kReachable.height()));
+    for (const QRect& screen : screens) {
+        const QRect shown = screen.intersected(titleBar);
+        if (shown.width() >= kReachable.width() && shown.height() >= kReachable.height())
+            return kept;
+    }
+    return std::nullopt;
+}
+
 SettingsWindowController::SettingsWindowController(const SettingsSectionBuilder& builder, QObject* parent)
     : QObject(parent), builder_(builder)
 {
@@ -101,7 +146,18 @@ SettingsWindowController::SettingsWindowController(const SettingsSectionBuilder&
 
 SettingsWindowController::~SettingsWindowController()
 {
+    if (window_)
+        keepFrame();
     delete window_;
+}
+
+void SettingsWindowController::keepFrame() const
+{
+    builder_.services().settings.userDefaults().setObject(
+        kFrameKey, QVariantMap{{QStringLiteral("x"), window_->x()},
+                               {QStringLiteral("y"), window_->y()},
+                               {QStringLiteral("width"), window_->width()},
+                               {QStringLiteral("height"), window_->height()}});
 }
 
 SettingsView* SettingsWindowController::view() const
@@ -122,7 +178,13 @@ void SettingsWindowController::show(const QString& section)
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        window->resize(kSize);
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const auto kept = keptFrame(builder_.services().settings.userDefaults().storedObject(kFrameKey), screens);
+        window->resize(kept ? kept->size() : kSize);
+        if (kept)
+            window->move(kept->topLeft());
         window_ = window;
     }
     if (!section.isEmpty())
@@ -134,6 +196,15 @@ void SettingsWindowController::show(const QString& section)
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window_ && window_) {
+        // A key no control of the window took reaches the window itself.
+        if (isCloseKey(*event)) {
+            window_->close();
+            return true;
+        }
+        if (event->type() == QEvent::Close)
+            keepFrame();
+    }
     // Ctrl+, in a window of the application; not in the settings window,
     // which is open already, nor in a menu, whose own row answers it.
     if (isSettingsShortcut(*event) && watched->isWidgetType()) {

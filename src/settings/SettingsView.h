@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
+#include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 namespace SettingsKitUI {
 class SettingsView;
@@ -38,12 +42,21 @@ private:
 // The one settings window of the application: opened on request (the tray
 // menu's "Preferences...", Ctrl+, in any window of the application, a
 // second launch, "openSettingsWindow"), raised when it is open already. It
-// is 800 by 650 when it opens, titled "Ondral Settings", and closing it
-// deletes it, so it opens afresh at "General" next time.
+// is 800 by 650 the first time it opens, titled "Ondral Settings"; later it
+// opens where and as large as it was last (kept in user defaults). Escape or
+// Ctrl+W closes it, and closing deletes it, so it opens afresh at "General"
+// next time.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
     static constexpr QSize kSize{800, 650};
+    static inline const QString kFrameKey = QStringLiteral("settingsWindowFrame");
+
+    // The window's last frame (position of the frame and size), from what is
+    // kept under kFrameKey: the size brought within the window's range, none
+    // when the value is not a frame or too little of it would be on any of
+    // the `screens`.
+    static std::optional<QRect> keptFrame(const QVariant& stored, const QList<QRect>& screens);
 
     explicit SettingsWindowController(const SettingsSectionBuilder& builder, QObject* parent = nullptr);
     ~SettingsWindowController() override;
@@ -58,6 +71,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepFrame() const;
+
     const SettingsSectionBuilder& builder_;
     QPointer<QWidget> window_;
 };

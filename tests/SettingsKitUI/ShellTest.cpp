@@ -2,7 +2,9 @@
 
 #include "SettingsKitUI/SettingsView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -70,6 +72,71 @@ TEST_F(Shell, OpensOnTheFirstSectionAndSwapsOnAClick)
     // From the keyboard: Return on a focused cell selects it.
     QTest::keyClick(view.cells()[1], Qt::Key_Return);
     EXPECT_EQ(view.selectedSectionID(), QStringLiteral("audio"));
+}
+
+TEST_F(Shell, TheSidebarIsOneTabStopAndUpAndDownMoveTheSelection)
+{
+    Pages pages;
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("before"));
+    auto* view = new SettingsView(threeSections(), pages.builder());
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(view);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    const auto focusedCell = [&] { return view->cells().indexOf(qobject_cast<SettingsCell*>(QApplication::focusWidget())); };
+
+    // The selected cell is the sidebar's one Tab stop: Tab leaves the sidebar from it.
+    const auto tabStops = [&] {
+        QList<int> stops;
+        for (int i = 0; i < view->cells().size(); ++i) {
+            if (view->cells()[i]->focusPolicy() & Qt::TabFocus)
+                stops << i;
+        }
+        return stops;
+    };
+    EXPECT_EQ(tabStops(), QList<int>{0});
+    view->cells()[0]->setFocus();
+    QTest::keyClick(view->cells()[0], Qt::Key_Tab);
+    EXPECT_EQ(focusedCell(), -1);
+
+    view->cells()[0]->setFocus();
+    const struct {
+        Qt::Key key;
+        int cell;
+        const char* selected;
+    } steps[] = {
+        {Qt::Key_Down, 1, "audio"}, {Qt::Key_Down, 2, "about"}, {Qt::Key_Down, 2, "about"},  // stays at the end
+        {Qt::Key_Up, 1, "audio"},   {Qt::Key_Up, 0, "general"}, {Qt::Key_Up, 0, "general"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(focusedCell(), step.cell);
+        EXPECT_EQ(view->selectedSectionID(), QLatin1String(step.selected));
+    }
+
+    // The Tab stop follows the selection.
+    view->selectSection(QStringLiteral("about"));
+    EXPECT_EQ(tabStops(), QList<int>{2});
+}
+
+TEST_F(Shell, AnUnlistedSectionHasAPageAndAHeaderButNoCell)
+{
+    Pages pages;
+    SettingsView view(threeSections(), pages.builder());
+    view.setUnlistedSections({Section{"secret", "Secret", "wrench.and.screwdriver"}});
+    EXPECT_EQ(view.cells().size(), 3);
+    view.selectSection(QStringLiteral("secret"));
+    ASSERT_NE(view.currentPage(), nullptr);
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("secret"));
+    EXPECT_EQ(view.headerTitle(), QStringLiteral("Secret"));
+    EXPECT_EQ(view.headerSymbol(), QStringLiteral("wrench.and.screwdriver"));
+    for (const SettingsCell* cell : view.cells())
+        EXPECT_FALSE(cell->isSelected());
+    view.selectSection(QStringLiteral("audio"));
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("audio"));
 }
 
 TEST_F(Shell, SidebarAndPageGeometry)

@@ -41,11 +41,12 @@ TEST(ApplicationInstance, ALaterLaunchHandsItsRequestToTheRunningOne)
     ASSERT_EQ(running.claim(Request::OpenSettings), Role::Primary);
     QSignalSpy requested(&running, &ApplicationInstance::requested);
 
-    EXPECT_EQ(claimFromAnotherLaunch(directory.path(), Request::OpenSettings), Role::HandedOver);
-    EXPECT_EQ(claimFromAnotherLaunch(directory.path(), Request::Quit), Role::HandedOver);
-    ASSERT_TRUE(test::waitUntil([&] { return requested.count() == 2; }));
-    EXPECT_EQ(requested[0][0].value<Request>(), Request::OpenSettings);
-    EXPECT_EQ(requested[1][0].value<Request>(), Request::Quit);
+    const Request asked[] = {Request::OpenSettings, Request::OpenDevelopment, Request::Quit};
+    for (const Request request : asked)
+        EXPECT_EQ(claimFromAnotherLaunch(directory.path(), request), Role::HandedOver);
+    ASSERT_TRUE(test::waitUntil([&] { return requested.count() == 3; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(requested[i][0].value<Request>(), asked[i]);
 }
 
 TEST(ApplicationInstance, TheLockOfAnEndedInstanceIsTakenOver)
@@ -102,6 +103,7 @@ TEST(ApplicationInstance, OnlyKnownRequestsAreTaken)
 
     EXPECT_EQ(ApplicationInstance::requestFromWire(" quit \n"), Request::Quit);
     EXPECT_EQ(ApplicationInstance::requestFromWire("open-settings"), Request::OpenSettings);
+    EXPECT_EQ(ApplicationInstance::requestFromWire("open-development"), Request::OpenDevelopment);
     EXPECT_EQ(ApplicationInstance::requestFromWire("QUIT"), std::nullopt);
 }
 

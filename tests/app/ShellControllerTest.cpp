@@ -13,6 +13,7 @@
 #include "app/AppFixture.h"
 #include "support/EventLoop.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     EXPECT_NE(userNotifications.added[0].identifier, userNotifications.added[1].identifier);
 }
 
-TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndWhenAskedButNotInBetween)
+TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndAskedKeepingTheUsersSizeAndPlace)
 {
     SettingsWindowStyle style;
     QWidget settingsWindow;
@@ -269,22 +270,28 @@ TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndWhenAskedButNotInBetween)
     EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
     EXPECT_EQ(settingsWindow.minimumSize(), QSize(700, 500));
     EXPECT_EQ(settingsWindow.maximumSize(), QSize(900, 800));
+    QRect centred(QPoint(), QSize(800, 650));
+    centred.moveCenter(settingsWindow.screen()->availableGeometry().center());
+    EXPECT_EQ(settingsWindow.pos(), centred.topLeft());
 
-    // Framed again a moment after launch; then the user's resize lasts
-    // until the window is asked for again.
+    // Framed again a moment after launch and when asked for; what the user
+    // made of it stays.
     settingsWindow.resize(880, 700);
+    settingsWindow.move(40, 30);
     shell.launch();
     settle(100ms);
-    EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
-    settingsWindow.resize(880, 700);
-    settle(500ms);
-    EXPECT_EQ(settingsWindow.size(), QSize(880, 700));
     post(notifications::openSettingsWindow);
-    settle(50ms);
+    settle(100ms);
     EXPECT_EQ(settingsWindow.size(), QSize(880, 700));
-    settle(50ms);
-    EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
+    EXPECT_EQ(settingsWindow.pos(), QPoint(40, 30));
     EXPECT_EQ(other.size(), QSize(300, 200));
+
+    // A window sized out of the range before it was framed is brought into it.
+    QWidget tooLarge;
+    tooLarge.setWindowTitle("Preferences");
+    tooLarge.resize(1200, 300);
+    tooLarge.show();
+    EXPECT_EQ(tooLarge.size(), QSize(900, 500));
 }
 
 TEST(SettingsWindowStyle, QualifiesByTitleInAnyCaseOrByClassNameExactly)

@@ -2,14 +2,21 @@
 // root view that puts them together.
 #include "SettingsFixture.h"
 
+#include "settings/AdvancedSettingsSection.h"
+#include "settings/DevelopmentSettingsSection.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsView.h"
 
+#include "overlay/CustomButtonStyle.h"
+
 #include "SettingsKitUI/SettingsView.h"
+#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace ondral;
 using SettingsKitUI::SettingsCell;
@@ -191,6 +198,114 @@ TEST_F(SettingsWindowTest, CtrlCommaInAnotherWindowOfTheApplicationOpensIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendEvent(&other, &plain);
     EXPECT_EQ(controller.window(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, TheDevelopmentPageShowsWhenAskedForThoughNoRowLeadsToIt)
+{
+    controller.show(QStringLiteral("development"));
+    SettingsKitUI::SettingsView* sections = controller.view()->sections();
+    ASSERT_NE(sections->currentPage(), nullptr);
+    EXPECT_EQ(sections->currentPage()->objectName(), QStringLiteral("DevelopmentSettingsSection"));
+    EXPECT_EQ(sections->headerTitle(), QStringLiteral("Development"));
+    EXPECT_EQ(sections->cells().size(), 11);
+    for (const SettingsCell* cell : sections->cells())
+        EXPECT_FALSE(cell->isSelected());
+}
+
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseItUnlessAControlTakesTheKey)
+{
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        controller.show(QStringLiteral("vocabulary"));  // an empty page: nothing in it takes keys
+        QPointer<QWidget> window = controller.window();
+        QApplication::setActiveWindow(window);
+        controller.view()->sections()->cells().first()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << key.toCombined();
+    }
+    // Other keys leave it open.
+    controller.show();
+    QTest::keyClick(controller.window(), Qt::Key_W);
+    QTest::keyClick(controller.window(), Qt::Key_Escape, Qt::ShiftModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(controller.window(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, ItReopensWhereAndAsLargeAsItWasAlsoAfterARestart)
+{
+    controller.show();
+    controller.window()->resize(860, 700);
+    controller.window()->move(30, 20);
+    const QPoint place = controller.window()->pos();
+    controller.window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    controller.show();
+    EXPECT_EQ(controller.window()->size(), QSize(860, 700));
+    EXPECT_EQ(controller.window()->pos(), place);
+    controller.window()->resize(720, 520);
+
+    // The next start of the application: a new window controller over the same store.
+    auto restarted = std::make_unique<SettingsWindowController>(builder);
+    restarted->show();
+    EXPECT_EQ(restarted->window()->size(), QSize(860, 700)) << "what the open window was when it closed";
+    EXPECT_EQ(restarted->window()->pos(), place);
+    restarted.reset();  // quitting with the window open keeps it too
+    SettingsWindowController again(builder);
+    again.show();
+    EXPECT_EQ(again.window()->size(), QSize(860, 700));
+}
+
+TEST(SettingsWindowFrameTest, AKeptFrameIsBroughtIntoRangeAndOntoAScreen)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const auto frame = [](QVariant x, QVariant y, QVariant width, QVariant height) {
+        return QVariantMap{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+    };
+    const struct {
+        const char* what;
+        QVariant stored;
+        std::optional<QRect> kept;
+    } cases[] = {
+        {"as it was", frame(100, 50, 800, 650), QRect(100, 50, 800, 650)},
+        {"on the second screen", frame(2000, 100, 900, 800), QRect(2000, 100, 900, 800)},
+        {"too small and too large", frame(10, 10, 300, 5000), QRect(10, 10, 700, 800)},
+        {"half off the left edge", frame(-400, 10, 800, 650), QRect(-400, 10, 800, 650)},
+        {"off every screen", frame(5000, 100, 800, 650), std::nullopt},
+        {"title bar above the screens", frame(100, -600, 800, 650), std::nullopt},
+        {"numbers as doubles", frame(100.0, 50.0, 800.0, 650.0), QRect(100, 50, 800, 650)},
+        {"a field missing", QVariantMap{{"x", 1}, {"y", 1}, {"width", 800}}, std::nullopt},
+        {"texts", frame("100", "50", "800", "650"), std::nullopt},
+        {"absurd numbers", frame(1e300, 0, 800, 650), std::nullopt},
+        {"not a frame", QVariant(QStringLiteral("800x650")), std::nullopt},
+        {"nothing", QVariant(), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsWindowController::keptFrame(c.stored, screens), c.kept) << c.what;
+}
+
+TEST_F(SettingsWindowTest, ItsQuestionsTakeTheWindowsDarkColoursAndAReadableWidth)
+{
+    const auto matchesTheWindow = [](QMessageBox* box) {
+        ASSERT_NE(box, nullptr);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_EQ(box->palette().color(QPalette::Window), SettingsView::backdropColor());
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_GE(box->width(), SettingsKitUI::kReadableWidth);
+        box->close();
+    };
+    controller.show(QStringLiteral("advanced"));
+    auto* advanced = qobject_cast<AdvancedSettingsSection*>(controller.view()->sections()->currentPage());
+    ASSERT_NE(advanced, nullptr);
+    advanced->resetButton()->click();
+    matchesTheWindow(advanced->resetConfirmation());
+
+    controller.show(QStringLiteral("development"));
+    auto* development = qobject_cast<DevelopmentSettingsSection*>(controller.view()->sections()->currentPage());
+    ASSERT_NE(development, nullptr);
+    development->showOnboardingButton()->click();
+    matchesTheWindow(development->showOnboardingConfirmation());
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(PanelProbe, EachStyleRunsADictationInItsRealPanelWithoutTakingTheFocus)
     pointerTo(QPoint(640, 200));
 
     // The pill: expanded under the pointer, clicked, recording in the compact
-    // view, stopped there, completed.
+    // view, stopped there, transcribing there, completed.
     dictation.setState(TranscriptionState::idle());
     overlay.open(InterfaceStyle::Compact);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.panel(), 5000));
@@ -257,10 +257,13 @@ TEST_F(PanelProbe, EachStyleRunsADictationInItsRealPanelWithoutTakingTheFocus)
     expectFocusKept();
     clickOn(pill->compactView()->stopButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dictation.state().kind() == TranscriptionState::Kind::Processing; }, 2000));
-    EXPECT_EQ(pill->compactView(), nullptr);
+    EXPECT_NE(pill->compactView(), nullptr) << "the transcription under way left the compact view";
+    expectFocusKept();
     dictation.setState(test::FakeTranscriptionService::completedWith(QStringLiteral("Hello again")));
     services.advance(500ms);
-    EXPECT_EQ(services.hideRequests, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->compactView() == nullptr; }, 2000));
+    // The compact view and the pill each ask for the window to go once the dictation completed.
+    EXPECT_EQ(services.hideRequests, 3);
     expectFocusKept();
     overlay.close();
 

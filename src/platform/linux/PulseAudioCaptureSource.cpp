@@ -71,10 +71,10 @@ public:
     // id); the reason when it cannot.
     std::optional<QString> open(const QString& deviceId, const PcmFormat& format)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(format.sampleRate),
-                                  static_cast<uint8_t>(format.channels)};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<uint32_t>(format.sampleRate),
+                                          static_cast<uint8_t>(format.channels)};
         const PulseAudioConnection::Lock lock(*connection_);
-        stream_ = pa_stream_new(connection_->context(), "Dictation", &spec, nullptr);
+        stream_ = pa_stream_new(connection_->context(), "Dictation", &sampleFormat, nullptr);
         if (!stream_)
             return PulseAudioConnection::lastError(connection_->context());
         pa_stream_set_state_callback(stream_, &Capture::stateChanged, this);
@@ -82,7 +82,7 @@ public:
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<uint32_t>(-1);
         buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
-        buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentDuration, &spec));
+        buffer.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentDuration, &sampleFormat));
         const QByteArray device = deviceId.toUtf8();
         // Never moved to another input: one that goes ends the capture.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);

@@ -15,6 +15,11 @@ constexpr qreal kTrackRadius = 16;
 constexpr qreal kKnob = 20;
 constexpr qreal kKnobTravel = 10;  // either side of the centre
 constexpr int kFocusMargin = 3;
+// The theme's border is made for the edges of cards and is too faint to show
+// where an off switch lies; off, the outline takes the subdued text colour at
+// this strength instead (3:1 against the card in every preset), and it hands
+// over to the border as the switch turns on and its accent track shows it.
+constexpr qreal kOffOutlineOpacity = 0.8;
 
 QColor white(qreal opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
@@ -106,8 +111,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     } else {
         const SettingsTheme theme = settingsTheme(*this);
         const QPalette& pal = palette();
+        const QColor offOutline = withOpacity(theme.secondaryText.resolve(pal), kOffOutlineOpacity);
         look = {theme.accentColor.resolve(pal), theme.primaryBackground.resolve(pal), theme.primaryText.resolve(pal),
-                QBrush(theme.borderColor.resolve(pal)), theme.borderWidth};
+                QBrush(mix(offOutline, theme.borderColor.resolve(pal), t)), theme.borderWidth};
     }
 
     QPainter p(this);

@@ -15,7 +15,8 @@ struct Motion;
 
 // The switch in the colours of the theme in the environment: accent track
 // when on, the primary background when off, a knob in the primary text
-// colour, the theme's border; it moves on the theme's spring.
+// colour, the theme's border when on and an outline in its subdued text
+// colour when off; it moves on the theme's spring.
 struct ThemedToggleStyle {
     friend bool operator==(const ThemedToggleStyle&, const ThemedToggleStyle&) = default;
 };

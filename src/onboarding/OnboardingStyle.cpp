@@ -28,6 +28,11 @@ QColor whiteAt(qreal alpha)
     return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha));
 }
 
+QColor footnoteColor()
+{
+    return whiteAt(0.47);
+}
+
 QLinearGradient benefitGradient(const QRectF& rect)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());

@@ -25,6 +25,9 @@ QColor surfaceColor(qreal alpha = 1.0);
 // The blue of the pending permission symbols, sRGB (0, 0.478, 1.0).
 QColor brandBlue();
 QColor whiteAt(qreal alpha);
+// The faintest text of the flow (its footnotes and tips): fainter than the
+// hints' white at 0.5, and still readable (4.5:1) on the flow's surface.
+QColor footnoteColor();
 // The light blue of the benefit symbols, from the top-leading to the
 // bottom-trailing corner of `rect`.
 QLinearGradient benefitGradient(const QRectF& rect);

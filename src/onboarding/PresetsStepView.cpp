@@ -27,15 +27,17 @@ constexpr int kExampleMargin = 12;
 
 QWidget* makeCloudBadge(QWidget* parent)
 {
+    // As faint as text may be on the badge's own fill over the detail card (4.5:1).
+    const QColor ink = whiteAt(0.53);
     auto* badge = new Panel(9, whiteAt(0.08), Qt::transparent, 0, parent);
     badge->setObjectName(QStringLiteral("cloudBadge"));
     auto* layout = new QHBoxLayout(badge);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);
     auto* symbol = new onboarding::SymbolView(QStringLiteral("cloud.fill"), 10, badge);
-    symbol->setColor(whiteAt(0.4));
+    symbol->setColor(ink);
     layout->addWidget(symbol);
-    layout->addWidget(makeLabel(QStringLiteral("Cloud"), Fonts::systemFont(10, QFont::Medium), whiteAt(0.4), badge, "cloudText"));
+    layout->addWidget(makeLabel(QStringLiteral("Cloud"), Fonts::systemFont(10, QFont::Medium), ink, badge, "cloudText"));
     return badge;
 }
 
@@ -223,10 +225,8 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
     yellow.setAlphaF(0.6f);
     bulb->setColor(yellow);
     tipLayout->addWidget(bulb);
-    QColor tipColor = Colors::white50();
-    tipColor.setAlphaF(tipColor.alphaF() * 0.7f);
     tipLayout->addWidget(makeLabel(QStringLiteral("You can create custom presets or change this anytime in Settings"),
-                                   Fonts::systemFont(12), tipColor, tip, "tipText"));
+                                   Fonts::systemFont(12), onboarding::footnoteColor(), tip, "tipText"));
     layout->addWidget(tip, 0, Qt::AlignHCenter);
     layout->addStretch(3);
 

@@ -107,10 +107,8 @@ ShortcutsStepView::ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent)
     layout->addWidget(hint_);
     layout->addSpacing(40);
 
-    QColor faded = Colors::white50();
-    faded.setAlphaF(faded.alphaF() * 0.7f);
-    layout->addWidget(makeLabel(QStringLiteral("You can change this anytime in Settings"), Fonts::systemFont(12), faded,
-                                this, "footnote"));
+    layout->addWidget(makeLabel(QStringLiteral("You can change this anytime in Settings"), Fonts::systemFont(12),
+                                onboarding::footnoteColor(), this, "footnote"));
     layout->addStretch(4);
 
     connect(&model_, &ShortcutsStepModel::changed, this, &ShortcutsStepView::refresh);

@@ -5,6 +5,7 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKit/SettingsSection.h"
+#include "support/Contrast.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -99,14 +100,7 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 3)
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
-// `over` composited onto the opaque `under`.
-inline QColor over(const QColor& under, const QColor& over)
-{
-    const qreal a = over.alphaF();
-    return QColor::fromRgbF(static_cast<float>(over.redF() * a + under.redF() * (1 - a)),
-                            static_cast<float>(over.greenF() * a + under.greenF() * (1 - a)),
-                            static_cast<float>(over.blueF() * a + under.blueF() * (1 - a)));
-}
+using ondral::test::over;
 
 // Pointer input at a point of a widget.
 inline void press(QWidget* w, QPointF at) { QTest::mousePress(w, Qt::LeftButton, {}, at.toPoint()); }

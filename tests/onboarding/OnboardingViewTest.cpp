@@ -11,6 +11,7 @@
 
 #include "HotkeyKit/HotkeyRecorder.h"
 
+#include "support/Contrast.h"
 #include "support/Gallery.h"
 #include "support/QtPrinters.h"
 
@@ -303,6 +304,28 @@ TEST_F(OnboardingViewTest, ChoosingAPresetCardMovesNothingOnTheStep)
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
         EXPECT_EQ(layout(), first);
+    }
+}
+
+// Each text of each step, the "Cloud" badge and the hints among them, meets
+// the contrast asked of text on what the flow paints under it.
+TEST_F(OnboardingViewTest, EveryTextOfEveryStepIsReadable)
+{
+    makeModel();
+    for (const Step step : {Step::Welcome, Step::MicrophonePermissions, Step::Permissions, Step::Shortcuts,
+                            Step::Presets, Step::Completion}) {
+        SCOPED_TRACE(rawValue(step));
+        goTo(step);
+        show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QImage shot = view->grab().toImage();
+        for (const QLabel* label : view->stepView()->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                EXPECT_GE(test::textContrast(shot, *view, *label), test::kTextContrast)
+                    << label->objectName().toStdString() << ": " << label->text().toStdString();
+            }
+        }
     }
 }
 

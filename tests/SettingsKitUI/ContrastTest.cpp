@@ -1,0 +1,84 @@
+// Every theme preset is readable where it is drawn: its subdued texts meet
+// the contrast asked of text, and an off switch's outline the contrast asked
+// of a control's edge, measured on what the window really paints.
+#include "Fixtures.h"
+
+#include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/SettingsToggle.h"
+#include "support/DarkHost.h"
+#include "support/Gallery.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
+
+using namespace SettingsKitUI;
+using namespace SettingsKitUI::test;
+using ondral::test::contrastRatio;
+using ondral::test::kOutlineContrast;
+using ondral::test::kTextContrast;
+using ondral::test::textContrast;
+
+namespace {
+
+QPalette fusionLight()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+struct Look {
+    const char* name;
+    const char* file;
+    SettingsTheme theme;
+    QPalette palette;  // the desktop's; the light preset takes its colours from it
+    QColor window;
+};
+
+// The light preset on a light and on a dark desktop; the fixed presets on the
+// dark window they are made for.
+std::vector<Look> looks()
+{
+    const QPalette dark = ondral::test::DarkHost::darkPalette();
+    return {{"metallic", "metallic", SettingsTheme::metallic(), dark, darkBackground()},
+            {"dark", "dark", SettingsTheme::dark(), dark, darkBackground()},
+            {"light on a light desktop", "light", SettingsTheme::light(), fusionLight(), fusionLight().color(QPalette::Window)},
+            {"light on a dark desktop", "light-darkdesktop", SettingsTheme::light(), dark, dark.color(QPalette::Window)}};
+}
+
+}  // namespace
+
+class Contrast : public WidgetTest {};
+
+TEST_F(Contrast, SubduedTextsAndAnOffSwitchStandOutInEveryPreset)
+{
+    for (const Look& look : looks()) {
+        SCOPED_TRACE(look.name);
+        State<bool> off(false);
+        Host host(look.window, look.theme);
+        host.setPalette(look.palette);
+        auto* row = new SettingsToggle(QStringLiteral("Launch at Login"), QStringLiteral("Start when you log in"),
+                                       off.binding());
+        auto* group = host.hold(new SettingsGroup(QStringLiteral("Startup"), row), 480);
+        host.show();  // as a page is: each control takes the theme and palette it is shown under
+        const QImage shot = ondral::test::renderForGallery(host, QStringLiteral("SettingsKitUI-contrast-") + look.file);
+
+        EXPECT_GE(textContrast(shot, host, *group->findChild<QLabel*>(QStringLiteral("title"))), kTextContrast)
+            << "the group's title, on the window";
+        EXPECT_GE(textContrast(shot, host, *row->findChild<QLabel*>(QStringLiteral("description"))), kTextContrast)
+            << "the row's description, on the card";
+
+        // The outline's straight top edge beside the knob (the corners are
+        // 16 wide), the card just above it, and the track inside.
+        ToggleSwitch* toggle = row->toggleSwitch();
+        const QRectF track = toggle->trackRect();
+        const auto pixel = [&](QPointF at) { return shot.pixelColor(toggle->mapTo(&host, at.toPoint())); };
+        const QColor outline = pixel({track.center().x() + 3, track.top()});
+        EXPECT_GE(contrastRatio(outline, pixel({track.center().x() + 3, track.top() - 2})), kOutlineContrast)
+            << "against the card";
+        EXPECT_GE(contrastRatio(outline, pixel({track.right() - 8, track.center().y()})), kOutlineContrast)
+            << "against the track";
+    }
+}

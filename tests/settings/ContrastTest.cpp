@@ -1,0 +1,82 @@
+// The settings window is readable: on every page each text (the subdued
+// ones are those at risk) meets the contrast asked of text, and an off
+// switch's outline and the reset button's red label theirs; all measured on
+// what the window really paints under them (its backdrop, the cards).
+#include "SettingsFixture.h"
+
+#include "settings/AdvancedSettingsSection.h"
+#include "settings/SettingsView.h"
+
+#include "overlay/CustomButtonStyle.h"
+#include "support/Contrast.h"
+
+#include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/SettingsView.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+using namespace ondral;
+using test::contrastRatio;
+using test::kOutlineContrast;
+using test::kTextContrast;
+
+namespace {
+
+class SettingsContrastTest : public test::SettingsFixture {
+protected:
+    QWidget* page(const QString& section)
+    {
+        controller.show(section);
+        QCoreApplication::processEvents();
+        return controller.view()->sections()->currentPage();
+    }
+    QImage shot() const { return controller.window()->grab().toImage(); }
+    QColor pixel(const QImage& shot, const QWidget& widget, QPointF at) const
+    {
+        return shot.pixelColor(widget.mapTo(controller.window(), at.toPoint()));
+    }
+
+    SettingsWindowController controller{builder};
+};
+
+TEST_F(SettingsContrastTest, SubduedTextsAndOffSwitchesOnEveryPage)
+{
+    for (const char* section : {"general", "transcription", "audio", "appearance", "privacy", "about", "advanced"}) {
+        SCOPED_TRACE(section);
+        QWidget* shown = page(QString::fromLatin1(section));
+        const QImage picture = shot();
+        for (const QLabel* label : shown->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                EXPECT_GE(test::textContrast(picture, *controller.window(), *label), kTextContrast)
+                    << label->text().toStdString();
+            }
+        }
+        for (const auto* row : shown->findChildren<SettingsKitUI::SettingsToggle*>()) {
+            const SettingsKitUI::ToggleSwitch* toggle = row->toggleSwitch();
+            if (!toggle->isVisible() || toggle->isChecked())
+                continue;
+            // The outline's straight top edge beside the knob (the corners
+            // are 16 wide), the card just above it, and the track inside.
+            const QRectF track = toggle->trackRect();
+            const QColor outline = pixel(picture, *toggle, {track.center().x() + 3, track.top()});
+            EXPECT_GE(contrastRatio(outline, pixel(picture, *toggle, {track.center().x() + 3, track.top() - 2})), kOutlineContrast)
+                << row->objectName().toStdString() << " against the card";
+            EXPECT_GE(contrastRatio(outline, pixel(picture, *toggle, {track.right() - 8, track.center().y()})), kOutlineContrast)
+                << row->objectName().toStdString() << " against the track";
+        }
+    }
+}
+
+TEST_F(SettingsContrastTest, TheResetLabelOnItsFaintRedFill)
+{
+    auto* advanced = qobject_cast<AdvancedSettingsSection*>(page(QStringLiteral("advanced")));
+    ASSERT_NE(advanced, nullptr);
+    const StyledButton& reset = *advanced->resetButton();
+    // The fill inside the left padding of the button, drawn at its display scale about its centre.
+    const QPointF centre = QRectF(reset.rect()).center();
+    const QColor fill = pixel(shot(), reset, {centre.x() - reset.displayScale() * reset.width() / 2 + 3, centre.y()});
+    EXPECT_GE(contrastRatio(test::over(fill, DestructiveButtonStyle::label()), fill), kTextContrast);
+}
+
+}  // namespace

@@ -138,7 +138,8 @@ int main(int argc, char** argv)
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
     OnboardingWindowPresenter onboarding(model->onboardingViewModel(), {platform::SystemSettings::system(), scheduler,
                                                                         application, notifications,
-                                                                        platform::FloatingPanels::system()});
+                                                                        platform::FloatingPanels::system(),
+                                                                        &TrayView::systemTrayAvailable});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, &onboarding);
     const bool canOpenSettings = true;
     MenuController menu(*model, shell, {platform::Pasteboard::general(), application, notifications, userNotifications}, canOpenSettings);

@@ -155,7 +155,24 @@ CompletionStepView::DotColors CompletionStepView::randomDotColors()
             QColor::fromRgbF(between(0.2, 0.8), between(0.2, 0.8), 0.9f)};
 }
 
-CompletionStepView::CompletionStepView(std::function<void()> finish, QWidget* parent) : QWidget(parent)
+QString CompletionStepView::toggleSentence(const QString& toggleKeys)
+{
+    if (toggleKeys.isEmpty())
+        return QStringLiteral("No shortcut starts a dictation yet: choose one on the Shortcuts page of Ondral's settings.");
+    return QStringLiteral("Press %1 in any application to start a dictation, and again to stop it.").arg(toggleKeys);
+}
+
+QString CompletionStepView::homeSentence(bool trayIcon)
+{
+    if (trayIcon)
+        return QStringLiteral("Ondral waits in the system tray: its microphone icon's menu holds presets, microphones "
+                              "and settings.");
+    return QStringLiteral("This desktop has no system tray, so Ondral runs without an icon: start Ondral again to "
+                          "open its settings.");
+}
+
+CompletionStepView::CompletionStepView(const Whereabouts& whereabouts, std::function<void()> finish, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("completionStep"));
     auto* layout = new QVBoxLayout(this);
@@ -176,6 +193,14 @@ CompletionStepView::CompletionStepView(std::function<void()> finish, QWidget* pa
                                     texts, "title"));
     textLayout->addWidget(makeLabel(QStringLiteral("Ondral is ready to use"), Fonts::systemFont(16, QFont::Medium),
                                     Colors::white70(), texts, "subtitle"));
+    textLayout->addSpacing(8);
+    const QFont hintFont = Fonts::systemFont(13);
+    toggle_ = makeLabel(toggleSentence(whereabouts.toggleKeys), hintFont, Colors::white70(), texts, "toggleHint");
+    home_ = makeLabel(homeSentence(whereabouts.trayIcon), hintFont, Colors::white70(), texts, "homeHint");
+    for (QLabel* hint : {toggle_, home_}) {
+        onboarding::wrapWithin(*hint, 540);
+        textLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    }
     textFade_ = new onboarding::Fade(texts, 0);
     layout->addWidget(texts);
     layout->addStretch(1);

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+class QLabel;
+
 namespace SettingsKitUI {
 class AnimatedValue;
 }
@@ -19,18 +21,33 @@ class Fade;
 }
 
 // The last step: a green seal that turns once in a glow, a ring of twelve
-// coloured dots that pop in one after another, "You're All Set!", and the
-// "Get Started" button that finishes the flow (`finish`). The celebration
-// plays each time the step is shown.
+// coloured dots that pop in one after another, "You're All Set!", how to
+// start a dictation and where Ondral stays, and the "Get Started" button that
+// finishes the flow (`finish`). The celebration plays each time the step is
+// shown.
 class CompletionStepView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDotCount = 12;
     static constexpr qreal kRingRadius = 80;
 
-    CompletionStepView(std::function<void()> finish, QWidget* parent = nullptr);
+    // What the step tells the user about the running application.
+    struct Whereabouts {
+        // The recording toggle as the keyboard names it ("Shift+Super+R");
+        // empty when no shortcut starts a dictation.
+        QString toggleKeys;
+        // Whether a system tray holds Ondral's icon.
+        bool trayIcon = true;
+    };
+
+    CompletionStepView(const Whereabouts& whereabouts, std::function<void()> finish, QWidget* parent = nullptr);
+
+    static QString toggleSentence(const QString& toggleKeys);
+    static QString homeSentence(bool trayIcon);
 
     StyledButton* getStartedButton() const { return getStarted_; }
+    QLabel* toggleLabel() const { return toggle_; }
+    QLabel* homeLabel() const { return home_; }
     qreal textOpacity() const;
     // Where dot `i` sits, from the celebration's centre: every 30 degrees
     // clockwise on screen, starting to the right.
@@ -51,6 +68,8 @@ private:
 
     Celebration* celebration_;
     onboarding::Fade* textFade_;
+    QLabel* toggle_;
+    QLabel* home_;
     StyledButton* getStarted_;
     bool entered_ = false;
 };

@@ -10,6 +10,8 @@
 #include "onboarding/ShortcutsStepView.h"
 #include "onboarding/WelcomeStepView.h"
 
+#include "shortcuts/ShortcutManager.h"
+
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
@@ -265,8 +267,11 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
         stepModel->setParent(view);
         return view;
     }
-    case OnboardingStep::Completion:
-        return new CompletionStepView([this] { model_.finish(); }, stepArea_);
+    case OnboardingStep::Completion: {
+        const std::optional<HotkeyKit::Hotkey> toggle = model_.shortcutManager().toggleHotkey();
+        return new CompletionStepView({toggle ? toggle->keyLabels() : QString(), services_.hasSystemTray()},
+                                      [this] { model_.finish(); }, stepArea_);
+    }
     }
     return new QWidget(stepArea_);
 }

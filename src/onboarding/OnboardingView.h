@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace ondral {
 
 class OnboardingViewModel;
@@ -32,6 +34,8 @@ struct OnboardingServices {
     platform::NotificationCenter& notifications;
     // Whether the window may be clear around the flow's rounded card.
     const platform::FloatingPanels& desktop;
+    // Whether a system tray is there for Ondral's icon now.
+    std::function<bool()> hasSystemTray;
     HotkeyKit::LineWriter writeLine = HotkeyKit::writeToStandardOutput;
 };
 

@@ -41,7 +41,8 @@ protected:
 
     OnboardingServices services()
     {
-        return {systemSettings, scheduler, application, notifications, desktop, [this](const QString& line) { lines << line; }};
+        return {systemSettings, scheduler, application,       notifications,
+                desktop,        [this] { return hasTray; }, [this](const QString& line) { lines << line; }};
     }
 
     // Moves the model forward to `step`.
@@ -57,6 +58,7 @@ protected:
     platform::fake::RecordingSystemSettings systemSettings;
     platform::fake::FakeSharedApplication application;
     platform::fake::FakeFloatingPanels desktop;
+    bool hasTray = true;
     PresetManager presets{defaults, notifications, clock};
     std::unique_ptr<OnboardingViewModel> model;
 };

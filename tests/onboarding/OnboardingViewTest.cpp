@@ -349,6 +349,55 @@ TEST_F(OnboardingViewTest, GetStartedFinishesTheFlowAndAFinishedFlowShownAgainSt
     render(QStringLiteral("welcome"));
 }
 
+TEST_F(OnboardingViewTest, TheLastStepNamesTheToggleThatWorksAndWhereOndralStays)
+{
+    const struct {
+        const char* stored;
+        int refused;  // how many of the recorded keys and the fallback another program holds
+        bool tray;
+        const char* toggle;
+        const char* home;
+        const char* picture;
+    } cases[] = {
+        {"", 0, true, "Press Shift+Super+R in any application to start a dictation, and again to stop it.",
+         "Ondral waits in the system tray: its microphone icon's menu holds presets, microphones and settings.", nullptr},
+        {"Ctrl+Option+D", 0, false,
+         "Press Ctrl+Alt+D in any application to start a dictation, and again to stop it.",
+         "This desktop has no system tray, so Ondral runs without an icon: start Ondral again to open its settings.",
+         "completion-no-tray"},
+        // Another program holds the recorded keys: the fallback is what works.
+        {"Ctrl+Option+D", 1, true, "Press Shift+Super+R in any application to start a dictation, and again to stop it.",
+         "Ondral waits in the system tray: its microphone icon's menu holds presets, microphones and settings.", nullptr},
+        {"Ctrl+Option+D", 2, true,
+         "No shortcut starts a dictation yet: choose one on the Shortcuts page of Ondral's settings.",
+         "Ondral waits in the system tray: its microphone icon's menu holds presets, microphones and settings.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        service.refusals.clear();
+        if (c.refused >= 1)
+            service.refusals[{KeyCode::D, platform::HotKeyService::Control | platform::HotKeyService::Option}] =
+                platform::HotKeyService::kCombinationTaken;
+        if (c.refused >= 2)
+            service.refusals[{KeyCode::R, platform::HotKeyService::Shift | platform::HotKeyService::Command}] =
+                platform::HotKeyService::kCombinationTaken;
+        settings.setRecordShortcut(QString::fromUtf8(c.stored));
+        manager->registerShortcuts();
+        hasTray = c.tray;
+        makeModel();
+        goTo(Step::Completion);
+        show();
+        auto& step = stepView<CompletionStepView>();
+        EXPECT_EQ(step.toggleLabel()->text(), QString::fromUtf8(c.toggle));
+        EXPECT_EQ(step.homeLabel()->text(), QString::fromUtf8(c.home));
+        EXPECT_EQ(step.toggleLabel()->parentWidget(), step.homeLabel()->parentWidget());
+        EXPECT_EQ(step.toggleLabel()->parentWidget()->objectName(), QStringLiteral("texts")) << "they fade in with the title";
+        EXPECT_EQ(step.toggleLabel()->textFormat(), Qt::PlainText);
+        if (c.picture)
+            render(QString::fromLatin1(c.picture));
+    }
+}
+
 TEST_F(OnboardingViewTest, TheEntrancesPlayWhenAStepIsShown)
 {
     SettingsKitUI::setAnimationsEnabled(true);

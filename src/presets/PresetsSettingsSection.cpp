@@ -44,6 +44,8 @@ constexpr int kListMinimumHeight = 200;
 constexpr int kListMaximumHeight = 320;
 constexpr double kButtonsFadeSeconds = 0.15;
 constexpr std::chrono::seconds kClockTick{30};
+// The empty list's hint, fainter than the subdued text yet readable (4.5:1) on the card.
+constexpr qreal kEmptyHintOpacity = 0.85;
 
 QColor secondary(const QWidget& widget)
 {
@@ -530,7 +532,7 @@ PresetsSettingsSection::PresetsSettingsSection(PresetManager& manager, const pla
     auto* emptyTitle = new PaletteLabel(QStringLiteral("No custom presets"), systemFont(13, QFont::Medium),
                                         SettingsKitUI::secondaryColor(), empty_);
     auto* emptyHint = new PaletteLabel(QStringLiteral("Create presets for specific workflows like code reviews or blog drafts"),
-                                       systemFont(11), secondaryAt(0.8), empty_);
+                                       systemFont(11), secondaryAt(kEmptyHintOpacity), empty_);
     emptyHint->setWordWrap(true);
     for (QLabel* label : {emptyTitle, emptyHint}) {
         label->setAlignment(Qt::AlignCenter);

@@ -12,12 +12,15 @@
 #include "vocabulary/VocabularySettingsSection.h"
 
 #include "app/AppFixture.h"
+#include "support/Contrast.h"
 #include "support/EventLoop.h"
 #include "support/Gallery.h"
 
 #include "SettingsKitUI/Motion.h"
+#include "SettingsKitUI/SettingsToggle.h"
 #include "SettingsKitUI/SettingsView.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +111,46 @@ TEST_F(AppSettingsWindowTest, ToastsShowOverTheWindowsContent)
     shell.openSettings();
     ASSERT_NE(settingsWindow.controller().view(), nullptr);
     EXPECT_NE(settingsWindow.controller().view()->findChild<ToastContainer*>(), nullptr);
+}
+
+// Every page, the other subsystems' among them, is readable: each text meets
+// the contrast asked of text and an off switch's outline the contrast asked
+// of a control's edge, on what the window really paints under them.
+TEST_F(AppSettingsWindowTest, EveryTextAndOffSwitchOfEveryPageIsReadable)
+{
+    SettingsWindowController& controller = settingsWindow.controller();
+    const auto check = [&controller](const QString& id) {
+        SCOPED_TRACE(id.toStdString());
+        controller.show(id);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QWidget* window = controller.window();
+        const QImage shot = window->grab().toImage();
+        const QWidget* page = controller.view()->sections()->currentPage();
+        ASSERT_NE(page, nullptr);
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                EXPECT_GE(test::textContrast(shot, *window, *label), test::kTextContrast)
+                    << label->objectName().toStdString() << ": " << label->text().toStdString();
+            }
+        }
+        // An off switch: the outline's straight top edge beside the knob against the card just above it.
+        for (const auto* toggle : page->findChildren<SettingsKitUI::ToggleSwitch*>()) {
+            if (!toggle->isVisible() || toggle->isChecked())
+                continue;
+            const QRectF track = toggle->trackRect();
+            const auto pixel = [&](QPointF at) { return shot.pixelColor(toggle->mapTo(window, at.toPoint())); };
+            EXPECT_GE(test::contrastRatio(pixel({track.center().x() + 3, track.top()}), pixel({track.center().x() + 3, track.top() - 2})),
+                      test::kOutlineContrast);
+        }
+    };
+    for (const char* id : {"general", "vocabulary", "transcription", "presets", "audio", "appearance", "shortcuts",
+                           "updates", "privacy", "about", "advanced", "development"})
+        check(QString::fromLatin1(id));
+    // The presets page once it lists a preset of the user's.
+    services.presets.addCustomPreset({QUuid("{11111111-1111-1111-1111-111111111111}"), "Standup", "star", std::nullopt,
+                                      "Short bullet points.", QDateTime::fromSecsSinceEpoch(0), std::nullopt, true});
+    check(QStringLiteral("presets"));
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "onboarding/ShortcutsStepView.h"
 #include "onboarding/WelcomeStepView.h"
 
-#include "shortcuts/ShortcutManager.h"
-
 #include "overlay/CustomButtonStyle.h"
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
@@ -19,6 +17,8 @@
 
 #include "platform/FloatingPanels.h"
 #include "platform/SymbolIcons.h"
+
+#include "shortcuts/ShortcutManager.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

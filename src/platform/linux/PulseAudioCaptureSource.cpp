@@ -110,13 +110,18 @@ public:
     void failStart(const QString& message)
     {
         const PulseAudioConnection::Lock lock(*connection_);
+        failStartLocked(message);
+    }
+
+private:
+    void failStartLocked(const QString& message)
+    {
         if (const std::shared_ptr<QPromise<void>> promise = std::exchange(starting_, nullptr)) {
             promise->setException(captureError(message));
             promise->finish();
         }
     }
 
-private:
     // Locked: the capture ended by itself; reported once.
     void endLocked(const QString& reason)
     {
@@ -124,11 +129,7 @@ private:
             return;
         ended_ = true;
         const bool started = starting_ == nullptr;
-        if (!started) {
-            starting_->setException(captureError(reason));
-            starting_->finish();
-            starting_.reset();
-        }
+        failStartLocked(reason);
         report_(reason, started);
     }
 

@@ -334,19 +334,18 @@ ShortcutState ShortcutManager::registerCyclePresets()
 
 void ShortcutManager::setState(const QString& identifier, std::optional<ShortcutState> state)
 {
-    // A problem is told once; monitoring that cannot start is told once for all.
+    const std::optional<ShortcutState> previous = this->state(identifier);
+    if (previous == state)
+        return;
+    // A problem is told once, again only when it changes (the previous state
+    // holds what was told); monitoring that cannot start is told once for all.
     const QString problem = state ? state->problem : QString();
-    if (problem.isEmpty()) {
-        toldProblems_.erase(identifier);
-    } else if (std::exchange(toldProblems_[identifier], problem) != problem && !monitoringUnavailable_) {
+    if (!problem.isEmpty() && problem != (previous ? previous->problem : QString()) && !monitoringUnavailable_) {
         post(notifications::showErrorToast,
              {{QStringLiteral("message"), QStringLiteral("%1 shortcut: %2 You can choose another on the Shortcuts page of "
                                                          "Ondral's settings.")
                                               .arg(*shortcutName(identifier), problem)}});
     }
-    const auto current = states_.find(identifier);
-    if (current == states_.end() ? !state : (state && current->second == *state))
-        return;
     if (state)
         states_.insert_or_assign(identifier, *state);
     else

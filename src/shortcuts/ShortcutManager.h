@@ -194,9 +194,6 @@ private:
     std::optional<ShortcutError> lastError_;
     bool isPushToTalkActive_ = false;
     std::map<QString, ShortcutState> states_;
-    // What the user was last told per shortcut, so a retry with the same
-    // outcome is not told again.
-    std::map<QString, QString> toldProblems_;
     // Conflict warnings told while their hot keys stay registered, and the
     // ones the registration under way has met.
     std::set<QString> toldConflicts_;

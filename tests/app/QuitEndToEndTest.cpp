@@ -4,6 +4,7 @@
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include "app/StagedApplication.h"
+#include "audio/TestSinkSilence.h"
 #include "dictation/FakeMprisPlayer.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
@@ -19,25 +20,6 @@ using namespace ondral;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Silence played into the sink the virtual microphone hears, so audio flows
-// as from a real microphone.
-class Silence {
-public:
-    Silence()
-    {
-        player_.start("pacat", {"--playback", "--device=vsink", "--latency-msec=10", "--format=s16le", "--rate=16000",
-                                "--channels=1", "/dev/zero"});
-    }
-    ~Silence()
-    {
-        player_.kill();
-        player_.waitForFinished();
-    }
-
-private:
-    QProcess player_;
-};
 
 enum class Phase { Recording, Transcribing };
 
@@ -91,7 +73,7 @@ TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
     const QuitCase& c = GetParam();
     test::FakeMprisPlayer player(QStringLiteral("ondraltest.music"), QStringLiteral("Playing"));
     ASSERT_TRUE(player.published());
-    Silence silence;
+    const test::Player silence = test::playSilenceIntoTheTestSink();
 
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();

@@ -24,6 +24,13 @@ std::optional<qint64> availableBytes(const QString& path)
     return volume.bytesAvailable();
 }
 
+void requireFreeSpace(qint64 required, const QString& path, const FreeSpaceProbe& freeSpace)
+{
+    const auto available = freeSpace(path);
+    if (available && *available < required)
+        throw UpdateError::diskSpaceInsufficient(required, *available);
+}
+
 namespace {
 
 QString systemReason()

@@ -10,6 +10,9 @@ namespace AutoUpdateKit {
 // Bytes free for this user on the volume that holds `path`; nothing when unknown.
 using FreeSpaceProbe = std::function<std::optional<qint64>(const QString& path)>;
 std::optional<qint64> availableBytes(const QString& path);
+// Throws UpdateError::diskSpaceInsufficient when `freeSpace` knows of fewer
+// than `required` bytes on the volume that holds `path`.
+void requireFreeSpace(qint64 required, const QString& path, const FreeSpaceProbe& freeSpace);
 
 // Makes `path` (and missing parents) a folder that only this user can use:
 // created with mode 0700, or, when it exists, a real folder (not a link)

@@ -204,9 +204,7 @@ QFuture<QString> UpdateDownloader::download(const UpdateManifest& manifest)
     std::unique_ptr<QTemporaryFile> file;
     try {
         ensurePrivateFolder(options_.folder);
-        const auto available = options_.freeSpace(options_.folder);
-        if (available && *available < manifest.fileSize)
-            throw UpdateError::diskSpaceInsufficient(manifest.fileSize, *available);
+        requireFreeSpace(manifest.fileSize, options_.folder, options_.freeSpace);
         file = std::make_unique<QTemporaryFile>(QDir(options_.folder).filePath(QStringLiteral("download-XXXXXX.part")));
         if (!file->open())
             throw StepError::file(

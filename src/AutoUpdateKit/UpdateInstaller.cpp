@@ -66,13 +66,6 @@ void refuseEscapingLinks(const QString& folder)
     }
 }
 
-void requireFreeSpace(qint64 required, const QString& volume, const FreeSpaceProbe& freeSpace)
-{
-    const auto available = freeSpace(volume);
-    if (available && *available < required)
-        throw UpdateError::diskSpaceInsufficient(required, *available);
-}
-
 const QString kExtractionFailed = QStringLiteral("Failed to extract zip archive");
 
 [[noreturn]] void refuseArchive(const QString& reason)

@@ -173,7 +173,7 @@ TEST_F(PresetChooserTest, DeleteFromTheContextMenuAsksLikeThePageAndDeletes)
     c.customRows()[0]->makeContextMenu()->findChild<QAction*>(QStringLiteral("deleteAction"))->trigger();
     QMessageBox* box = openConfirmation();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(shownMessage(*box),
+    EXPECT_EQ(box->informativeText(),
               QStringLiteral("Are you sure you want to delete \"Preset 1\"? This action cannot be undone."));
     box->reject();
     QCoreApplication::processEvents();

@@ -140,7 +140,7 @@ TEST_F(PresetsPageTest, DeleteAsksFirstThenRemovesExactlyThatPresetAndForgetsIt)
     EXPECT_EQ(box->palette().color(QPalette::Window), test::DarkHost::darkPalette().color(QPalette::Window));
     EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_GE(box->width(), SettingsKitUI::kReadableWidth);
-    EXPECT_EQ(shownMessage(*box),
+    EXPECT_EQ(box->informativeText(),
               QStringLiteral("Are you sure you want to delete \"Preset 2\"? This action cannot be undone."));
     QStringList buttons;
     for (QAbstractButton* button : box->buttons())

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
-#include <QTextDocument>
 #include <QWindow>
 #include <QWidget>
 
@@ -69,14 +68,6 @@ protected:
         QWindow* window = widget->window()->windowHandle();
         const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
         QTest::mouseDClick(window, Qt::LeftButton, {}, at);
-    }
-
-    // The message a confirmation shows (its informative text is markup that shows it as written).
-    static QString shownMessage(const QMessageBox& box)
-    {
-        QTextDocument document;
-        document.setHtml(box.informativeText());
-        return document.toPlainText();
     }
 
     // The message box a delete asked, if one is open.

@@ -41,7 +41,6 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
                                            QStringLiteral("Delete"), std::move(onDelete));
     box->setObjectName(QStringLiteral("deletePresetConfirmation"));
     box->setWindowTitle(QStringLiteral("Delete Preset"));
-    box->findChild<QPushButton*>(QStringLiteral("confirmButton"))->setObjectName(QStringLiteral("confirmDeleteButton"));
     return box;
 }
 

@@ -180,7 +180,7 @@ TEST_F(PresetChooserTest, DeleteFromTheContextMenuAsksLikeThePageAndDeletes)
     EXPECT_EQ(names(), (QStringList{"Preset 1", "Preset 2"}));
 
     c.customRows()[0]->makeContextMenu()->findChild<QAction*>(QStringLiteral("deleteAction"))->trigger();
-    openConfirmation()->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"))->click();
+    openConfirmation()->findChild<QAbstractButton*>(QStringLiteral("confirmButton"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), QStringList{"Preset 2"});
     EXPECT_EQ(manager.selectedCustomPreset(), std::nullopt);

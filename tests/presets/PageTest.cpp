@@ -159,7 +159,7 @@ TEST_F(PresetsPageTest, DeleteAsksFirstThenRemovesExactlyThatPresetAndForgetsIt)
     QTest::mouseClick(p.toolbar()->deleteButton(), Qt::LeftButton);
     box = openConfirmation();
     ASSERT_NE(box, nullptr);
-    box->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"))->click();
+    box->findChild<QAbstractButton*>(QStringLiteral("confirmButton"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), (QStringList{"Preset 1", "Preset 3"}));
     EXPECT_EQ(manager.selectedCustomPreset(), std::nullopt);

@@ -16,7 +16,6 @@
 
 using namespace SettingsKitUI;
 using namespace SettingsKitUI::test;
-using ondral::test::contrastRatio;
 using ondral::test::kOutlineContrast;
 using ondral::test::kTextContrast;
 using ondral::test::textContrast;
@@ -70,15 +69,8 @@ TEST_F(Contrast, SubduedTextsAndAnOffSwitchStandOutInEveryPreset)
         EXPECT_GE(textContrast(shot, host, *row->findChild<QLabel*>(QStringLiteral("description"))), kTextContrast)
             << "the row's description, on the card";
 
-        // The outline's straight top edge beside the knob (the corners are
-        // 16 wide), the card just above it, and the track inside.
-        ToggleSwitch* toggle = row->toggleSwitch();
-        const QRectF track = toggle->trackRect();
-        const auto pixel = [&](QPointF at) { return shot.pixelColor(toggle->mapTo(&host, at.toPoint())); };
-        const QColor outline = pixel({track.center().x() + 3, track.top()});
-        EXPECT_GE(contrastRatio(outline, pixel({track.center().x() + 3, track.top() - 2})), kOutlineContrast)
-            << "against the card";
-        EXPECT_GE(contrastRatio(outline, pixel({track.right() - 8, track.center().y()})), kOutlineContrast)
-            << "against the track";
+        const ondral::test::OutlineContrast outline = ondral::test::outlineContrast(shot, host, *row->toggleSwitch());
+        EXPECT_GE(outline.againstCard, kOutlineContrast) << "against the card";
+        EXPECT_GE(outline.againstTrack, kOutlineContrast) << "against the track";
     }
 }

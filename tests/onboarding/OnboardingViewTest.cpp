@@ -319,13 +319,7 @@ TEST_F(OnboardingViewTest, EveryTextOfEveryStepIsReadable)
         show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QImage shot = view->grab().toImage();
-        for (const QLabel* label : view->stepView()->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                EXPECT_GE(test::textContrast(shot, *view, *label), test::kTextContrast)
-                    << label->objectName().toStdString() << ": " << label->text().toStdString();
-            }
-        }
+        test::expectReadableTexts(view->grab().toImage(), *view, *view->stepView());
     }
 }
 

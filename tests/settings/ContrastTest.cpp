@@ -14,7 +14,6 @@
 #include "SettingsKitUI/SettingsView.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 using namespace ondral;
 using test::contrastRatio;
@@ -46,24 +45,14 @@ TEST_F(SettingsContrastTest, SubduedTextsAndOffSwitchesOnEveryPage)
         SCOPED_TRACE(section);
         QWidget* shown = page(QString::fromLatin1(section));
         const QImage picture = shot();
-        for (const QLabel* label : shown->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                EXPECT_GE(test::textContrast(picture, *controller.window(), *label), kTextContrast)
-                    << label->text().toStdString();
-            }
-        }
+        test::expectReadableTexts(picture, *controller.window(), *shown);
         for (const auto* row : shown->findChildren<SettingsKitUI::SettingsToggle*>()) {
             const SettingsKitUI::ToggleSwitch* toggle = row->toggleSwitch();
             if (!toggle->isVisible() || toggle->isChecked())
                 continue;
-            // The outline's straight top edge beside the knob (the corners
-            // are 16 wide), the card just above it, and the track inside.
-            const QRectF track = toggle->trackRect();
-            const QColor outline = pixel(picture, *toggle, {track.center().x() + 3, track.top()});
-            EXPECT_GE(contrastRatio(outline, pixel(picture, *toggle, {track.center().x() + 3, track.top() - 2})), kOutlineContrast)
-                << row->objectName().toStdString() << " against the card";
-            EXPECT_GE(contrastRatio(outline, pixel(picture, *toggle, {track.right() - 8, track.center().y()})), kOutlineContrast)
-                << row->objectName().toStdString() << " against the track";
+            const test::OutlineContrast outline = test::outlineContrast(picture, *controller.window(), *toggle);
+            EXPECT_GE(outline.againstCard, kOutlineContrast) << row->objectName().toStdString() << " against the card";
+            EXPECT_GE(outline.againstTrack, kOutlineContrast) << row->objectName().toStdString() << " against the track";
         }
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "SettingsKitUI/SettingsToggle.h"
+
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QLabel>
@@ -46,6 +50,35 @@ inline qreal textContrast(const QImage& shot, const QWidget& window, const QLabe
 {
     const QColor ground = shot.pixelColor(label.mapTo(&window, QPoint(0, 0)) * shot.devicePixelRatio());
     return contrastRatio(over(ground, label.palette().color(QPalette::WindowText)), ground);
+}
+
+// Expects every visible text under `root` to meet kTextContrast in `shot`, a
+// picture of `window` that holds it.
+inline void expectReadableTexts(const QImage& shot, const QWidget& window, const QWidget& root)
+{
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            EXPECT_GE(textContrast(shot, window, *label), kTextContrast)
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+}
+
+// An off switch's outline in `shot`, a picture of `window` that holds
+// `toggle`, against the card just above it and the track inside it: read on
+// the outline's straight top edge beside the knob (the corners are 16 wide).
+struct OutlineContrast {
+    qreal againstCard;
+    qreal againstTrack;
+};
+
+inline OutlineContrast outlineContrast(const QImage& shot, const QWidget& window, const SettingsKitUI::ToggleSwitch& toggle)
+{
+    const QRectF track = toggle.trackRect();
+    const auto pixel = [&](QPointF at) { return shot.pixelColor(toggle.mapTo(&window, at.toPoint())); };
+    const QColor outline = pixel({track.center().x() + 3, track.top()});
+    return {contrastRatio(outline, pixel({track.center().x() + 3, track.top() - 2})),
+            contrastRatio(outline, pixel({track.right() - 8, track.center().y()}))};
 }
 
 }  // namespace ondral::test

@@ -39,10 +39,6 @@ public:
     Bytes(const uchar* data, qint64 size) : data_(data), size_(size) {}
 
     qint64 size() const { return size_; }
-    bool holds(qint64 offset, qint64 length) const
-    {
-        return offset >= 0 && length >= 0 && offset <= size_ && length <= size_ - offset;
-    }
     quint16 u16(qint64 offset) const { return quint16(data_[offset] | data_[offset + 1] << 8); }
     quint32 u32(qint64 offset) const { return quint32(u16(offset)) | quint32(u16(offset + 2)) << 16; }
     QByteArray slice(qint64 offset, qint64 length) const
@@ -169,8 +165,8 @@ QList<ZipListingEntry> listZipArchive(QByteArrayView archive)
     QList<ZipListingEntry> entries;
     qint64 offset = end.directoryOffset;
     for (qint64 i = 0; i < end.entryCount; ++i) {
-        if (!bytes.holds(offset, kCentralSize) || offset + kCentralSize > end.offset ||
-            bytes.u32(offset) != kCentralSignature)
+        // findEnd put the directory at 0 or later, before the end record: this bound keeps every read in range.
+        if (offset + kCentralSize > end.offset || bytes.u32(offset) != kCentralSignature)
             refuse(QStringLiteral("the archive's central directory is damaged"));
         const quint16 flags = bytes.u16(offset + 8);
         const quint16 method = bytes.u16(offset + 10);

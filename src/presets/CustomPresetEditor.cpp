@@ -298,7 +298,6 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     // Why the save button is disabled, beside it.
     invalidReason_ = makeSubduedLabel(QString(), systemFont(11), this);
     invalidReason_->setObjectName(QStringLiteral("invalidReason"));
-    invalidReason_->setTextFormat(Qt::PlainText);
     invalidReason_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footer->addWidget(cancel_);
     footer->addStretch(1);

@@ -190,9 +190,8 @@ void paintWarningText(QPainter& painter, const QRectF& box, const QString& text,
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
                       const QColor& color)
 {
-    constexpr qreal kSign = kWarningSign, kSpacing = kWarningSpacing;
     paintWarningSign(painter, line.left(), line.center().y());
-    const QRectF textRect = line.adjusted(kSign + kSpacing, 0, 0, 0);
+    const QRectF textRect = line.adjusted(kWarningSign + kWarningSpacing, 0, 0, 0);
     if (textRect.width() <= 0)
         return;
     painter.save();

@@ -170,7 +170,7 @@ QList<ZipListingEntry> checkArchive(const QString& unzip, const QString& archive
 }
 
 // The unpacked tree must hold exactly the entries of the listing, of the
-// listed kinds, and its links must stay inside it.
+// listed kinds; where its links lead is checked once its top folder is known.
 void verifyUnpacked(const QString& folder, const QList<ZipListingEntry>& listing)
 {
     QHash<QString, ZipListingEntry::Kind> expected;

@@ -7,6 +7,7 @@
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/FutureWatch.h"
+#include "core/ShownText.h"
 #include "core/Uuid.h"
 #include "dictation/PresetManager.h"
 #include "platform/NotificationCenter.h"
@@ -186,10 +187,7 @@ void MenuController::testShortcuts()
     } else {
         title = QStringLiteral("Global shortcuts are not active");
         if (const std::optional<ShortcutError>& error = shortcuts.lastError()) {
-            body = error->errorDescription();
-            if (!body.endsWith(QLatin1Char('.')))
-                body += QLatin1Char('.');
-            body += QLatin1Char(' ');
+            body = asSentence(error->errorDescription()) + QLatin1Char(' ');
         }
         body += QStringLiteral("Choose other shortcuts on the Shortcuts page of Ondral's settings.");
     }

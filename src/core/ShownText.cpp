@@ -35,4 +35,9 @@ QString shortenedText(const QString& text, qsizetype limit)
     return simple.left(cut) + QStringLiteral("…");
 }
 
+QString asSentence(const QString& text)
+{
+    return text.endsWith(u'.') ? text : text + u'.';
+}
+
 }  // namespace ondral

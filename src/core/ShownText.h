@@ -13,4 +13,7 @@ inline constexpr qsizetype kShownTextLimit = 160;
 // that fits, else at a word, and then ends with "…".
 QString shortenedText(const QString& text, qsizetype limit = kShownTextLimit);
 
+// `text` ending with a full stop, so another sentence can follow it.
+QString asSentence(const QString& text);
+
 }  // namespace ondral

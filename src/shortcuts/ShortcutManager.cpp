@@ -2,6 +2,7 @@
 
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
+#include "core/ShownText.h"
 #include "core/Logging.h"
 
 #include "HotkeyKit/HotkeyParser.h"
@@ -187,11 +188,6 @@ QString reasonFor(const HotkeyError& error)
     }
 }
 
-QString sentence(const QString& text)
-{
-    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-}
-
 }  // namespace
 
 struct ShortcutManager::Attempt {
@@ -246,7 +242,7 @@ ShortcutManager::Attempt ShortcutManager::attempt(const QString& name, const QSt
         writeLine_(QStringLiteral("❌ Failed to register %1: %2").arg(name, error.debugDescription()));
         setLastError(error);
     }
-    result.problem = sentence(QStringLiteral("%1 does not work: %2").arg(result.keys(text), reason));
+    result.problem = asSentence(QStringLiteral("%1 does not work: %2").arg(result.keys(text), reason));
     return result;
 }
 

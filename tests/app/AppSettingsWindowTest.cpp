@@ -20,7 +20,6 @@
 #include "SettingsKitUI/SettingsToggle.h"
 #include "SettingsKitUI/SettingsView.h"
 
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,20 +127,12 @@ TEST_F(AppSettingsWindowTest, EveryTextAndOffSwitchOfEveryPageIsReadable)
         const QImage shot = window->grab().toImage();
         const QWidget* page = controller.view()->sections()->currentPage();
         ASSERT_NE(page, nullptr);
-        for (const QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                EXPECT_GE(test::textContrast(shot, *window, *label), test::kTextContrast)
-                    << label->objectName().toStdString() << ": " << label->text().toStdString();
-            }
-        }
-        // An off switch: the outline's straight top edge beside the knob against the card just above it.
+        test::expectReadableTexts(shot, *window, *page);
+        // An off switch's outline against the card just above it.
         for (const auto* toggle : page->findChildren<SettingsKitUI::ToggleSwitch*>()) {
-            if (!toggle->isVisible() || toggle->isChecked())
-                continue;
-            const QRectF track = toggle->trackRect();
-            const auto pixel = [&](QPointF at) { return shot.pixelColor(toggle->mapTo(window, at.toPoint())); };
-            EXPECT_GE(test::contrastRatio(pixel({track.center().x() + 3, track.top()}), pixel({track.center().x() + 3, track.top() - 2})),
-                      test::kOutlineContrast);
+            if (toggle->isVisible() && !toggle->isChecked()) {
+                EXPECT_GE(test::outlineContrast(shot, *window, *toggle).againstCard, test::kOutlineContrast);
+            }
         }
     };
     for (const char* id : {"general", "vocabulary", "transcription", "presets", "audio", "appearance", "shortcuts",

@@ -16,8 +16,8 @@ namespace HotkeyKit {
 // The one part of the library that talks to the system's hot-key service:
 // it registers single combinations, maps the service's numeric ids back to
 // hot keys and reports every event to one callback as (hot key, pressed).
-// Its console lines keep the prefix the library has always logged
-// ("CarbonEventMonitor: "), which readers of the output know.
+// Its console lines start with "X11 hot-key monitor: ", after the sign of
+// what happened.
 //
 // The event handler it installs carries no monitor of its own: events reach
 // the most recently created monitor that is still alive, so a second monitor

@@ -17,6 +17,12 @@ namespace ondral {
 
 namespace {
 
+// Whether the search `query` (trimmed, lower-cased) shows `rule`.
+bool matches(const VocabularyEditorModel::EditableRule& rule, const QString& query)
+{
+    return query.isEmpty() || rule.incorrect.toLower().contains(query) || rule.correct.toLower().contains(query);
+}
+
 bool isComplete(const VocabularyEditorModel::EditableRule& rule)
 {
     return !rule.incorrect.trimmed().isEmpty() && !rule.correct.trimmed().isEmpty();
@@ -84,34 +90,44 @@ void VocabularyEditorModel::setSearchText(const QString& text)
     if (text == searchText_)
         return;
     searchText_ = text;
+    dropHiddenSelection();
     emit searchTextChanged();
+}
+
+QString VocabularyEditorModel::query() const
+{
+    return searchText_.trimmed().toLower();
 }
 
 QList<VocabularyEditorModel::EditableRule> VocabularyEditorModel::filteredRules() const
 {
-    const QString query = searchText_.trimmed().toLower();
-    if (query.isEmpty())
-        return items_;
+    const QString q = query();
     QList<EditableRule> shown;
     for (const EditableRule& r : items_) {
-        if (r.incorrect.toLower().contains(query) || r.correct.toLower().contains(query))
+        if (matches(r, q))
             shown.append(r);
     }
     return shown;
 }
 
+bool VocabularyEditorModel::isShown(const QUuid& id) const
+{
+    const std::optional<EditableRule> found = rule(id);
+    return found && matches(*found, query());
+}
+
 void VocabularyEditorModel::setSelectedRule(const std::optional<QUuid>& id)
 {
-    const std::optional<QUuid> selection = id && position(*id) ? id : std::nullopt;
+    const std::optional<QUuid> selection = id && isShown(*id) ? id : std::nullopt;
     if (selection == selectedRule_)
         return;
     selectedRule_ = selection;
     emit selectionChanged();
 }
 
-void VocabularyEditorModel::keepSelectionValid()
+void VocabularyEditorModel::dropHiddenSelection()
 {
-    if (selectedRule_ && !position(*selectedRule_))
+    if (selectedRule_ && !isShown(*selectedRule_))
         setSelectedRule(std::nullopt);
 }
 
@@ -120,7 +136,7 @@ void VocabularyEditorModel::loadRules()
     items_.clear();
     for (const VocabularyRule& stored : settings_.vocabularyGlobal())
         items_.append(EditableRule{stored.id, stored.incorrect, stored.correct});
-    keepSelectionValid();
+    dropHiddenSelection();
     emit rulesChanged();
 }
 
@@ -155,7 +171,7 @@ void VocabularyEditorModel::deleteRule(const QUuid& id)
     items_.removeIf([&](const EditableRule& r) { return r.id == id; });
     cancelAutosave(id);
     saveRules();
-    keepSelectionValid();
+    dropHiddenSelection();
     emit rulesChanged();
 }
 
@@ -185,6 +201,7 @@ void VocabularyEditorModel::setText(const QUuid& id, QString EditableRule::*fiel
         return;
     items_[*at].*field = text;
     scheduleAutosave(id);
+    dropHiddenSelection();
     emit rulesChanged();
 }
 

@@ -77,9 +77,13 @@ public:
     // search, else those whose transcribed term or replacement contains the
     // trimmed search text, ignoring case.
     QList<EditableRule> filteredRules() const;
+    // Whether the rule with `id` is among filteredRules().
+    bool isShown(const QUuid& id) const;
 
+    // The rule the footer's Delete removes: always one the search shows, so
+    // whatever hides it (a search, an edit, a reload) ends the selection.
     std::optional<QUuid> selectedRule() const { return selectedRule_; }
-    // Selects the rule with `id`; an id the list does not hold selects nothing.
+    // Selects the rule with `id`; an id the search does not show selects nothing.
     void setSelectedRule(const std::optional<QUuid>& id);
 
     bool isSyncing() const { return isSyncing_; }
@@ -120,7 +124,8 @@ private:
     void scheduleAutosave(const QUuid& id);
     void cancelAutosave(const QUuid& id);
     void autosaveDue(const QUuid& id);
-    void keepSelectionValid();
+    QString query() const;
+    void dropHiddenSelection();
     void finishSync(const QFuture<void>& upload);
     void failSync(std::exception_ptr error);
 

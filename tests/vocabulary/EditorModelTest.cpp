@@ -195,6 +195,52 @@ TEST_F(EditorModelTest, TheFooterDeleteRemovesTheSelectedRuleLikeARowDelete)
     EXPECT_FALSE(editor.selectedRule());
 }
 
+// Whatever hides the selected rule ends the selection, so the footer's Delete
+// never removes a rule the user cannot see.
+TEST_F(EditorModelTest, OnlyAShownRuleStaysSelected)
+{
+    auto& editor = editorWith({rule("Alpha", "x"), rule("Beta", "y")});
+    const QUuid alpha = idAt(0), beta = idAt(1);
+    QSignalSpy selection(&editor, &VocabularyEditorModel::selectionChanged);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::optional<QUuid> selected;
+    };
+    const std::vector<Step> steps{
+        {"chosen", [&] { editor.setSelectedRule(alpha); }, alpha},
+        {"a search that still shows it", [&] { editor.setSearchText(QStringLiteral("ALP")); }, alpha},
+        {"a search that hides it", [&] { editor.setSearchText(QStringLiteral("zzz")); }, std::nullopt},
+        {"the search cleared again", [&] { editor.setSearchText(QString()); }, std::nullopt},
+        {"a rule the search hides cannot be chosen", [&] {
+             editor.setSearchText(QStringLiteral("y"));
+             editor.setSelectedRule(alpha);
+         }, std::nullopt},
+        {"chosen under the search", [&] { editor.setSelectedRule(beta); }, beta},
+        {"an edit that hides it", [&] { editor.setCorrect(beta, QStringLiteral("b")); }, std::nullopt},
+        {"reloaded, its stored texts do not match the search", [&] {
+             editor.setSearchText(QString());
+             editor.setCorrect(alpha, QStringLiteral("zz"));
+             editor.setSearchText(QStringLiteral("zz"));
+             editor.setSelectedRule(alpha);
+             editor.loadRules();
+         }, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(editor.selectedRule(), step.selected) << step.name;
+    }
+    EXPECT_EQ(selection.count(), 6);
+
+    // With nothing shown selected the footer's Delete removes nothing.
+    editor.setSearchText(QString());
+    editor.setSelectedRule(alpha);
+    editor.setSearchText(QStringLiteral("zzz"));
+    editor.deleteSelectedRule();
+    EXPECT_EQ(items(), (QStringList{"Alpha>x", "Beta>y"}));
+    EXPECT_EQ(stored(), (QStringList{"Alpha>x", "Beta>y"}));
+}
+
 TEST_F(EditorModelTest, LoadingShowsTheStoredListAgain)
 {
     auto& editor = editorWith({rule("a", "1"), rule("b", "2")});

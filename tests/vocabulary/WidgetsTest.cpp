@@ -226,6 +226,28 @@ TEST_F(PageTest, TheFooterDeleteWorksOnTheRowClickedLast)
     EXPECT_FALSE(p.deleteButton()->isEnabled());
 }
 
+TEST_F(PageTest, TheFooterDeleteIsOffWhileTheSearchHidesTheChosenRule)
+{
+    auto& p = pageWith({rule("a", "1"), rule("b", "2")});
+    VocabularyRuleRow* second = p.rows().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() / 2, 3));
+    ASSERT_TRUE(p.deleteButton()->isEnabled());
+
+    p.searchField()->lineEdit()->setFocus();
+    QTest::keyClicks(p.searchField()->lineEdit(), QStringLiteral("zzz"));
+    ASSERT_TRUE(p.rows().isEmpty());
+    EXPECT_FALSE(p.deleteButton()->isEnabled());
+    QTest::mouseClick(p.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(p.model().items()), (QStringList{"a>1", "b>2"}));
+
+    // Shown again, the rule is not chosen until the user chooses it.
+    p.model().setSearchText(QString());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rowTexts(), (QStringList{"a>1", "b>2"}));
+    EXPECT_FALSE(p.rows().at(1)->isSelected());
+    EXPECT_FALSE(p.deleteButton()->isEnabled());
+}
+
 TEST_F(PageTest, FooterButtonsAddAndSave)
 {
     auto& p = pageWith({rule("a", "1")});

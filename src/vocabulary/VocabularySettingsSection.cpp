@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
@@ -212,7 +213,7 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     layout->addWidget(rulesGroup_);
     layout->addStretch(1);
 
-    connect(addButton_, &QAbstractButton::clicked, model, [model] { model->addRule(); });
+    connect(addButton_, &QAbstractButton::clicked, this, [this] { beginEditing(model_->addRule()); });
     connect(deleteButton_, &QAbstractButton::clicked, model, &VocabularyEditorModel::deleteSelectedRule);
     connect(saveButton_, &QAbstractButton::clicked, model, &VocabularyEditorModel::saveRules);
     connect(syncButton_, &QAbstractButton::clicked, model, &VocabularyEditorModel::syncToCloud);
@@ -314,6 +315,15 @@ void VocabularySettingsSection::updateRows()
         gone->deleteLater();
     }
     rows_ = kept;
+}
+
+void VocabularySettingsSection::beginEditing(const QUuid& id)
+{
+    // A rule the search hides has no row to go to.
+    if (VocabularyRuleRow* row = rows_.value(id)) {
+        row->incorrectField()->setFocus(Qt::OtherFocusReason);
+        bringIntoView(*row);
+    }
 }
 
 void VocabularySettingsSection::updateSelection()

@@ -15,6 +15,7 @@
 #include "vocabulary/VocabularyScopePicker.h"
 #include "vocabulary/VocabularySettingsSection.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
@@ -297,6 +298,51 @@ TEST_F(PageTest, WhileSyncingTheButtonTurnsAndAFailureShowsUnderTheFooter)
     EXPECT_FALSE(p.syncButton()->findChild<QWidget*>(QStringLiteral("syncSpinner"))->isVisible());
     EXPECT_TRUE(p.syncStatus()->isVisible());
     EXPECT_EQ(p.syncStatus()->text(), QStringLiteral("Sync failed: HTTP error: 404"));
+}
+
+// What the user types after the footer's buttons reaches the rule it is meant for, or nothing.
+class PageFocusTest : public PageTest {
+protected:
+    VocabularySettingsSection& activePageWith(const VocabularyRules& rules)
+    {
+        VocabularySettingsSection& p = pageWith(rules);
+        host->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        return p;
+    }
+    static void press(QWidget* button)
+    {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    static std::string focusName()
+    {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName().toStdString() : "nothing";
+    }
+};
+
+TEST_F(PageFocusTest, AddRuleTakesTheUserIntoTheNewRule)
+{
+    VocabularyRules many;
+    for (int i = 0; i < 12; ++i)
+        many << rule("term", "Term");
+    auto& p = activePageWith(many);
+    ASSERT_GT(p.ruleList()->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+
+    press(p.addButton());
+    const QUuid added = p.model().items().last().id;
+    VocabularyRuleRow* row = p.row(added);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(QApplication::focusWidget(), row->incorrectField()) << "focus on " << focusName();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("on dral"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ondral"));
+    EXPECT_EQ(p.model().rule(added), (VocabularyEditorModel::EditableRule{added, QStringLiteral("on dral"), QStringLiteral("Ondral")}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect shown(row->mapTo(p.ruleList()->viewport(), QPoint()), row->size());
+        return p.ruleList()->viewport()->rect().contains(shown);
+    }, 2s)) << "the new rule lies outside the list's view";
 }
 
 TEST_F(PageTest, TheUploadResultComesIntoViewOnAPageThatScrolls)

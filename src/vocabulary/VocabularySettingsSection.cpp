@@ -337,7 +337,9 @@ void VocabularySettingsSection::updateSelection()
 void VocabularySettingsSection::updateSyncState()
 {
     const bool syncing = model_->isSyncing();
-    syncButton_->setEnabled(!syncing);
+    // The button stays enabled while it turns (the model takes no second
+    // upload meanwhile): disabled, it would hand its focus on to the next
+    // widget, a rule's field with its text selected.
     syncButton_->setText(syncing ? QString() : QStringLiteral("Sync to Cloud"));
     syncButton_->setIcon(syncing ? QIcon()
                                  : platform::SymbolIcons::icon(QStringLiteral("arrow.triangle.2.circlepath"),

@@ -289,7 +289,6 @@ TEST_F(PageTest, WhileSyncingTheButtonTurnsAndAFailureShowsUnderTheFooter)
     auto& p = pageWith({rule("a", "1")});
     QTest::mouseClick(p.syncButton(), Qt::LeftButton);
     ASSERT_TRUE(p.model().isSyncing());
-    EXPECT_FALSE(p.syncButton()->isEnabled());
     EXPECT_TRUE(p.syncButton()->text().isEmpty());
     EXPECT_TRUE(p.syncButton()->findChild<QWidget*>(QStringLiteral("syncSpinner"))->isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return !p.model().isSyncing(); }));
@@ -343,6 +342,24 @@ TEST_F(PageFocusTest, AddRuleTakesTheUserIntoTheNewRule)
         const QRect shown(row->mapTo(p.ruleList()->viewport(), QPoint()), row->size());
         return p.ruleList()->viewport()->rect().contains(shown);
     }, 2s)) << "the new rule lies outside the list's view";
+}
+
+TEST_F(PageFocusTest, SyncToCloudKeepsTheFocusOnItsButton)
+{
+    stub.enqueue(test::StubResponse::json(200, R"({"success":true,"synced_count":2})").after(200ms));
+    auto& p = activePageWith({rule("on dral", "Ondral"), rule("b", "2")});
+    press(p.syncButton());
+    ASSERT_TRUE(p.model().isSyncing());
+    EXPECT_EQ(QApplication::focusWidget(), p.syncButton()) << "focus on " << focusName();
+    // A second press while it turns sends nothing more.
+    QTest::keyClick(p.syncButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !p.model().isSyncing(); }));
+    EXPECT_EQ(stub.requestCount(), 1);
+
+    EXPECT_EQ(QApplication::focusWidget(), p.syncButton()) << "focus on " << focusName();
+    EXPECT_FALSE(p.model().selectedRule());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_EQ(texts(p.model().items()), (QStringList{"on dral>Ondral", "b>2"}));
 }
 
 TEST_F(PageTest, TheUploadResultComesIntoViewOnAPageThatScrolls)

@@ -14,6 +14,7 @@
 #include "vocabulary/HoverFade.h"
 #include "vocabulary/VocabularyRuleRow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,8 +280,9 @@ void VocabularySettingsSection::updateRows()
     const QList<VocabularyEditorModel::EditableRule> shown = model->filteredRules();
     const qsizetype count = model->items().size();
 
+    const QList<VocabularyRuleRow*> before = rows();
     QHash<QUuid, VocabularyRuleRow*> kept;
-    for (VocabularyRuleRow* row : rows())
+    for (VocabularyRuleRow* row : before)
         rowsLayout_->removeWidget(row);
     for (const VocabularyEditorModel::EditableRule& rule : shown) {
         VocabularyRuleRow* row = rows_.take(rule.id);
@@ -310,11 +312,34 @@ void VocabularySettingsSection::updateRows()
         emptyNote_->setText(QStringLiteral("No rule matches \u201c%1\u201d.").arg(model->searchText().trimmed()));
     emptyNote_->setVisible(shown.isEmpty());
     // Rows of rules no longer shown go; a row may be the sender of this very change.
-    for (VocabularyRuleRow* gone : std::as_const(rows_)) {
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        VocabularyRuleRow* gone = it.value();
+        if (gone->isAncestorOf(QApplication::focusWidget()))
+            focusAfterRemoving(it.key(), before.indexOf(gone), before)->setFocus(Qt::OtherFocusReason);
         gone->hide();
         gone->deleteLater();
     }
     rows_ = kept;
+}
+
+QWidget* VocabularySettingsSection::focusAfterRemoving(const QUuid& id, qsizetype at,
+                                                       const QList<VocabularyRuleRow*>& before) const
+{
+    // Left to Qt, the focus would go on to the next widget in the chain,
+    // often another rule's field with its text selected, which the next key
+    // press overwrites.
+    if (model_->rule(id))
+        return searchField_->lineEdit();  // an edit made the rule stop matching the search
+    const QList<VocabularyRuleRow*> shown = rows();
+    for (qsizetype i = at + 1; i < before.size(); ++i) {
+        if (shown.contains(before[i]))
+            return before[i]->deleteButton();  // the row that takes its place
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (shown.contains(before[i]))
+            return before[i]->deleteButton();
+    }
+    return addButton_;
 }
 
 void VocabularySettingsSection::beginEditing(const QUuid& id)

@@ -84,6 +84,9 @@ private:
     // Takes the keyboard into the first field of the rule with `id`.
     void beginEditing(const QUuid& id);
     void updateRows();
+    // Where the focus goes from the row of the rule with `id` (at `at` of the
+    // rows shown `before`) when that row goes while holding it.
+    QWidget* focusAfterRemoving(const QUuid& id, qsizetype at, const QList<VocabularyRuleRow*>& before) const;
     void updateSelection();
     void updateSyncState();
     void updateEnabled();

@@ -362,6 +362,43 @@ TEST_F(PageFocusTest, SyncToCloudKeepsTheFocusOnItsButton)
     EXPECT_EQ(texts(p.model().items()), (QStringList{"on dral>Ondral", "b>2"}));
 }
 
+// A row that goes while the user works in it leaves the focus where the
+// next key press changes no other rule.
+TEST_F(PageFocusTest, ARowThatGoesTakesNoOtherRuleWithIt)
+{
+    const VocabularyRules three{rule("on dral", "Ondral"), rule("second", "Second on display"), rule("c", "3")};
+    auto& p = activePageWith(three);
+
+    // Deleted from the keyboard: the focus moves to the delete button of the row in its place.
+    press(p.rows().first()->deleteButton());
+    ASSERT_EQ(rowTexts(), (QStringList{"second>Second on display", "c>3"}));
+    EXPECT_EQ(QApplication::focusWidget(), p.rows().first()->deleteButton()) << "focus on " << focusName();
+    EXPECT_FALSE(p.model().selectedRule());
+
+    // Hidden by the search while typing: the focus moves to the search field.
+    settings.setVocabularyGlobal(three);
+    p.model().loadRules();
+    p.model().setSearchText(QStringLiteral("on d"));
+    ASSERT_EQ(rowTexts(), (QStringList{"on dral>Ondral", "second>Second on display"}));
+    QLineEdit* edited = p.rows().first()->incorrectField();
+    edited->setFocus(Qt::MouseFocusReason);
+    edited->home(false);
+    QTest::keyClick(edited, Qt::Key_Delete);
+    ASSERT_EQ(rowTexts(), (QStringList{"second>Second on display"}));
+    EXPECT_EQ(QApplication::focusWidget(), p.searchField()->lineEdit()) << "focus on " << focusName();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_EQ(texts(p.model().items()), (QStringList{"n dral>Ondral", "second>Second on display", "c>3"}));
+    EXPECT_FALSE(p.model().selectedRule());
+
+    // The last row deleted: the focus moves to Add Rule.
+    p.model().setSearchText(QString());
+    p.model().deleteRule(p.model().items().at(1).id);
+    p.model().deleteRule(p.model().items().at(1).id);
+    press(p.rows().first()->deleteButton());
+    ASSERT_TRUE(p.rows().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), p.addButton()) << "focus on " << focusName();
+}
+
 TEST_F(PageTest, TheUploadResultComesIntoViewOnAPageThatScrolls)
 {
     stub.setFallback(test::StubResponse::reply(500, "The vocabulary store is not reachable"));

@@ -44,9 +44,10 @@ private:
 // step and, while it is on, the editor of the global rule list (search, one
 // row per rule, and a footer with Add Rule, Delete, Save and Sync to Cloud)
 // over a VocabularyEditorModel. A click on a row selects it for the footer's
-// Delete; Add Rule takes the keyboard into the new rule. Each time the page comes on screen it shows the stored list. The
-// result of the last upload shows in the footer, scrolled into view when it
-// changes. An empty list and a search without match each say so.
+// Delete; Add Rule takes the keyboard into the new rule. Each time the page
+// comes on screen it shows the stored list. The result of the last upload
+// shows in the footer, scrolled into view when it changes. An empty list and
+// a search without match each say so.
 class VocabularySettingsSection : public QWidget {
     Q_OBJECT
 public:

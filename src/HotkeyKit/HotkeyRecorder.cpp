@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace HotkeyKit {
 
 namespace {
@@ -94,8 +96,11 @@ void HotkeyRecorder::refresh()
 {
     const bool recording = model_->isRecording();
     const QPalette& colors = palette();
+    const QString refusal = showsRefusal_ ? model_->refusal() : QString();
     if (text_) {
-        text_->setText(model_->displayText());
+        // With no modifier held after a refusal the model's text is the refusal.
+        const bool hidesRefusal = !showsRefusal_ && !model_->refusal().isEmpty() && model_->displayText() == model_->refusal();
+        text_->setText(hidesRefusal ? QStringLiteral("Press keys...") : model_->displayText());
         QPalette textPalette = text_->palette();
         textPalette.setColor(QPalette::WindowText, recording ? accentColor(colors) : secondaryColor(colors));
         text_->setPalette(textPalette);
@@ -105,7 +110,7 @@ void HotkeyRecorder::refresh()
                                                                       accentColor(colors), devicePixelRatioF()));
     }
     if (keys_)
-        keys_->setState(model_->hotkey(), model_->placeholder(), recording, model_->recordingModifiers(), model_->refusal());
+        keys_->setState(model_->hotkey(), model_->placeholder(), recording, model_->recordingModifiers(), refusal);
 
     const bool hovering = model_->isHovering();
     if (hover_->endValue().isNull() || hover_->endValue().toReal() != (hovering ? 1.0 : 0.0)) {
@@ -125,6 +130,12 @@ void HotkeyRecorder::refresh()
     }
     updateGeometry();
     update();
+}
+
+void HotkeyRecorder::setShowsRefusal(bool shows)
+{
+    if (std::exchange(showsRefusal_, shows) != shows)
+        refresh();
 }
 
 QColor HotkeyRecorder::outlineColor() const

@@ -31,6 +31,11 @@ public:
     PhysicalKeysDisplay* keysDisplay() const { return keys_; }
     // Re-reads the bound hot key after a change made elsewhere.
     void hotkeyChanged() { model_->hotkeyChanged(); }
+    // Whether the field itself says why a key was refused while recording
+    // (it does unless told otherwise). An owner that draws the field too large
+    // for the sentence turns this off and shows model().refusal() beside it;
+    // the field then keeps its prompt.
+    void setShowsRefusal(bool shows);
 
     // The outline as drawn now: colour and width.
     QColor outlineColor() const;
@@ -66,6 +71,7 @@ private:
     QVariantAnimation* hover_ = nullptr;
     qreal hoverProgress_ = 0;
     bool keyboardFocus_ = false;
+    bool showsRefusal_ = true;
 };
 
 }  // namespace HotkeyKit

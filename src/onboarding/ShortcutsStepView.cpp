@@ -100,10 +100,15 @@ ShortcutsStepView::ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent)
     recorder_->setAccessibleName(QStringLiteral("Recording shortcut"));
     recorder_->setPalette(onboarding::darkPalette());
     recorder_->setMinimumWidth(300);
+    // Drawn 1.8 times, a sentence in the field would outgrow the step: the
+    // hint under it says why a key was refused.
+    recorder_->setShowsRefusal(false);
     host_ = new ScaledWidgetHost(recorder_, kRecorderScale, this);
     layout->addWidget(host_, 0, Qt::AlignHCenter);
     layout->addSpacing(24 - 10);  // the recorder's 1.8 times takes more than its 60-point frame
-    hint_ = makeLabel(kHint, Fonts::systemFont(12), Colors::white50(), this, "hint", Qt::AlignHCenter, true);
+    hint_ = makeLabel(kHint, Fonts::systemFont(12), Colors::white50(), this, "hint", Qt::AlignHCenter | Qt::AlignTop, true);
+    // Room for a reason of two lines, so one showing moves nothing below it.
+    hint_->setMinimumHeight(2 * hint_->fontMetrics().lineSpacing());
     layout->addWidget(hint_);
     layout->addSpacing(40);
 
@@ -112,13 +117,23 @@ ShortcutsStepView::ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent)
     layout->addStretch(4);
 
     connect(&model_, &ShortcutsStepModel::changed, this, &ShortcutsStepView::refresh);
+    connect(&recorder_->model(), &HotkeyKit::HotkeyRecorderModel::changed, this, &ShortcutsStepView::showHint);
     refresh();
 }
 
 void ShortcutsStepView::refresh()
 {
     recorder_->hotkeyChanged();
-    const QString problem = model_.refusal().isEmpty() ? model_.problem() : model_.refusal();
+    showHint();
+}
+
+void ShortcutsStepView::showHint()
+{
+    // The key refused while recording, else the combination refused last,
+    // else why the stored one does not work.
+    QString problem = recorder_->model().refusal();
+    if (problem.isEmpty())
+        problem = model_.refusal().isEmpty() ? model_.problem() : model_.refusal();
     const bool refused = !problem.isEmpty();
     hint_->setText(refused ? problem : kHint);
     QPalette palette = hint_->palette();

@@ -50,11 +50,13 @@ public:
 
     HotkeyKit::HotkeyRecorder* recorder() const { return recorder_; }
     ScaledWidgetHost* recorderHost() const { return host_; }
-    // "Click above to change", or why the last combination was not used.
+    // "Click above to change", or why a key or the last combination was not
+    // used: wrapped under the recorder.
     QLabel* hintLabel() const { return hint_; }
 
 private:
     void refresh();
+    void showHint();
 
     ShortcutsStepModel& model_;
     HotkeyKit::HotkeyRecorder* recorder_;

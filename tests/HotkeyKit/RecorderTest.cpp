@@ -248,6 +248,44 @@ TEST_F(RecorderWidgetTest, AKeyAloneShowsWhyItIsNotTaken)
     QTest::keyClick(recorder, Qt::Key_Escape);
 }
 
+TEST(RecorderRefusalTest, AnOwnerThatSaysWhyItselfKeepsTheFieldAsItWas)
+{
+    const QString reason = QStringLiteral("A alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it");
+    for (const HotkeyDisplayMode mode : {HotkeyDisplayMode::physicalKeys, HotkeyDisplayMode::text, HotkeyDisplayMode::symbols}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::optional<Hotkey> value = kShiftCmdR;
+        HotkeyRecorder recorder([&value] { return value; }, [&value](const Hotkey& h) { value = h; },
+                                QStringLiteral("Click to set"), true, mode);
+        // What the field shows: its caps, or its text.
+        const auto shown = [&recorder] {
+            QStringList texts;
+            if (PhysicalKeysDisplay* keys = recorder.keysDisplay()) {
+                for (KeyboardKeyView* view : keys->keyViews())
+                    texts << view->label();
+                if (keys->emptyText())
+                    texts << keys->emptyText()->text();
+            } else {
+                texts << recorder.findChild<QLabel*>(QStringLiteral("recorderText"))->text();
+            }
+            return texts;
+        };
+        recorder.setShowsRefusal(false);
+        recorder.model().start();
+        const QStringList prompt = shown();
+        const QSize size = recorder.sizeHint();
+        recorder.model().handleKeyEvent(key(0, 0));
+        recorder.model().handleKeyEvent(flags(kShift));
+        recorder.model().handleKeyEvent(flags(0));
+        EXPECT_EQ(recorder.model().refusal(), reason);
+        EXPECT_EQ(shown(), prompt);
+        EXPECT_EQ(recorder.sizeHint(), size);
+        EXPECT_EQ(recorder.accessibleDescription(), reason) << "still told to assistive tools";
+
+        recorder.setShowsRefusal(true);
+        EXPECT_EQ(shown(), QStringList{reason});
+    }
+}
+
 TEST_F(RecorderWidgetTest, FocusFromTheKeyboardShowsARing)
 {
     other->setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 #include "onboarding/WelcomeStepView.h"
 
 #include "overlay/CustomButtonStyle.h"
+#include "overlay/DesignSystem.h"
 
 #include "HotkeyKit/HotkeyRecorder.h"
 
@@ -15,6 +16,7 @@
 #include "support/Gallery.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -28,6 +30,33 @@ using platform::MicrophoneAuthorization;
 using Step = OnboardingStep;
 
 namespace {
+
+// Whether `part` lies inside a scroll area (its scroll bars and viewport)
+// below `top`.
+bool insideScrollArea(const QWidget* part, const QWidget* top)
+{
+    for (const QWidget* above = part->parentWidget(); above && above != top; above = above->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(above))
+            return true;
+    }
+    return false;
+}
+
+// Where each part of `step` lies, in the step's coordinates, and how tall it
+// is (a label may narrow to its text; nothing may move). A scroll area counts
+// as one part.
+std::vector<std::string> placesOf(const QWidget& step)
+{
+    std::vector<std::string> places;
+    for (const QWidget* part : step.findChildren<QWidget*>()) {
+        if (insideScrollArea(part, &step))
+            continue;
+        const QPoint at = part->mapTo(&step, QPoint(0, 0));
+        places.push_back(
+            QStringLiteral("%1 at %2,%3 height %4").arg(part->objectName()).arg(at.x()).arg(at.y()).arg(part->height()).toStdString());
+    }
+    return places;
+}
 
 class OnboardingViewTest : public test::OnboardingFixture {
 protected:
@@ -53,11 +82,15 @@ protected:
     }
 
     void clickContinue() { QTest::mouseClick(view->continueButton(), Qt::LeftButton); }
-    void render(const QString& name)
+    static void settle()
     {
         // Layouts settle from the inside out, one posted request per level.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+    }
+    void render(const QString& name)
+    {
+        settle();
         test::renderForGallery(*view, QStringLiteral("onboarding-") + name);
     }
 
@@ -235,6 +268,39 @@ TEST_F(OnboardingViewTest, TheShortcutStepShowsTheToggleThatWorksAndTakesTheKeyb
     render(QStringLiteral("shortcuts-fallback"));
 }
 
+TEST_F(OnboardingViewTest, AKeyRefusedWhileRecordingIsSaidWholeUnderTheRecorderAndMovesNothing)
+{
+    makeModel();
+    goTo(Step::Shortcuts);
+    show();
+    auto& step = stepView<ShortcutsStepView>();
+    settle();
+    const std::vector<std::string> resting = placesOf(step);
+
+    QTest::mouseClick(step.recorder(), Qt::LeftButton);
+    ASSERT_TRUE(step.recorder()->model().isRecording());
+    QTest::keyClick(step.recorder(), Qt::Key_A);
+    settle();
+    ASSERT_TRUE(step.recorder()->model().isRecording()) << "a key alone is not taken";
+    QLabel& hint = *step.hintLabel();
+    EXPECT_EQ(hint.text(), QStringLiteral("A alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"));
+    EXPECT_EQ(hint.palette().color(QPalette::WindowText), DesignSystem::SystemColors::red());
+    render(QStringLiteral("shortcuts-key-alone"));
+
+    // The sentence wraps under the recorder, every line of it inside the view,
+    // and the recorder keeps its size and its border inside the view.
+    EXPECT_TRUE(hint.wordWrap());
+    EXPECT_GE(hint.height(), hint.heightForWidth(hint.width()));
+    const QRect viewArea = view->rect();
+    EXPECT_TRUE(viewArea.contains(QRect(hint.mapTo(view.get(), QPoint(0, 0)), hint.size())));
+    EXPECT_TRUE(viewArea.contains(QRect(step.recorderHost()->mapTo(view.get(), QPoint(0, 0)), step.recorderHost()->size())));
+    EXPECT_EQ(placesOf(step), resting);
+
+    QTest::keyClick(step.recorder(), Qt::Key_Escape);
+    EXPECT_EQ(hint.text(), QStringLiteral("Click above to change"));
+    EXPECT_EQ(placesOf(step), resting);
+}
+
 TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetting)
 {
     presets.selectPreset(TranscriptionPreset::Email);  // the application's preset, chosen before
@@ -278,32 +344,13 @@ TEST_F(OnboardingViewTest, ChoosingAPresetCardMovesNothingOnTheStep)
     goTo(Step::Presets);
     show();
     auto& step = stepView<PresetsStepView>();
-    const auto settle = [] {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    };
-    // Where everything of the step lies, in the step's coordinates, and how
-    // tall it is (a label may narrow to its text; nothing may move).
-    const auto layout = [&step] {
-        std::vector<std::string> places;
-        for (const QWidget* part : step.findChildren<QWidget*>()) {
-            const QPoint at = part->mapTo(&step, QPoint(0, 0));
-            places.push_back(QStringLiteral("%1 at %2,%3 height %4")
-                                 .arg(part->objectName())
-                                 .arg(at.x())
-                                 .arg(at.y())
-                                 .arg(part->height())
-                                 .toStdString());
-        }
-        return places;
-    };
     settle();
-    const std::vector<std::string> first = layout();
+    const std::vector<std::string> first = placesOf(step);
     for (PresetButton* card : step.cards()) {
         SCOPED_TRACE(card->text().toStdString());
         QTest::mouseClick(card, Qt::LeftButton);
         settle();
-        EXPECT_EQ(layout(), first);
+        EXPECT_EQ(placesOf(step), first);
     }
 }
 
@@ -317,8 +364,7 @@ TEST_F(OnboardingViewTest, EveryTextOfEveryStepIsReadable)
         SCOPED_TRACE(rawValue(step));
         goTo(step);
         show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        settle();
         test::expectReadableTexts(view->grab().toImage(), *view, *view->stepView());
     }
 }

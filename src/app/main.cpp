@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     AppInitializer initializer(*model, {model->audioDeviceManager().microphoneAccess(), platform::Accessibility::system(),
                                         notifications, scheduler, application, platform::SleepWakeMonitor::system()});
     OnboardingWindowPresenter onboarding(model->onboardingViewModel(), {platform::SystemSettings::system(), scheduler,
-                                                                        application, notifications,
+                                                                        application, notifications, model->presetManager(),
                                                                         platform::FloatingPanels::system(),
                                                                         &TrayView::systemTrayAvailable});
     StartupController startup(*model, initializer, shell, {notifications, scheduler, application}, &onboarding);

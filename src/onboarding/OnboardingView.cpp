@@ -262,7 +262,7 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
         return view;
     }
     case OnboardingStep::Presets: {
-        auto* stepModel = new PresetsStepModel;
+        auto* stepModel = new PresetsStepModel(services_.presets);
         auto* view = new PresetsStepView(*stepModel, stepArea_);
         stepModel->setParent(view);
         return view;

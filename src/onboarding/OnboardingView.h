@@ -12,6 +12,7 @@
 namespace ondral {
 
 class OnboardingViewModel;
+class PresetManager;
 class StyledButton;
 
 namespace onboarding {
@@ -32,6 +33,8 @@ struct OnboardingServices {
     platform::Scheduler& scheduler;
     platform::SharedApplication& application;
     platform::NotificationCenter& notifications;
+    // The presets step's choice becomes its selection.
+    PresetManager& presets;
     // Whether the window may be clear around the flow's rounded card.
     const platform::FloatingPanels& desktop;
     // Whether a system tray is there for Ondral's icon now.

@@ -1,5 +1,7 @@
 #include "onboarding/PresetsStepModel.h"
 
+#include "dictation/PresetManager.h"
+
 #include <utility>
 
 namespace ondral {
@@ -25,9 +27,27 @@ PresetIntroduction introduction(TranscriptionPreset preset)
     return {displayName(preset), icon(preset), description(preset), example, requiresCloudProcessing(preset)};
 }
 
-PresetsStepModel::PresetsStepModel(QObject* parent) : QObject(parent) {}
+PresetsStepModel::PresetsStepModel(PresetManager& presets, QObject* parent) : QObject(parent), presets_(presets)
+{
+    const TranscriptionPreset applied = presets_.builtInPresetToApply();
+    selectedPreset_ = applied == TranscriptionPreset::Raw ? TranscriptionPreset::Grammar : applied;
+    connect(&presets_, &PresetManager::selectedPresetChanged, this, &PresetsStepModel::followPresets);
+    connect(&presets_, &PresetManager::selectedCustomPresetChanged, this, &PresetsStepModel::followPresets);
+}
 
 void PresetsStepModel::select(TranscriptionPreset preset)
+{
+    presets_.selectPreset(preset);
+    show(preset);
+}
+
+void PresetsStepModel::followPresets()
+{
+    if (!presets_.selectedCustomPreset())
+        show(presets_.selectedPreset());
+}
+
+void PresetsStepModel::show(TranscriptionPreset preset)
 {
     if (std::exchange(selectedPreset_, preset) != preset)
         emit selectedPresetChanged(preset);

@@ -50,7 +50,7 @@ private:
 
 // The presets step: the four built-in presets as cards and, below them, what
 // the selected one does, with the example sentence after it. Choosing a
-// card shows its preset; the application's preset is chosen in Settings.
+// card makes its preset the application's.
 class PresetsStepView : public QWidget {
     Q_OBJECT
 public:

@@ -41,8 +41,8 @@ protected:
 
     OnboardingServices services()
     {
-        return {systemSettings, scheduler, application,       notifications,
-                desktop,        [this] { return hasTray; }, [this](const QString& line) { lines << line; }};
+        return {systemSettings, scheduler, application, notifications, presets, desktop, [this] { return hasTray; },
+                [this](const QString& line) { lines << line; }};
     }
 
     // Moves the model forward to `step`.

@@ -301,19 +301,20 @@ TEST_F(OnboardingViewTest, AKeyRefusedWhileRecordingIsSaidWholeUnderTheRecorderA
     EXPECT_EQ(placesOf(step), resting);
 }
 
-TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetting)
+TEST_F(OnboardingViewTest, ThePresetsStepOpensOnTheActivePresetAndAPickedCardBecomesIt)
 {
-    presets.selectPreset(TranscriptionPreset::Email);  // the application's preset, chosen before
     makeModel();
     goTo(Step::Presets);
     show();
     auto& step = stepView<PresetsStepView>();
-    const auto card = [&step](TranscriptionPreset preset) {
-        return *std::find_if(step.cards().begin(), step.cards().end(),
-                             [preset](const PresetButton* c) { return c->preset() == preset; });
+    // A card of the step shown now.
+    const auto card = [this](TranscriptionPreset preset) {
+        const std::vector<PresetButton*>& cards = stepView<PresetsStepView>().cards();
+        return *std::find_if(cards.begin(), cards.end(), [preset](const PresetButton* c) { return c->preset() == preset; });
     };
+    // A fresh installation processes nothing: Correct Grammar is offered.
     EXPECT_TRUE(card(TranscriptionPreset::Grammar)->isSelected());
-    EXPECT_FALSE(card(TranscriptionPreset::Email)->isSelected());
+    EXPECT_FALSE(card(TranscriptionPreset::Raw)->isSelected());
     EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Fix spelling and grammar, preserve structure"));
     EXPECT_TRUE(step.cloudBadge()->isVisible());
     render(QStringLiteral("presets"));
@@ -324,9 +325,8 @@ TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetti
     EXPECT_FALSE(step.cloudBadge()->isVisible());
     QTest::mouseClick(card(TranscriptionPreset::Email), Qt::LeftButton);
     EXPECT_EQ(step.example()->text().count(QStringLiteral("\n\n")), 2);
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Email);
     render(QStringLiteral("presets-email"));
-    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Email) << "the step only shows";
-    EXPECT_EQ(defaults.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey)), QVariant(QStringLiteral("email")));
 
     // The pointer lightens the card under it and nothing else.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -336,6 +336,11 @@ TEST_F(OnboardingViewTest, ThePresetsStepStartsOnCorrectGrammarAndChangesNoSetti
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(card(TranscriptionPreset::Meeting), &leave);
     EXPECT_FALSE(card(TranscriptionPreset::Meeting)->isHovered());
+
+    // Shown again, the step opens on the preset picked.
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    clickContinue();
+    EXPECT_TRUE(card(TranscriptionPreset::Email)->isSelected());
 }
 
 TEST_F(OnboardingViewTest, ChoosingAPresetCardMovesNothingOnTheStep)

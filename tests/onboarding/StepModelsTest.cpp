@@ -273,16 +273,89 @@ TEST_F(ShortcutsStepTest, AStoredShortcutThatIsRefusedShowsTheFallbackAndWhy)
     EXPECT_EQ(step.problem(), QString());
 }
 
-TEST(PresetsStepTest, StartsAtCorrectGrammarAndFollowsTheChosenCard)
+QVariant storedSelection(const platform::UserDefaults& store)
 {
-    PresetsStepModel step;
-    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Grammar);
+    return store.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey));
+}
 
-    QSignalSpy selections(&step, &PresetsStepModel::selectedPresetChanged);
-    step.select(TranscriptionPreset::Meeting);
-    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Meeting);
-    step.select(TranscriptionPreset::Meeting);
-    EXPECT_EQ(selections.count(), 1) << "choosing the chosen one changes nothing";
+CustomPreset customPreset()
+{
+    CustomPreset custom;
+    custom.id = QUuid::createUuid();
+    custom.name = QStringLiteral("Release notes");
+    custom.icon = QStringLiteral("star");
+    custom.instructions = QStringLiteral("Rewrite as release notes");
+    return custom;
+}
+
+using PresetsStepTest = test::OnboardingFixture;
+
+TEST_F(PresetsStepTest, OpensOnThePresetThatAppliesOrCorrectGrammarAndChangesNothingUnpicked)
+{
+    const struct {
+        const char* name;
+        std::optional<TranscriptionPreset> chosen;  // before the step; none: a fresh installation
+        bool custom;                                // a custom preset active over it
+        TranscriptionPreset shown;
+    } cases[] = {
+        {"fresh installation", std::nullopt, false, TranscriptionPreset::Grammar},
+        {"None", TranscriptionPreset::Raw, false, TranscriptionPreset::Grammar},
+        {"Correct Grammar", TranscriptionPreset::Grammar, false, TranscriptionPreset::Grammar},
+        {"Professional Email", TranscriptionPreset::Email, false, TranscriptionPreset::Email},
+        {"Meeting Notes", TranscriptionPreset::Meeting, false, TranscriptionPreset::Meeting},
+        {"a custom preset", TranscriptionPreset::Email, true, TranscriptionPreset::Grammar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::InMemoryUserDefaults store;
+        PresetManager manager(store, notifications, clock);
+        if (c.chosen)
+            manager.selectPreset(*c.chosen);
+        if (c.custom) {
+            const CustomPreset custom = customPreset();
+            manager.addCustomPreset(custom);
+            manager.selectCustomPreset(custom);
+        }
+        const TranscriptionPreset before = manager.selectedPreset();
+        const QVariant stored = storedSelection(store);
+        {
+            PresetsStepModel step(manager);
+            EXPECT_EQ(step.selectedPreset(), c.shown);
+        }
+        EXPECT_EQ(manager.selectedPreset(), before) << "passed by without a pick";
+        EXPECT_EQ(manager.selectedCustomPreset().has_value(), c.custom);
+        EXPECT_EQ(storedSelection(store), stored);
+    }
+}
+
+TEST_F(PresetsStepTest, APickedCardBecomesTheApplicationsPreset)
+{
+    const CustomPreset custom = customPreset();
+    presets.addCustomPreset(custom);
+    presets.selectCustomPreset(custom);
+    PresetsStepModel step(presets);
+    QSignalSpy shown(&step, &PresetsStepModel::selectedPresetChanged);
+
+    // Correct Grammar is shown; picking it still makes it the preset.
+    step.select(TranscriptionPreset::Grammar);
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Grammar);
+    EXPECT_FALSE(presets.selectedCustomPreset()) << "the custom preset no longer applies";
+    EXPECT_EQ(storedSelection(defaults), QVariant(QStringLiteral("grammar")));
+    EXPECT_EQ(shown.count(), 0) << "the step already showed it";
+
+    for (const TranscriptionPreset picked : {TranscriptionPreset::Raw, TranscriptionPreset::Meeting}) {
+        step.select(picked);
+        EXPECT_EQ(step.selectedPreset(), picked);
+        EXPECT_EQ(presets.selectedPreset(), picked);
+        EXPECT_EQ(storedSelection(defaults), QVariant(rawValue(picked)));
+    }
+    EXPECT_EQ(shown.count(), 2);
+
+    // A preset chosen elsewhere meanwhile (the tray menu) shows here too.
+    presets.selectPreset(TranscriptionPreset::Email);
+    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email);
+    presets.selectCustomPreset(custom);
+    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email) << "no card for a custom preset";
 }
 
 TEST(PresetIntroductionTest, EachPresetShowsTheSentenceAsItWouldComeOut)

@@ -11,39 +11,39 @@ namespace {
 using Severity = HotkeyConflict::ConflictSeverity;
 constexpr ModifierSet kCmd = ModifierSet::command;
 constexpr ModifierSet kShiftCmd = ModifierSet::commandShift;
+constexpr ModifierSet kCtrl = ModifierSet::control;
+constexpr ModifierSet kCtrlShift = ModifierSet::control | ModifierSet::shift;
 
 }  // namespace
 
 const std::unordered_map<Hotkey, AppHotKeys::AppHotkey>& AppHotKeys::hotkeys()
 {
+    // What Ctrl does in applications on Linux; the description completes
+    // "commonly used for ...".
     static const std::unordered_map<Hotkey, AppHotkey> table = [] {
-        const QString most = QStringLiteral("Most Apps");
-        const QString browsers = QStringLiteral("Web Browsers");
-        const QString ides = QStringLiteral("Xcode/IDEs");
-        const QString chat = QStringLiteral("Slack/Teams");
-        const std::pair<Hotkey, AppHotkey> entries[] = {
-            {Hotkey(KeyCode::Z, kCmd), {most, QStringLiteral("Undo"), Severity::Warning}},
-            {Hotkey(KeyCode::Z, kShiftCmd), {most, QStringLiteral("Redo"), Severity::Warning}},
-            {Hotkey(KeyCode::X, kCmd), {most, QStringLiteral("Cut"), Severity::Warning}},
-            {Hotkey(KeyCode::C, kCmd), {most, QStringLiteral("Copy"), Severity::Warning}},
-            {Hotkey(KeyCode::V, kCmd), {most, QStringLiteral("Paste"), Severity::Warning}},
-            {Hotkey(KeyCode::A, kCmd), {most, QStringLiteral("Select All"), Severity::Warning}},
-            {Hotkey(KeyCode::S, kCmd), {most, QStringLiteral("Save"), Severity::Warning}},
-            {Hotkey(KeyCode::S, kShiftCmd), {most, QStringLiteral("Save As"), Severity::Informational}},
-            {Hotkey(KeyCode::O, kCmd), {most, QStringLiteral("Open"), Severity::Warning}},
-            {Hotkey(KeyCode::N, kCmd), {most, QStringLiteral("New"), Severity::Warning}},
-            {Hotkey(KeyCode::P, kCmd), {most, QStringLiteral("Print"), Severity::Informational}},
-            {Hotkey(KeyCode::F, kCmd), {most, QStringLiteral("Find"), Severity::Warning}},
-            {Hotkey(KeyCode::G, kCmd), {most, QStringLiteral("Find Next"), Severity::Informational}},
-            {Hotkey(KeyCode::G, kShiftCmd), {most, QStringLiteral("Find Previous"), Severity::Informational}},
-            {Hotkey(KeyCode::T, kCmd), {browsers, QStringLiteral("New Tab"), Severity::Informational}},
-            {Hotkey(KeyCode::R, kCmd), {browsers, QStringLiteral("Reload"), Severity::Informational}},
-            {Hotkey(KeyCode::L, kCmd), {browsers, QStringLiteral("Location Bar"), Severity::Informational}},
-            {Hotkey(KeyCode::B, kCmd), {ides, QStringLiteral("Build"), Severity::Informational}},
-            {Hotkey(KeyCode::Slash, kCmd), {ides, QStringLiteral("Comment"), Severity::Informational}},
-            {Hotkey(KeyCode::K, kCmd), {chat, QStringLiteral("Quick Switcher"), Severity::Informational}},
+        const QString most = QStringLiteral("most applications");
+        const QString browsers = QStringLiteral("web browsers and file managers");
+        const auto entry = [](KeyCode key, ModifierSet modifiers, const QString& appName, const char* use,
+                              Severity severity = Severity::Warning) {
+            return std::pair<const Hotkey, AppHotkey>(Hotkey(key, modifiers), {appName, QLatin1String(use), severity});
         };
-        return std::unordered_map<Hotkey, AppHotkey>(std::begin(entries), std::end(entries));
+        return std::unordered_map<Hotkey, AppHotkey>{
+            entry(KeyCode::C, kCtrl, most, "copying"),
+            entry(KeyCode::V, kCtrl, most, "pasting"),
+            entry(KeyCode::X, kCtrl, most, "cutting"),
+            entry(KeyCode::Z, kCtrl, most, "undoing"),
+            entry(KeyCode::Z, kCtrlShift, most, "redoing"),
+            entry(KeyCode::Y, kCtrl, most, "redoing"),
+            entry(KeyCode::S, kCtrl, most, "saving"),
+            entry(KeyCode::A, kCtrl, most, "selecting everything"),
+            entry(KeyCode::F, kCtrl, most, "finding text"),
+            entry(KeyCode::N, kCtrl, most, "opening a new document or window"),
+            entry(KeyCode::O, kCtrl, most, "opening a file"),
+            entry(KeyCode::P, kCtrl, most, "printing", Severity::Informational),
+            entry(KeyCode::Q, kCtrl, most, "quitting"),
+            entry(KeyCode::W, kCtrl, most, "closing a window or tab"),
+            entry(KeyCode::T, kCtrl, browsers, "opening a new tab", Severity::Informational),
+        };
     }();
     return table;
 }

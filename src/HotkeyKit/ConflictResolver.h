@@ -12,7 +12,7 @@ namespace HotkeyKit {
 
 class HotkeyRegistry;
 
-// Shortcuts common applications use.
+// Shortcuts common applications use: on Linux, those with Ctrl.
 struct AppHotKeys {
     struct AppHotkey {
         QString appName;

@@ -148,7 +148,8 @@ void ShortcutsSettingsSection::handleConflict(const QString& key, const QString&
     alert_->setWindowTitle(QStringLiteral("Keyboard Shortcut Conflict"));
     QPushButton* useAnyway = alert_->addButton(QStringLiteral("Use Anyway"), QMessageBox::AcceptRole);
     QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert_->setDefaultButton(useAnyway);
+    // Enter keeps the applications' shortcut: taking it over is a deliberate click.
+    alert_->setDefaultButton(cancel);
     alert_->setEscapeButton(cancel);
     connect(alert_, &QMessageBox::finished, this, [this, useAnyway, alert = alert_.data()] {
         alertFinished(alert->clickedButton() == useAnyway);

@@ -28,7 +28,8 @@ class NotificationCenter;
 // shortcuts again (a line on standard output says how it went; a failure also
 // posts "showErrorToast"). A recorded combination that conflicts with a known
 // shortcut brings up the "Keyboard Shortcut Conflict" alert: "Use Anyway"
-// keeps it, "Cancel" clears that shortcut back to its default.
+// keeps it, "Cancel" (the default button) clears that shortcut back to its
+// default.
 class ShortcutsSettingsSection : public QWidget {
     Q_OBJECT
 public:

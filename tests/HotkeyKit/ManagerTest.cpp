@@ -118,18 +118,18 @@ TEST_F(HotkeyManagerTest, OneHotkeyPerIdentifierAndOneIdentifierPerHotkey)
 
 TEST_F(HotkeyManagerTest, NonBlockingConflictsReachTheDelegateAfterRegistering)
 {
-    manager->registerHotkey("paste", Hotkey(KeyCode::V, ModifierSet::command), [] {});
+    manager->registerHotkey("save", Hotkey(KeyCode::S, ModifierSet::control), [] {});
     ASSERT_EQ(delegate.conflicts.size(), 1u);
-    EXPECT_EQ(delegate.conflicts[0].description, QStringLiteral("Paste"));
+    EXPECT_EQ(delegate.conflicts[0].description, QStringLiteral("saving"));
     EXPECT_EQ(delegate.conflicts[0].severity, HotkeyConflict::ConflictSeverity::Warning);
-    EXPECT_EQ(delegate.conflicts[0].type.name(), QStringLiteral("Most Apps"));
+    EXPECT_EQ(delegate.conflicts[0].type.name(), QStringLiteral("most applications"));
 
     {
         RecordingDelegate shortLived;
         manager->setDelegate(&shortLived);
     }
     // A destroyed delegate is not called.
-    manager->registerHotkey("print", Hotkey(KeyCode::P, ModifierSet::command), [] {});
+    manager->registerHotkey("print", Hotkey(KeyCode::P, ModifierSet::control), [] {});
     EXPECT_EQ(manager->delegate(), nullptr);
     EXPECT_EQ(delegate.conflicts.size(), 1u);
 }

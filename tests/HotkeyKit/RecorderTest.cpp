@@ -464,14 +464,14 @@ TEST_F(ViewBoundHotkeyTest, RegisteredWhileTheViewIsShown)
 TEST_F(ViewBoundHotkeyTest, AValueRefusesAnyConflictWhenAskedTo)
 {
     GlobalHotkey value(QStringLiteral("print"), std::nullopt, true, [] {}, manager, [this](const QString& line) { lines << line; });
-    const Hotkey print(KeyCode::P, ModifierSet::command);
+    const Hotkey print(KeyCode::P, ModifierSet::control);
     value.setWrappedValue(print);
     EXPECT_FALSE(value.isRegistered()) << "the registration follows in a later task";
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(value.isRegistered());
     ASSERT_TRUE(value.conflict());
-    EXPECT_EQ(value.conflict()->description, QStringLiteral("Print"));
-    EXPECT_EQ(lines, (QStringList{"[GlobalHotkey] Failed to register hotkey 'print': Print"}));
+    EXPECT_EQ(value.conflict()->description, QStringLiteral("printing"));
+    EXPECT_EQ(lines, (QStringList{"[GlobalHotkey] Failed to register hotkey 'print': printing"}));
 
     value.update(kShiftCmdR);
     EXPECT_TRUE(value.isRegistered());

@@ -21,6 +21,7 @@ using ConflictType = HotkeyConflict::ConflictType;
 namespace {
 
 constexpr ModifierSet kCmd = ModifierSet::command;
+constexpr ModifierSet kCtrl = ModifierSet::control;
 
 HotkeyRegistration registrationOf(const char* identifier, Hotkey hotkey)
 {
@@ -222,21 +223,20 @@ struct ConflictCase {
 TEST(ConflictResolver, FindsRegistrySystemAndCommonApplicationConflictsInSeverityOrder)
 {
     auto registry = std::make_shared<HotkeyRegistry>();
-    registry->registerHotkey(registrationOf("X", Hotkey(KeyCode::S, kCmd)));
+    registry->registerHotkey(registrationOf("X", Hotkey(KeyCode::S, kCtrl)));
     const ConflictResolver resolver(registry);
     using K = ConflictType::Kind;
     const ConflictCase cases[] = {
         {Hotkey(KeyCode::Space, kCmd), {{K::System, Severity::Blocking, "Spotlight Search"}}},
-        {Hotkey(KeyCode::V, kCmd, HotkeyBehavior::holdAndRelease()), {{K::CommonApplication, Severity::Warning, "Paste"}}},
+        {Hotkey(KeyCode::C, kCtrl, HotkeyBehavior::holdAndRelease()), {{K::CommonApplication, Severity::Warning, "copying"}}},
         {Hotkey(KeyCode::R, ModifierSet::commandShift), {}},
         {Hotkey(KeyCode::P, ModifierSet::commandOption), {}},
         {Hotkey(KeyCode::F11), {{K::System, Severity::Blocking, "Show Desktop"}}},
         {Hotkey(KeyCode::F11, ModifierSet::shift), {}},
-        {Hotkey(KeyCode::S, kCmd), {{K::Application, Severity::Blocking, "Already registered as 'X'"}, {K::CommonApplication, Severity::Warning, "Save"}}},
-        {Hotkey(KeyCode::S, ModifierSet::commandShift), {{K::CommonApplication, Severity::Informational, "Save As"}}},
+        {Hotkey(KeyCode::S, kCtrl), {{K::Application, Severity::Blocking, "Already registered as 'X'"}, {K::CommonApplication, Severity::Warning, "saving"}}},
+        {Hotkey(KeyCode::S, kCmd), {}},
         {Hotkey(KeyCode::UpArrow, ModifierSet::control), {{K::System, Severity::Blocking, "Mission Control"}}},
         {Hotkey(KeyCode::Escape, ModifierSet::commandOption), {{K::System, Severity::Blocking, "Force Quit Applications"}}},
-        {Hotkey(KeyCode::K, kCmd), {{K::CommonApplication, Severity::Informational, "Quick Switcher"}}},
     };
     for (const ConflictCase& c : cases) {
         SCOPED_TRACE(qPrintable(c.hotkey.description()));
@@ -249,10 +249,48 @@ TEST(ConflictResolver, FindsRegistrySystemAndCommonApplicationConflictsInSeverit
             EXPECT_EQ(found[i].hotkey, c.hotkey);
         }
     }
-    EXPECT_EQ(resolver.checkConflicts(Hotkey(KeyCode::S, kCmd)).front().type, ConflictType::application(QStringLiteral("X")));
-    EXPECT_EQ(resolver.checkConflicts(Hotkey(KeyCode::V, kCmd)).front().type.name(), QStringLiteral("Most Apps"));
+    EXPECT_EQ(resolver.checkConflicts(Hotkey(KeyCode::S, kCtrl)).front().type, ConflictType::application(QStringLiteral("X")));
     EXPECT_EQ(ConflictResolver::systemHotkeys().size(), 14u);
-    EXPECT_EQ(AppHotKeys::hotkeys().size(), 20u);
+}
+
+TEST(AppHotKeys, TheApplicationShortcutsOfLinux)
+{
+    const QString most = QStringLiteral("most applications");
+    const struct {
+        Hotkey hotkey;
+        const char* keys;
+        const char* use;
+        QString appName;
+        Severity severity;
+    } entries[] = {
+        {Hotkey(KeyCode::C, kCtrl), "Ctrl+C", "copying", most, Severity::Warning},
+        {Hotkey(KeyCode::V, kCtrl), "Ctrl+V", "pasting", most, Severity::Warning},
+        {Hotkey(KeyCode::X, kCtrl), "Ctrl+X", "cutting", most, Severity::Warning},
+        {Hotkey(KeyCode::Z, kCtrl), "Ctrl+Z", "undoing", most, Severity::Warning},
+        {Hotkey(KeyCode::Z, kCtrl | ModifierSet::shift), "Ctrl+Shift+Z", "redoing", most, Severity::Warning},
+        {Hotkey(KeyCode::Y, kCtrl), "Ctrl+Y", "redoing", most, Severity::Warning},
+        {Hotkey(KeyCode::S, kCtrl), "Ctrl+S", "saving", most, Severity::Warning},
+        {Hotkey(KeyCode::A, kCtrl), "Ctrl+A", "selecting everything", most, Severity::Warning},
+        {Hotkey(KeyCode::F, kCtrl), "Ctrl+F", "finding text", most, Severity::Warning},
+        {Hotkey(KeyCode::N, kCtrl), "Ctrl+N", "opening a new document or window", most, Severity::Warning},
+        {Hotkey(KeyCode::O, kCtrl), "Ctrl+O", "opening a file", most, Severity::Warning},
+        {Hotkey(KeyCode::P, kCtrl), "Ctrl+P", "printing", most, Severity::Informational},
+        {Hotkey(KeyCode::Q, kCtrl), "Ctrl+Q", "quitting", most, Severity::Warning},
+        {Hotkey(KeyCode::W, kCtrl), "Ctrl+W", "closing a window or tab", most, Severity::Warning},
+        {Hotkey(KeyCode::T, kCtrl), "Ctrl+T", "opening a new tab", QStringLiteral("web browsers and file managers"),
+         Severity::Informational},
+    };
+    const auto& table = AppHotKeys::hotkeys();
+    EXPECT_EQ(table.size(), std::size(entries)) << "nothing else: Super+S is no application's";
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.keys);
+        EXPECT_EQ(entry.hotkey.keyLabels(), QString::fromUtf8(entry.keys));
+        const auto found = table.find(entry.hotkey);
+        ASSERT_NE(found, table.end());
+        EXPECT_EQ(found->second.description, QString::fromUtf8(entry.use));
+        EXPECT_EQ(found->second.appName, entry.appName);
+        EXPECT_EQ(found->second.severity, entry.severity);
+    }
 }
 
 TEST(HotkeyRegistry, OneRegistrationPerIdentifierAndPerHotkey)

@@ -104,10 +104,10 @@ TEST_F(ShortcutRowTest, StoresWhatIsRecordedAfterCheckingIt)
     EXPECT_TRUE(conflicts.isEmpty());
 
     // A conflicting one is stored and reported.
-    row->setHotkey(Hotkey(KeyCode::S, ModifierSet::command));
-    EXPECT_EQ(state.value(), QStringLiteral("Cmd+S"));
+    row->setHotkey(Hotkey(KeyCode::S, ModifierSet::control));
+    EXPECT_EQ(state.value(), QStringLiteral("Ctrl+S"));
     EXPECT_TRUE(row->refusalLabel()->isHidden());
-    EXPECT_EQ(conflicts, (QStringList{"Cmd+S | Super+S is commonly used for Save in Most Apps."}));
+    EXPECT_EQ(conflicts, (QStringList{"Ctrl+S | Ctrl+S is commonly used for saving in most applications."}));
 }
 
 TEST_F(ShortcutRowTest, TitleAndDescriptionAreAnEighthOfTheSpacingApart)
@@ -252,37 +252,40 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
     HotkeyKit::HotkeyRecorder* recorder = page->recordRow()->recorder();
     recorder->model().start();
     recorder->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::S,
-                                      HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command}});
-    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+                                      HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::control}});
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Ctrl+S"));
     ASSERT_TRUE(page->showingConflictAlert());
     EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("record"));
     EXPECT_EQ(page->conflictAlert()->windowTitle(), QStringLiteral("Keyboard Shortcut Conflict"));
-    EXPECT_EQ(page->conflictAlert()->informativeText(), QStringLiteral("Super+S is commonly used for Save in Most Apps."));
+    EXPECT_EQ(page->conflictAlert()->informativeText(),
+              QStringLiteral("Ctrl+S is commonly used for saving in most applications."));
+    settle();
+
+    // Enter cancels: the shortcut is cleared, and the refresh falls back to the default.
+    EXPECT_EQ(page->conflictAlert()->defaultButton(), alertButton("Cancel"));
+    QTest::keyClick(page->conflictAlert(), Qt::Key_Return);
+    EXPECT_FALSE(page->showingConflictAlert());
+    EXPECT_EQ(settings.recordShortcut(), QString());
+    settle();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
+
+    // "Use Anyway" keeps it.
+    page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::P, ModifierSet::control));
+    EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("cyclePreset"));
     settle();
     lines.clear();
-
     alertButton("Use Anyway")->click();
     EXPECT_FALSE(page->showingConflictAlert());
     settle();
-    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+    EXPECT_EQ(settings.cyclePresetShortcut(), QStringLiteral("Ctrl+P"));
     EXPECT_TRUE(lines.isEmpty()) << "no refresh";
-
-    // Cancel clears the shortcut, and the refresh falls back to the default.
-    page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::P, ModifierSet::command));
-    EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("cyclePreset"));
-    settle();
-    alertButton("Cancel")->click();
-    EXPECT_EQ(settings.cyclePresetShortcut(), QString());
-    settle();
-    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), kOptionCmdP);
 
     // Another key: Cancel changes nothing.
     page->handleConflict(QStringLiteral("paste"), QStringLiteral("?"));
-    lines.clear();
     alertButton("Cancel")->click();
     settle();
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Cmd+S"));
+    EXPECT_EQ(settings.cyclePresetShortcut(), QStringLiteral("Ctrl+P"));
 }
 
 TEST_F(ShortcutsPageTest, AChangeIsRegisteredEvenWhenThePageClosesAtOnce)
@@ -329,6 +332,14 @@ TEST_F(ShortcutsPageTest, Gallery)
          HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command | HotkeyKit::EventModifierFlags::option}});
     render(QStringLiteral("recording"));
     page->recordRow()->recorder()->model().cancelRecording();
+
+    // A combination common applications use: the alert, Cancel its default.
+    page->recordRow()->setHotkey(Hotkey(KeyCode::S, ModifierSet::control));
+    EXPECT_TRUE(page->showingConflictAlert());
+    if (page->showingConflictAlert()) {
+        EXPECT_FALSE(ondral::test::renderForGallery(*page->conflictAlert(), QStringLiteral("shortcuts-conflict-alert")).isNull());
+        page->conflictAlert()->reject();
+    }
     page->setParent(nullptr);
 }
 

@@ -218,7 +218,7 @@ TEST_F(ShortcutManagerTest, ARetryWithTheSameOutcomeTellsNothingNew)
 {
     service.refusals[{KeyCode::Space, HotKeyService::Command}] = HotKeyService::kCombinationTaken;
     settings.setEnablePushToTalk(true);
-    settings.setRecordShortcut(QStringLiteral("Cmd+V"));  // a warning conflict
+    settings.setRecordShortcut(QStringLiteral("Ctrl+S"));  // a warning conflict
     manager->registerShortcuts();
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(toasts().size(), 2);
@@ -243,16 +243,16 @@ TEST_F(ShortcutManagerTest, ARetryWithTheSameOutcomeTellsNothingNew)
 
 TEST_F(ShortcutManagerTest, NonBlockingConflictsAreReportedAfterTheRegistration)
 {
-    settings.setRecordShortcut(QStringLiteral("Cmd+V"));
-    settings.setCyclePresetShortcut(QStringLiteral("Cmd+P"));
+    settings.setRecordShortcut(QStringLiteral("Ctrl+S"));
+    settings.setCyclePresetShortcut(QStringLiteral("Ctrl+P"));
     manager->registerShortcuts();
     EXPECT_TRUE(posted.isEmpty()) << "the delegate's work runs in a later task";
 
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(lines.contains("⚠️ Shortcut conflict detected: Paste"));
-    EXPECT_TRUE(lines.contains("⚠️ Shortcut conflict detected: Print"));
+    EXPECT_TRUE(lines.contains("⚠️ Shortcut conflict detected: saving"));
+    EXPECT_TRUE(lines.contains("⚠️ Shortcut conflict detected: printing"));
     // Only the warning reaches the user.
-    EXPECT_EQ(posted, (QStringList{"showErrorToast: Shortcut may conflict with Most Apps"}));
+    EXPECT_EQ(posted, (QStringList{"showErrorToast: Shortcut may conflict with most applications"}));
 }
 
 TEST_F(ShortcutManagerTest, MonitoringThatCannotStartIsRecordedAndShown)
@@ -391,8 +391,9 @@ TEST_F(ShortcutManagerTest, CheckingARecordedCombination)
         {kCmdSpace, ShortcutManager::pushToTalkIdentifier, std::nullopt, {}},
         {Hotkey(KeyCode::Command, ModifierSet::command), toggle,
          QStringLiteral("Invalid combination: Cannot use Super as both key and modifier"), {}},
-        {Hotkey(KeyCode::S, ModifierSet::command), toggle, std::nullopt, {"Save"}},
-        {Hotkey(KeyCode::T, ModifierSet::control), toggle, std::nullopt, {}},
+        {Hotkey(KeyCode::S, ModifierSet::control), toggle, std::nullopt, {"saving"}},
+        {Hotkey(KeyCode::S, ModifierSet::command), toggle, std::nullopt, {}},
+        {Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option), toggle, std::nullopt, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hotkey.description().toStdString() + " for " + c.identifier.toStdString());

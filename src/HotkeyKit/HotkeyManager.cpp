@@ -33,7 +33,9 @@ HotkeyManager::HotkeyManager(HotKeyService& service, ondral::platform::Scheduler
       clock_(clock),
       registry_(std::make_shared<HotkeyRegistry>(clock)),
       conflictResolver_(std::make_shared<ConflictResolver>(registry_)),
-      validator_({std::make_shared<ModifierRequirementRule>(), std::make_shared<ModifierKeyRule>()}, conflictResolver_),
+      validator_({std::make_shared<ModifierRequirementRule>(), std::make_shared<ModifierKeyRule>(),
+                  std::make_shared<PasteKeyRule>()},
+                 conflictResolver_),
       eventMonitor_(service, std::move(monitorOutput))
 {
 }

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyRecorderModel.h"
 
+#include "HotkeyKit/HotkeyValidator.h"
+
 #include <QStringList>
 
 namespace HotkeyKit {
@@ -95,6 +97,12 @@ void HotkeyRecorderModel::handleKeyEvent(const RecorderKeyEvent& event)
             return;
         }
         const Hotkey recorded(*key, ModifierSet::fromEventModifierFlags(held), HotkeyBehavior::tap());
+        if (const std::optional<ValidationIssue> pasteKey = PasteKeyRule().validate(recorded)) {
+            refusal_ = pasteKey->text();
+            displayText_ = refusal_;
+            emit changed();
+            return;
+        }
         // Recording ends before the owner hears of the new value, so that the
         // global hot keys are back when it acts on it.
         endRecording();

@@ -27,12 +27,12 @@ struct RecorderKeyEvent {
 // The state of a shortcut recorder: idle, or recording the next accepted
 // key press into a hot key that someone else owns (the binding). A click
 // starts recording; a key pressed with command, option, control or shift
-// becomes the bound hot key (behaviour tap); a key pressed alone is refused
-// with the reason (recording goes on); Escape cancels; so does the
-// timeout of 30 s, one restartable timer, so a timeout never ends a newer
-// recording than its own. While it records, the process's global hot keys are
-// suspended (ShortcutRecording), so their combinations can be recorded.
-// Main thread only.
+// becomes the bound hot key (behaviour tap); a key pressed alone and a paste
+// key (Ctrl+V, ...) are refused with the reason (recording goes on); Escape
+// cancels; so does the timeout of 30 s, one restartable timer, so a timeout
+// never ends a newer recording than its own. While it records, the process's
+// global hot keys are suspended (ShortcutRecording), so their combinations
+// can be recorded. Main thread only.
 class HotkeyRecorderModel : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +62,8 @@ public:
     // The modifiers held during recording (shift, control, option, command only).
     EventModifierFlags recordingModifiers() const { return recordingModifiers_; }
     // Why the last key pressed while recording was not taken ("R alone is
-    // not a shortcut: ..."); empty when none was refused.
+    // not a shortcut: ...", "Ctrl+V is a paste key, ..."); empty when none
+    // was refused.
     const QString& refusal() const { return refusal_; }
     bool isHovering() const { return isHovering_; }
 

@@ -1,5 +1,7 @@
 #include "HotkeyKit/HotkeyValidator.h"
 
+#include "platform/PasteKeys.h"
+
 namespace HotkeyKit {
 
 std::optional<ValidationIssue> ModifierRequirementRule::validate(const Hotkey& hotkey) const
@@ -30,6 +32,15 @@ std::optional<ValidationIssue> ModifierKeyRule::validate(const Hotkey& hotkey) c
             return ValidationIssue::invalidCombination(QLatin1String(rule.reason));
     }
     return std::nullopt;
+}
+
+std::optional<ValidationIssue> PasteKeyRule::validate(const Hotkey& hotkey) const
+{
+    const Hotkey grabbed(hotkey.key, hotkey.modifiers.systemModifiers());
+    if (!ondral::platform::pasteKeys::contains(grabbed.key.rawValue(), grabbed.modifiers.eventModifierFlags().rawValue))
+        return std::nullopt;
+    return ValidationIssue::systemReserved(
+        QStringLiteral("%1 is a paste key, and Ondral pastes with it").arg(grabbed.keyLabels()));
 }
 
 StandardHotkeyValidator::StandardHotkeyValidator(std::vector<std::shared_ptr<const ValidationRule>> rules,

@@ -38,6 +38,14 @@ public:
     std::optional<ValidationIssue> validate(const Hotkey& hotkey) const override;
 };
 
+// The desktop's paste keys (Ctrl+V, Ctrl+Shift+V, Shift+Insert) stay with the
+// applications: grabbed, they would paste nowhere, the dictated text
+// included. The function bit and unknown bits do not change the key grabbed.
+class PasteKeyRule final : public ValidationRule {
+public:
+    std::optional<ValidationIssue> validate(const Hotkey& hotkey) const override;
+};
+
 // Runs its rules in order and collects every issue; no rule stops the others.
 class StandardHotkeyValidator final : public HotkeyValidator {
 public:

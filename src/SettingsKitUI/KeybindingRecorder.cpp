@@ -4,6 +4,8 @@
 #include "SettingsKitUI/KeyCodeMapping.h"
 #include "SettingsKitUI/ThemedStyles.h"
 
+#include "platform/PasteKeys.h"
+
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
@@ -129,11 +131,13 @@ void KeybindingRecorderModel::startRecording()
         if (isRecording())
             cancelRecording();
     });
+    refusal_.clear();
     setDisplayText(tr("Recording..."));
 }
 
 void KeybindingRecorderModel::stopRecording()
 {
+    refusal_.clear();
     if (timeout_)
         timeout_->cancel();
     timeout_.reset();
@@ -155,13 +159,21 @@ void KeybindingRecorderModel::handleKeyEvent(const TranslatedKeyEvent& event)
         return;
     }
     switch (event.kind) {
-    case TranslatedKeyEvent::Kind::FlagsChanged:
-        setDisplayText(modifierPreview(event.modifierFlags));
+    case TranslatedKeyEvent::Kind::FlagsChanged: {
+        // Letting go of the modifiers leaves the reason of a refusal in view.
+        const QString preview = modifierPreview(event.modifierFlags);
+        setDisplayText(preview.isEmpty() && !refusal_.isEmpty() ? refusal_ : preview);
         return;
+    }
     case TranslatedKeyEvent::Kind::KeyDown: {
         const QString name = event.keyCode ? KeyCodeMapping::keyName(*event.keyCode) : QString();
         if (name.isEmpty())
             return;  // a key without a name cannot be used: recording goes on
+        if (ondral::platform::pasteKeys::contains(*event.keyCode, event.modifierFlags)) {
+            refusal_ = tr("This is a paste key, and Ondral pastes with it");
+            setDisplayText(refusal_);
+            return;  // recording goes on
+        }
         const QString text = keybindingText(event.modifierFlags, name);
         keybinding_.setValue(text);
         stopRecording();

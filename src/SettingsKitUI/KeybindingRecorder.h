@@ -56,9 +56,10 @@ public:
 // What the keybinding recorder does, without the widget: a click starts
 // recording, the next key with a name (with the command, option, shift and
 // control modifiers held) becomes the keybinding text, and Escape or 10
-// seconds without one give up. While it records, the application's global
-// hot keys are suspended, so a registered combination reaches the recorder.
-// Main thread only.
+// seconds without one give up. A paste key (Ctrl+V, Ctrl+Shift+V,
+// Shift+Insert) is refused with the reason, and recording goes on. While it
+// records, the application's global hot keys are suspended, so a registered
+// combination reaches the recorder. Main thread only.
 class KeybindingRecorderModel : public QObject {
     Q_OBJECT
 public:
@@ -72,7 +73,8 @@ public:
 
     bool isRecording() const { return recording_ != nullptr; }
     // What the box shows: the keybinding or "Click to record" when idle;
-    // "Recording..." and then the modifiers held while recording.
+    // "Recording..." and then the modifiers held, or why a key was refused,
+    // while recording.
     QString displayText() const { return displayText_; }
 
     // Starts recording, or starts the timeout afresh when already recording.
@@ -80,8 +82,9 @@ public:
     // Stops recording and shows the keybinding again; the keybinding is kept.
     void cancelRecording();
     // A key event while recording: Escape (with any modifiers) cancels; a
-    // modifier change shows the modifiers held; a key with a name writes the
-    // keybinding and stops; anything else is ignored.
+    // modifier change shows the modifiers held (the reason of a refusal when
+    // none is held); a key with a name writes the keybinding and stops,
+    // unless it is a paste key; anything else is ignored.
     void handleKeyEvent(const ondral::platform::TranslatedKeyEvent& event);
 
     // "⌘ ⇧ + " for command and shift held; empty without modifiers.
@@ -105,6 +108,8 @@ private:
     // Held while recording; it suspends the global hot keys.
     std::unique_ptr<ondral::platform::ShortcutRecording::Session> recording_;
     QString displayText_;
+    // Why the last key of this recording was not taken; empty when none was refused.
+    QString refusal_;
 };
 
 // The clickable key box of the recorder. While recording it takes every key

@@ -84,8 +84,8 @@ PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)
             if (windowClass->compare(QLatin1String(terminal.windowClass), Qt::CaseInsensitive) != 0)
                 continue;
             if (terminal.xtermKind)
-                return {Qt::Key_Insert, Qt::ShiftModifier, true};
-            return {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, false};
+                return {platform::pasteKeys::xterm.key, platform::pasteKeys::xterm.modifiers, true};
+            return {platform::pasteKeys::terminal.key, platform::pasteKeys::terminal.modifiers, false};
         }
     }
     return {};

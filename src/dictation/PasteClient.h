@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PasteKeys.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
 
@@ -49,8 +50,8 @@ struct PasteServices {
 
 // The key chord that pastes into a window.
 struct PasteChord {
-    Qt::Key key = Qt::Key_V;
-    Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    Qt::Key key = platform::pasteKeys::clipboard.key;
+    Qt::KeyboardModifiers modifiers = platform::pasteKeys::clipboard.modifiers;
     // The window pastes the primary selection with it, not the clipboard.
     bool pastesPrimarySelection = false;
 

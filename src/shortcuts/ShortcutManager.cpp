@@ -163,6 +163,13 @@ QString keysText(const std::optional<Hotkey>& hotkey, const QString& text)
     return hotkey ? hotkey->keyLabels() : QStringLiteral("“%1”").arg(text);
 }
 
+// A validation issue in words for a sentence that names the combination
+// already: a reserved key says why in its own words, without the prefix.
+QString issueReason(const HotkeyKit::ValidationIssue& issue)
+{
+    return issue.kind() == HotkeyKit::ValidationIssue::Kind::SystemReserved ? issue.text() : issue.description();
+}
+
 // Why the library refused a hot key, in words for people.
 QString reasonFor(const HotkeyError& error)
 {
@@ -176,7 +183,7 @@ QString reasonFor(const HotkeyError& error)
         return conflict.description;
     }
     case HotkeyError::Kind::InvalidHotkey:
-        return error.issue()->description();
+        return issueReason(*error.issue());
     case HotkeyError::Kind::SystemError: {
         // The service's own words come last: "... Status: 10: Another program ...".
         const QString& text = error.text();
@@ -422,7 +429,7 @@ ShortcutCheck ShortcutManager::checkShortcut(const Hotkey& hotkey, const QString
     ShortcutCheck check;
     const HotkeyKit::HotkeyValidationResult validation = hotkeyManager_.validate(hotkey);
     if (!validation.isValid) {
-        check.refusal = validation.issues.empty() ? QStringLiteral("Invalid combination") : validation.issues.front().description();
+        check.refusal = validation.issues.empty() ? QStringLiteral("Invalid combination") : issueReason(validation.issues.front());
         return check;
     }
     for (const HotkeyConflict& conflict : hotkeyManager_.checkConflicts(hotkey)) {

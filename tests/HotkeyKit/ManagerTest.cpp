@@ -98,6 +98,11 @@ TEST_F(HotkeyManagerTest, RefusalsLeaveNothingBehind)
     const HotkeyError fnOnly = thrown<HotkeyError>([&] { manager->registerHotkey("x", Hotkey(KeyCode::A, ModifierSet::function), [] {}); });
     EXPECT_EQ(fnOnly.kind(), HotkeyError::Kind::InvalidHotkey);
 
+    // Grabbed, the paste key would paste nowhere.
+    const HotkeyError paste = thrown<HotkeyError>([&] { manager->registerHotkey("x", Hotkey(KeyCode::V, ModifierSet::control), [] {}); });
+    ASSERT_EQ(paste.kind(), HotkeyError::Kind::InvalidHotkey);
+    EXPECT_EQ(paste.issue()->kind(), ValidationIssue::Kind::SystemReserved);
+
     EXPECT_EQ(manager->registry().count(), 0u);
     EXPECT_TRUE(service.registerCalls.empty());
     EXPECT_FALSE(manager->isMonitoring());

@@ -173,6 +173,38 @@ TEST_F(RecorderModelTest, AKeyPressedAloneIsRefusedWithTheReason)
     EXPECT_EQ(bound, kShiftCmdR);
 }
 
+TEST_F(RecorderModelTest, APasteKeyIsRefusedWithTheReason)
+{
+    bound = kShiftCmdR;
+    auto model = makeModel();
+    constexpr std::uint64_t kCtrl = EventModifierFlags::control;
+    const struct {
+        std::uint16_t code;
+        std::uint64_t held;
+        const char* refusal;
+    } cases[] = {
+        {9, kCtrl, "Ctrl+V is a paste key, and Ondral pastes with it"},
+        {9, kCtrl | kShift | EventModifierFlags::capsLock, "Ctrl+Shift+V is a paste key, and Ondral pastes with it"},
+        {114, kShift, "Shift+Insert is a paste key, and Ondral pastes with it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        model->start();
+        model->handleKeyEvent(key(c.code, c.held));
+        EXPECT_TRUE(model->isRecording()) << "the user can try again";
+        EXPECT_EQ(model->refusal(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(model->displayText(), QString::fromUtf8(c.refusal));
+        model->handleKeyEvent(flags(0));
+        EXPECT_EQ(model->displayText(), QString::fromUtf8(c.refusal)) << "letting go leaves the reason in view";
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(bound, kShiftCmdR);
+
+    // The same keys with other modifiers are taken.
+    model->handleKeyEvent(key(9, kCtrl | kOption));
+    EXPECT_EQ(bound, Hotkey(KeyCode::V, ModifierSet::control | ModifierSet::option));
+}
+
 TEST_F(RecorderModelTest, ADisabledRecorderNeitherRecordsNorHovers)
 {
     auto model = makeModel(false);

@@ -215,6 +215,33 @@ TEST(StandardHotkeyValidator, ModifierRulesOfTheManager)
     EXPECT_TRUE(StandardHotkeyValidator({}).validate(Hotkey(KeyCode::A)).isValid);
 }
 
+TEST(PasteKeyRule, RefusesTheDesktopsPasteKeysOnly)
+{
+    const PasteKeyRule rule;
+    const ValidationCase cases[] = {
+        {Hotkey(KeyCode::V, kCtrl), "Ctrl+V is a paste key, and Ondral pastes with it"},
+        {Hotkey(KeyCode::V, kCtrl | ModifierSet::shift), "Ctrl+Shift+V is a paste key, and Ondral pastes with it"},
+        {Hotkey(KeyCode::Help, ModifierSet::shift), "Shift+Insert is a paste key, and Ondral pastes with it"},
+        // The function bit is no key the desktop sees: the grab would be Ctrl+V.
+        {Hotkey(KeyCode::V, kCtrl | ModifierSet::function), "Ctrl+V is a paste key, and Ondral pastes with it"},
+        {Hotkey(KeyCode::V, kCmd), std::nullopt},
+        {Hotkey(KeyCode::V, kCtrl | ModifierSet::option), std::nullopt},
+        {Hotkey(KeyCode::V, ModifierSet::shift), std::nullopt},
+        {Hotkey(KeyCode::Help, kCtrl), std::nullopt},
+        {Hotkey(KeyCode::Help, ModifierSet::shift | ModifierSet::command), std::nullopt},
+        {Hotkey(KeyCode::C, kCtrl), std::nullopt},
+    };
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(qPrintable(c.hotkey.debugDescription()));
+        const std::optional<ValidationIssue> issue = rule.validate(c.hotkey);
+        ASSERT_EQ(issue.has_value(), c.issue.has_value());
+        if (c.issue) {
+            EXPECT_EQ(issue->kind(), ValidationIssue::Kind::SystemReserved);
+            EXPECT_EQ(issue->text(), QString::fromUtf8(*c.issue));
+        }
+    }
+}
+
 struct ConflictCase {
     Hotkey hotkey;
     std::vector<std::tuple<ConflictType::Kind, Severity, const char*>> expected;

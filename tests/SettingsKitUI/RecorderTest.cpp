@@ -6,6 +6,7 @@
 #include "platform/fake/ManualScheduler.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QShortcut>
 
@@ -155,6 +156,42 @@ TEST_F(Recorder, KeysWithoutModifiersAndKeysWithoutNames)
     page.start();
     page.key(QEvent::KeyPress, Qt::Key_A, Qt::KeypadModifier);  // flags outside the four never show
     EXPECT_EQ(page.value.state.value(), QStringLiteral("A"));
+}
+
+TEST_F(Recorder, PasteKeysAreRefusedWithTheReason)
+{
+    RecorderPage page(QStringLiteral("⌘ K"));
+    const QString reason = QStringLiteral("This is a paste key, and Ondral pastes with it");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } pasteKeys[] = {
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Insert, Qt::ShiftModifier},
+    };
+    page.start();
+    for (const auto& c : pasteKeys) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString());
+        page.key(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_TRUE(page.model().isRecording()) << "another key can be pressed at once";
+        EXPECT_EQ(page.model().displayText(), reason);
+        page.key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+        page.key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        EXPECT_EQ(page.model().displayText(), reason) << "letting go leaves the reason in view";
+    }
+    EXPECT_TRUE(page.value.writes.isEmpty());
+
+    // Holding a modifier shows it; the same key with another one is taken.
+    page.key(QEvent::KeyPress, Qt::Key_Alt);
+    EXPECT_EQ(page.model().displayText(), QStringLiteral("⌥ + "));
+    page.key(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(page.value.writes, QStringList{QStringLiteral("⌥ ⌃ V")});
+
+    // A new recording starts without the old reason.
+    page.start();
+    page.key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(page.model().displayText(), QString());
 }
 
 TEST_F(Recorder, EscapeCancelsWithAnyModifiers)

@@ -4,6 +4,8 @@
 #include "core/Uuid.h"
 #include "platform/Accessibility.h"
 #include "platform/InMemoryUserDefaults.h"
+#include "platform/KeyEventTranslation.h"
+#include "platform/PasteKeys.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeKeyEventPoster.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -267,6 +269,8 @@ TEST_F(PasteClientTest, TerminalsGetTheirOwnPasteChord)
         rig.client.paste(QStringLiteral("dictated"));
         rig.scheduler.advance(1s);
         EXPECT_EQ(rig.keys.strokes, std::vector<Stroke>{stroke});
+        EXPECT_TRUE(platform::pasteKeys::contains(*platform::virtualKeyCode(stroke.key), platform::modifierFlags(stroke.modifiers)))
+            << "a global shortcut on it would swallow the paste, so the shortcuts refuse it";
         const bool primary = stroke == shiftInsert;
         EXPECT_EQ(rig.pasteboard.primarySelection, primary ? std::optional(QStringLiteral("dictated")) : std::nullopt);
         // The terminal read what its chord pastes: the paste landed.

@@ -288,6 +288,24 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
     EXPECT_EQ(settings.cyclePresetShortcut(), QStringLiteral("Ctrl+P"));
 }
 
+TEST_F(ShortcutsPageTest, ThePasteKeysAreRefusedInTheRecorder)
+{
+    using HotkeyKit::EventModifierFlags;
+    HotkeyKit::HotkeyRecorder* recorder = page->cyclePresetRow()->recorder();
+    recorder->model().start();
+    recorder->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::V,
+                                      EventModifierFlags{EventModifierFlags::control}});
+    EXPECT_TRUE(recorder->model().isRecording()) << "another combination can be pressed at once";
+    ASSERT_NE(recorder->keysDisplay()->emptyText(), nullptr);
+    EXPECT_EQ(recorder->keysDisplay()->emptyText()->text(),
+              QStringLiteral("Ctrl+V is a paste key, and Ondral pastes with it"));
+    EXPECT_FALSE(page->showingConflictAlert());
+    settle();
+    EXPECT_FALSE(defaults.storedKeys().contains("cyclePresetShortcut"));
+    EXPECT_TRUE(lines.isEmpty()) << "nothing changed, nothing to refresh";
+    recorder->model().cancelRecording();
+}
+
 TEST_F(ShortcutsPageTest, AChangeIsRegisteredEvenWhenThePageClosesAtOnce)
 {
     page->recordRow()->setHotkey(Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
@@ -331,6 +349,14 @@ TEST_F(ShortcutsPageTest, Gallery)
         {HotkeyKit::RecorderKeyEvent::Type::FlagsChanged, KeyCode::Command,
          HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::command | HotkeyKit::EventModifierFlags::option}});
     render(QStringLiteral("recording"));
+    page->recordRow()->recorder()->model().cancelRecording();
+
+    // A paste key pressed: the recorder says why it is not taken.
+    using HotkeyKit::EventModifierFlags;
+    page->recordRow()->recorder()->model().start();
+    page->recordRow()->recorder()->model().handleKeyEvent(
+        {HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::V, EventModifierFlags{EventModifierFlags::control}});
+    render(QStringLiteral("paste-refused"));
     page->recordRow()->recorder()->model().cancelRecording();
 
     // A combination common applications use: the alert, Cancel its default.

@@ -187,6 +187,7 @@ TEST_F(ShortcutManagerTest, AStoredToggleThatCannotBeUsedFallsBackToTheDefault)
         {"   ", "“   ” does not work: it is not a key combination."},
         {"7", "7 does not work: This key requires modifiers. Try: Super."},
         {"Cmd+Cmd+Shift", "“Cmd+Cmd+Shift” does not work: it is not a key combination."},
+        {"Ctrl+V", "Ctrl+V does not work: Ctrl+V is a paste key, and Ondral pastes with it."},
         {"Ctrl+Option+T", "Ctrl+Alt+T does not work: Another program already uses this combination."},
     };
     settings.setEnablePushToTalk(true);
@@ -253,6 +254,30 @@ TEST_F(ShortcutManagerTest, NonBlockingConflictsAreReportedAfterTheRegistration)
     EXPECT_TRUE(lines.contains("⚠️ Shortcut conflict detected: printing"));
     // Only the warning reaches the user.
     EXPECT_EQ(posted, (QStringList{"showErrorToast: Shortcut may conflict with most applications"}));
+}
+
+TEST_F(ShortcutManagerTest, StoredPasteKeysAreRefusedForEveryShortcut)
+{
+    // As a user may write them into the settings file.
+    settings.setEnablePushToTalk(true);
+    settings.setRecordShortcut(QStringLiteral("Control+V"));
+    settings.setPushToTalkShortcut(QStringLiteral("Ctrl+Shift+V"));
+    settings.setCyclePresetShortcut(QStringLiteral("Shift+Help"));
+    manager->registerShortcuts();
+
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "the fallback of any refused toggle";
+    EXPECT_FALSE(registered(ShortcutManager::pushToTalkIdentifier));
+    EXPECT_FALSE(registered(ShortcutManager::cyclePresetsIdentifier));
+    EXPECT_EQ(service.registrations().size(), 1u) << "no paste key is grabbed";
+    const QString why = QStringLiteral(" is a paste key, and Ondral pastes with it.");
+    EXPECT_EQ(problem(ShortcutManager::toggleRecordingIdentifier),
+              "Ctrl+V does not work: Ctrl+V" + why + " Shift+Super+R works instead.");
+    EXPECT_EQ(problem(ShortcutManager::pushToTalkIdentifier), "Ctrl+Shift+V does not work: Ctrl+Shift+V" + why);
+    EXPECT_EQ(problem(ShortcutManager::cyclePresetsIdentifier), "Shift+Insert does not work: Shift+Insert" + why);
+    ASSERT_EQ(toasts().size(), 3) << toasts().join('\n').toStdString();
+    EXPECT_EQ(toasts().first(), "showErrorToast: Recording Toggle shortcut: Ctrl+V does not work: Ctrl+V" + why +
+                                    " Shift+Super+R works instead. You can choose another on the Shortcuts page of "
+                                    "Ondral's settings.");
 }
 
 TEST_F(ShortcutManagerTest, MonitoringThatCannotStartIsRecordedAndShown)
@@ -394,6 +419,8 @@ TEST_F(ShortcutManagerTest, CheckingARecordedCombination)
         {Hotkey(KeyCode::S, ModifierSet::control), toggle, std::nullopt, {"saving"}},
         {Hotkey(KeyCode::S, ModifierSet::command), toggle, std::nullopt, {}},
         {Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option), toggle, std::nullopt, {}},
+        {Hotkey(KeyCode::V, ModifierSet::control), cycle,
+         QStringLiteral("Ctrl+V is a paste key, and Ondral pastes with it"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hotkey.description().toStdString() + " for " + c.identifier.toStdString());

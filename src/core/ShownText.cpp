@@ -1,5 +1,7 @@
 #include "core/ShownText.h"
 
+#include <algorithm>
+
 namespace ondral {
 
 namespace {
@@ -14,6 +16,12 @@ qsizetype firstSentenceEnd(const QString& text, qsizetype limit)
             return i + 1;
     }
     return -1;
+}
+
+// C0, DEL and C1.
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
 }
 
 }  // namespace
@@ -38,6 +46,24 @@ QString shortenedText(const QString& text, qsizetype limit)
 QString asSentence(const QString& text)
 {
     return text.endsWith(u'.') ? text : text + u'.';
+}
+
+QString withoutControlCharacters(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 == text.size() || text[i + 1] != u'\n')
+                kept += u'\n';
+        } else if (!isControl(c) || c == u'\n' || c == u'\t') {
+            kept += QChar(c);
+        }
+    }
+    return kept;
 }
 
 }  // namespace ondral

@@ -16,4 +16,10 @@ QString shortenedText(const QString& text, qsizetype limit = kShownTextLimit);
 // `text` ending with a full stop, so another sentence can follow it.
 QString asSentence(const QString& text);
 
+// `text` without C0 and C1 control characters (nor DEL), so that what is
+// pasted or shown is text to a terminal or an editor and never commands:
+// line feeds and tabs stay, a carriage return before a line feed goes, and
+// a lone one becomes a line feed.
+QString withoutControlCharacters(const QString& text);
+
 }  // namespace ondral

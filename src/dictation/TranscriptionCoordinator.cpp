@@ -10,6 +10,7 @@
 #include "core/Logging.h"
 #include "core/NumberText.h"
 #include "core/ServiceConfig.h"
+#include "core/ShownText.h"
 #include "dictation/MediaController.h"
 #include "dictation/PasteClient.h"
 #include "dictation/PresetManager.h"
@@ -68,6 +69,22 @@ TranscriptionResult withText(const TranscriptionResult& old, QUuid id, Transcrip
     return TranscriptionResult(std::move(id), std::move(text), old.language(), old.modelUsed(),
                                old.processingDuration(), old.metadata().segments, old.metadata().audioRecordingId,
                                old.createdAt());
+}
+
+// The result with nothing but text to publish and paste: the servers' replies
+// may hold control characters, which an editor or a terminal would obey.
+// None when nothing is left.
+std::optional<TranscriptionResult> asPlainText(const TranscriptionResult& result)
+{
+    const QString& received = result.text().content();
+    const QString text = withoutControlCharacters(received);
+    if (text == received)
+        return result;
+    // The ends are trimmed as the engine trims what it receives.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return withText(result, result.id(), TranscriptionText::unchecked(trimmed));
 }
 
 }  // namespace
@@ -384,11 +401,7 @@ void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, con
                         result = valueOf(
                             done, std::make_exception_ptr(TranscriptionEngineError::network(canceledTransfer())));
                     } catch (...) {
-                        const std::exception_ptr mapped = mapError(std::current_exception());
-                        deleteIfEphemeral(recording);
-                        const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
-                        showFailure(mapped, kept ? std::optional(recording) : std::nullopt);
-                        return task->fail(mapped);
+                        return failTranscription(task, recording, std::current_exception());
                     }
                     log(LogLevel::Info, QStringLiteral("Engine transcribed: model=") + result->modelUsed());
                     applyPostProcessing(task, recording, *result);
@@ -450,12 +463,25 @@ void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, co
                 });
 }
 
-void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                                        const TranscriptionResult& result)
+void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                                                 const std::exception_ptr& error)
 {
+    const std::exception_ptr mapped = mapError(error);
     deleteIfEphemeral(recording);
-    const QString text = result.text().content();
-    setState(TranscriptionState::completed(result));
+    const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
+    showFailure(mapped, kept ? std::optional(recording) : std::nullopt);
+    task->fail(mapped);
+}
+
+void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                                        const TranscriptionResult& received)
+{
+    const std::optional<TranscriptionResult> result = asPlainText(received);
+    if (!result)
+        return failTranscription(task, recording, std::make_exception_ptr(TranscriptionTextError::empty()));
+    deleteIfEphemeral(recording);
+    const QString text = result->text().content();
+    setState(TranscriptionState::completed(*result));
     setLastTranscription(text);
     if (settings_.copyTextOnRecordingStop())
         pasteClient_->paste(text);

@@ -137,8 +137,12 @@ private:
                              const TranscriptionResult& result);
     void applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
                      const TranscriptionResult& result, TranscriptionPreset preset);
+    // The dictation failed after the recorder handed `recording` over, which
+    // stays to be sent again unless audio is ephemeral.
+    void failTranscription(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+                           const std::exception_ptr& error);
     void complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                  const TranscriptionResult& result);
+                  const TranscriptionResult& received);
     // The end of a task cut short by a cancel.
     void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
     // The dictation is done with `recording`: deleted when audio is ephemeral.

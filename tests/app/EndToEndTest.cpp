@@ -60,6 +60,22 @@ protected:
         });
     }
 
+    // One dictation by the toggle shortcut into `target`, speech played between the two presses.
+    void dictate(test::ApplicationRun& ondral, test::PasteTarget& target)
+    {
+        QTemporaryDir scratch;
+        Speech speech(scratch.path());
+        ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
+        ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+        keyboard.pressToggle();
+        ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+        speech.play();
+        ASSERT_TRUE(speech.waitUntilPlayed());
+        keyboard.pressToggle();
+    }
+
     std::vector<RecordedRequest> requestsTo(const QString& path) const
     {
         std::vector<RecordedRequest> found;
@@ -77,20 +93,9 @@ protected:
 
 TEST_F(EndToEndTest, TheToggleShortcutDictatesIntoTheWindowInFront)
 {
-    QTemporaryDir scratch;
-    Speech speech(scratch.path());
-    ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
     test::PasteTarget target;
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-
     test::ApplicationRun ondral(staged);
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
-
-    keyboard.pressToggle();
-    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
-    speech.play();
-    ASSERT_TRUE(speech.waitUntilPlayed());
-    keyboard.pressToggle();
+    ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
 
     EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
     const std::vector<RecordedRequest> transcriptions = requestsTo("/functions/v1/transcribe");
@@ -102,6 +107,25 @@ TEST_F(EndToEndTest, TheToggleShortcutDictatesIntoTheWindowInFront)
     test::ApplicationRun quit(staged, {"--quit"});
     EXPECT_EQ(quit.waitForExit(), 0);
     EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+}
+
+// A NUL would end the text the editor takes, and an escape sequence would
+// reach a terminal as a command: only text is pasted.
+TEST_F(EndToEndTest, ControlCharactersInTheServersTextNeverReachTheWindowInFront)
+{
+    backend.setHandler([](const RecordedRequest& request) {
+        if (request.path() == "/functions/v1/transcribe")
+            return StubResponse::json(200, R"({"text":"please send the report","language":"en"})");
+        if (request.path() == "/functions/v1/process-transcription")
+            return StubResponse::json(
+                200, R"({"text":"please\u0000 send \u001b[31mthe\u0007 report\r\n","preset":"vocabulary"})");
+        return StubResponse::reply(404);
+    });
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
+    EXPECT_EQ(target.waitForText("please send [31mthe report"), "please send [31mthe report")
+        << ondral.output().toStdString();
 }
 
 TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)

@@ -219,6 +219,56 @@ TEST_F(CoordinatorTest, ThePresetStepRewritesWithTheSelectedBuiltInPreset)
     EXPECT_TRUE(logLines().contains(QStringLiteral("Preset processing complete: preset=email, time=0.0s")));
 }
 
+// Whichever step the text last came from, a server's control characters are
+// neither published nor pasted.
+TEST_F(CoordinatorTest, WhatIsPublishedAndPastedHoldsNoControlCharacters)
+{
+    const QString nul(QChar(0));
+    const struct {
+        const char* name;
+        QString engineText;
+        QString corrected;  // what the text step adds
+        std::optional<QString> presetRewrite;
+        QString published;
+    } cases[] = {
+        {"engine", "before" + nul + "after \u001b[31mred\u0007", QString(), std::nullopt, "beforeafter [31mred"},
+        {"text step", "hello world", "\r\nsent\u0085\r", std::nullopt, "hello world\nsent"},
+        {"preset", "hello world", " (corrected)", QStringLiteral("\u009b2JDear team,\r\nhello\u001b[0m"),
+         "2JDear team,\nhello[0m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->text = c.engineText;
+        postProcessor->suffix = c.corrected;
+        stub.reset();
+        if (c.presetRewrite) {
+            presets.selectPreset(TranscriptionPreset::Grammar);
+            QJsonObject reply{{"processedText", *c.presetRewrite}, {"preset", "grammar"}};
+            stub.enqueue(StubResponse::json(200, QJsonDocument(reply).toJson()));
+        } else {
+            presets.selectPreset(TranscriptionPreset::Raw);
+        }
+        paste->pasted.clear();
+        EXPECT_TRUE(succeeded(dictate()));
+        ASSERT_EQ(coordinator().state().kind(), Kind::Completed);
+        EXPECT_EQ(coordinator().state().result()->text().content(), c.published);
+        EXPECT_EQ(coordinator().lastTranscription(), c.published);
+        EXPECT_EQ(paste->pasted, QStringList{c.published});
+    }
+
+    // A reply of nothing but controls is an empty transcription: the
+    // dictation fails, nothing is pasted, and the recording stays for a retry.
+    presets.selectPreset(TranscriptionPreset::Raw);
+    engine->text = "\u0007" + nul + "\u001b";
+    postProcessor->suffix.clear();
+    paste->pasted.clear();
+    EXPECT_EQ(failureDescription(dictate()), "Transcription text cannot be empty");
+    EXPECT_EQ(coordinator().state().errorDescription(), "Transcription text cannot be empty");
+    EXPECT_TRUE(paste->pasted.isEmpty());
+    ASSERT_TRUE(coordinator().keptRecording());
+    EXPECT_TRUE(QFileInfo::exists(coordinator().keptRecording()->fileURL().toLocalFile()));
+}
+
 TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
 {
     CustomPreset custom;

@@ -66,9 +66,16 @@ public:
         if (const std::optional<float> measured = ondral::audioLevel(pcm))
             level.store(*measured, std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
-        if (state_ == State::Open && writer_->append(pcm))
+        if (state_ != State::Open)
+            return;
+        if (writer_->append(pcm))
             frames_.fetch_add(pcm.size() / 2, std::memory_order_relaxed);
+        else
+            writeFailed_.store(true, std::memory_order_relaxed);
     }
+
+    // The file took no more audio (its finish() tells why).
+    bool writeFailed() const { return writeFailed_.load(std::memory_order_relaxed); }
 
     // The audio the file holds.
     qint64 frames() const { return frames_.load(std::memory_order_relaxed); }
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<platform::AudioFileWriter> writer_;
     const double sampleRate_;
     std::atomic<qint64> frames_{0};
+    std::atomic<bool> writeFailed_{false};
     State state_ = State::Open;
 };
 
@@ -132,7 +140,8 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       writerFactory_(*ownedWriterFactory_),
       clock_(platform::Clock::system()),
       scheduler_(platform::Scheduler::main()),
-      notifications_(platform::UserNotificationCenter::current())
+      notifications_(platform::UserNotificationCenter::current()),
+      freeSpace_(&platform::availableBytes)
 {
 }
 
@@ -145,7 +154,8 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       clock_(services.clock),
       scheduler_(services.scheduler),
       notifications_(services.notifications),
-      recordingsFolder_(std::move(services.recordingsFolder))
+      recordingsFolder_(std::move(services.recordingsFolder)),
+      freeSpace_(std::move(services.freeSpace))
 {
 }
 
@@ -206,9 +216,18 @@ QFuture<void> AudioRecorder::beginRecording()
             if (!valueOf(access, recordingFailed()))
                 throw AudioRecorderError(AudioRecorderError::Code::PermissionDenied);
             const QString path = makeRecordingPath();
+            const QString folder = QFileInfo(path).path();
+            requireRoomForARecording(folder);
             const platform::CaptureDeviceInfo device = selectCaptureDevice();
-            auto session = std::make_shared<Session>(
-                path, writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate}), sampleRate_);
+            std::unique_ptr<platform::AudioFileWriter> writer;
+            try {
+                writer = writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate, kFullLengthBytes});
+            } catch (const platform::AudioWriterError& error) {
+                if (error.isDiskFull())
+                    throw AudioRecorderError::diskFull(folder);
+                throw;
+            }
+            auto session = std::make_shared<Session>(path, std::move(writer), sampleRate_);
             AppLogger::log(LogLevel::Debug, LogCategory::Recording,
                            [&] { return QStringLiteral("Asset writer configured: ") + QFileInfo(path).fileName(); });
             QFuture<void> started = source_.start(
@@ -242,6 +261,14 @@ QString AudioRecorder::makeRecordingPath() const
         throw AudioRecorderError(AudioRecorderError::Code::StorageUnavailable);
     makePrivateFolder(folder);
     return folder + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
+}
+
+void AudioRecorder::requireRoomForARecording(const QString& folder) const
+{
+    // Where the free space cannot be told, the file's reservation still tells a full disk.
+    const std::optional<qint64> available = freeSpace_(folder);
+    if (available && *available < kFullLengthBytes)
+        throw AudioRecorderError::insufficientStorage(folder, *available, kFullLengthBytes);
 }
 
 platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice()
@@ -301,10 +328,12 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     promise->start();
     ending_ = QFuture<void>(promise->future());
 
+    // A file that took no more audio fails the stop for that, however little it holds.
+    const bool measured = !session_->writeFailed();
     std::optional<AudioRecorderError> refused;
-    if (!(duration >= kMinimumDuration))  // not-a-number is too short as well
+    if (measured && !(duration >= kMinimumDuration))  // not-a-number is too short as well
         refused = AudioRecorderError::recordingTooShort(duration);
-    else if (!captureEnded_ && duration > kMaximumDuration)
+    else if (measured && !captureEnded_ && duration > kMaximumDuration)
         refused = AudioRecorderError::recordingTooLong(duration);
     if (refused) {
         whenEnded(endRecording(), this, [promise, error = *refused](QFuture<void>) {
@@ -317,16 +346,17 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     whenEnded(source_.stop(), this, [this, promise, session](QFuture<void>) {
         stopLevelTimer();
         // Only the encoder's last frame and the file's index are left to write.
-        QFuture<std::optional<QString>> finishing = QtConcurrent::run([session]() -> std::optional<QString> {
-            try {
-                session->finish();
-                return std::nullopt;
-            } catch (const platform::AudioWriterError& error) {
-                return QString::fromStdString(error.what());
-            }
-        });
+        QFuture<std::optional<platform::AudioWriterError>> finishing =
+            QtConcurrent::run([session]() -> std::optional<platform::AudioWriterError> {
+                try {
+                    session->finish();
+                    return std::nullopt;
+                } catch (const platform::AudioWriterError& error) {
+                    return error;
+                }
+            });
         whenEnded(finishing, this,
-                  [this, promise, session](QFuture<std::optional<QString>> finished) {
+                  [this, promise, session](QFuture<std::optional<platform::AudioWriterError>> finished) {
                       ending_.reset();
                       try {
                           // All the audio the file holds, the last buffers included.
@@ -341,14 +371,17 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
 }
 
 AudioRecording AudioRecorder::finishStop(const std::shared_ptr<Session>& session, double duration,
-                                         const std::optional<QString>& writerError)
+                                         const std::optional<platform::AudioWriterError>& writerError)
 {
     const QString path = session->path;
     if (writerError) {
         AppLogger::log(LogLevel::Error, LogCategory::Recording,
-                       [&] { return QStringLiteral("Asset writer failed: ") + *writerError; });
+                       [&] { return QStringLiteral("Asset writer failed: ") + QString::fromUtf8(writerError->what()); });
+        // A file that could not be completed cannot be played: it goes, and frees its room.
         session->discard();
         returnToIdle(true);
+        if (writerError->isDiskFull())
+            throw AudioRecorderError::diskFull(QFileInfo(path).path());
         throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
     }
     AppLogger::log(LogLevel::Debug, LogCategory::Recording, QStringLiteral("Asset writer finalized successfully"));
@@ -448,6 +481,9 @@ void AudioRecorder::levelTimerFired()
 {
     if (!session_)
         return;
+    // A stop under way finishes the file and tells what failed.
+    if (session_->writeFailed() && !ending_)
+        return handleFailedWrite();
     // No new audio for a while: the input has gone quiet, whatever its last buffer said.
     const qint64 frames = session_->frames();
     quietTicks_ = frames == framesAtLastTick_ ? quietTicks_ + 1 : 0;
@@ -483,6 +519,15 @@ void AudioRecorder::handleLostCapture(const std::shared_ptr<Session>& session, c
     // Failures are logged by the notification centre.
     notifications_.add({newUuidString(), error.errorDescription(),
                         error.failureReason() + QLatin1Char(' ') + error.recoverySuggestion()});
+    emit captureLost();
+}
+
+void AudioRecorder::handleFailedWrite()
+{
+    // The user is not left speaking into a recording that keeps nothing.
+    endCapture();
+    AppLogger::log(LogLevel::Warning, LogCategory::Recording,
+                   QStringLiteral("The recording's file takes no more audio; capture ended"));
     emit captureLost();
 }
 

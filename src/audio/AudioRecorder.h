@@ -5,6 +5,7 @@
 #include "platform/AudioCaptureSource.h"
 #include "platform/AudioDeviceProvider.h"
 #include "platform/AudioFileWriter.h"
+#include "platform/FreeSpace.h"
 #include "platform/Scheduler.h"
 #include "platform/UserNotificationCenter.h"
 
@@ -33,6 +34,11 @@ class AudioDeviceManager;
 // its owner then finishes it with stopRecording(). Destroyed mid-recording,
 // the recorder finishes the file, or removes it when it was being cancelled
 // or audio is ephemeral.
+//
+// A recording starts only with room on disk for one of the maximum duration,
+// which its file sets aside where the file system can. Where it cannot and
+// the disk fills up, capture ends as when it is lost (without a notification
+// of its own) and the stop fails with AudioRecorderError::diskFull.
 class AudioRecorder final : public Recorder {
     Q_OBJECT
 public:
@@ -40,6 +46,9 @@ public:
     static constexpr double kMaximumDuration = 300.0;  // seconds, inclusive
     static constexpr qint64 kMaximumFileSize = 52'428'800;  // bytes, inclusive
     static constexpr int kBitRate = 32000;
+    // The disk space a recording of the maximum duration takes: its audio at
+    // the bit rate, and a sixteenth more for the file's header and index.
+    static constexpr qint64 kFullLengthBytes = static_cast<qint64>(kMaximumDuration) * kBitRate / 8 * 17 / 16;
     static constexpr std::chrono::milliseconds kLevelInterval{50};
     // The level shows silence once no audio has arrived for this long.
     static constexpr std::chrono::milliseconds kSilentAfter{100};
@@ -52,6 +61,7 @@ public:
         platform::Scheduler& scheduler;
         platform::UserNotificationCenter& notifications;
         QString recordingsFolder;  // empty: defaultRecordingsFolder()
+        platform::FreeSpaceProbe freeSpace = &platform::availableBytes;
     };
 
     // The application's recorder, with the system's capture and encoder.
@@ -77,6 +87,8 @@ private:
 
     QFuture<void> beginRecording();
     QString makeRecordingPath() const;
+    // Throws AudioRecorderError::insufficientStorage unless `folder` has room for a recording of the maximum duration.
+    void requireRoomForARecording(const QString& folder) const;
     // The chosen input, else the default one (telling the user so).
     platform::CaptureDeviceInfo selectCaptureDevice();
     void recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName);
@@ -84,12 +96,14 @@ private:
     QFuture<void> endRecording();
     // The rest of a stop once the file is closed; `writerError` tells why it could not be completed.
     AudioRecording finishStop(const std::shared_ptr<Session>& session, double duration,
-                              const std::optional<QString>& writerError);
+                              const std::optional<platform::AudioWriterError>& writerError);
     void startLevelTimer();
     void stopLevelTimer();
     void levelTimerFired();
     void reachMaximumDuration(double seconds);
     void handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason);
+    // The file took no more audio: capture ends, and the stop tells why.
+    void handleFailedWrite();
     // Capture has ended by itself; what the file holds waits for stopRecording().
     void endCapture();
     // Back to not recording; a completed stop passes false to keep its duration on show.
@@ -111,6 +125,7 @@ private:
     platform::Scheduler& scheduler_;
     platform::UserNotificationCenter& notifications_;
     const QString recordingsFolder_;
+    const platform::FreeSpaceProbe freeSpace_;
     const PassthroughAudioPreprocessor preprocessor_;
 
     bool isRecording_ = false;

@@ -2,14 +2,21 @@
 
 #include "core/NumberText.h"
 
+#include <QLocale>
+
 #include <iterator>
 
 namespace ondral {
 
 AudioRecorderError::AudioRecorderError(Code code) : AudioRecorderError(code, 0.0, 0, 0) {}
 
-AudioRecorderError::AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize)
-    : code_(code), seconds_(seconds), fileSize_(fileSize), maximumSize_(maximumSize), what_(errorDescription().toUtf8())
+AudioRecorderError::AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize, QString folder)
+    : code_(code),
+      seconds_(seconds),
+      fileSize_(fileSize),
+      maximumSize_(maximumSize),
+      folder_(std::move(folder)),
+      what_(errorDescription().toUtf8())
 {
 }
 
@@ -26,6 +33,16 @@ AudioRecorderError AudioRecorderError::recordingTooLong(double seconds)
 AudioRecorderError AudioRecorderError::fileTooLarge(qint64 size, qint64 maximum)
 {
     return {Code::FileTooLarge, 0.0, size, maximum};
+}
+
+AudioRecorderError AudioRecorderError::insufficientStorage(QString folder, qint64 available, qint64 required)
+{
+    return {Code::InsufficientStorage, 0.0, available, required, std::move(folder)};
+}
+
+AudioRecorderError AudioRecorderError::diskFull(QString folder)
+{
+    return {Code::DiskFull, 0.0, 0, 0, std::move(folder)};
 }
 
 namespace {
@@ -61,8 +78,15 @@ constexpr Texts kTexts[] = {
      "Check available disk space and try again."},
     {"Audio device disconnected during recording", "The microphone was unplugged or became unavailable.",
      "Reconnect your microphone and try again."},
+    {nullptr, "The disk that holds the recordings is nearly full.", "Free up disk space and try again."},
+    {nullptr, "The disk that holds the recordings filled up during the recording.", "Free up disk space and try again."},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::DeviceDisconnected) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::DiskFull) + 1);
+
+QString byteCountText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
 
 const Texts& textsOf(AudioRecorderError::Code code)
 {
@@ -81,6 +105,11 @@ QString AudioRecorderError::errorDescription() const
     case Code::FileTooLarge:
         // Decimal megabytes, truncated.
         return QStringLiteral("File too large: %1MB (maximum: %2MB)").arg(fileSize_ / 1000000).arg(maximumSize_ / 1000000);
+    case Code::InsufficientStorage:
+        return QStringLiteral("Not enough disk space to record: %1 is free in %2, and a recording needs up to %3")
+            .arg(byteCountText(availableBytes()), folder_, byteCountText(requiredBytes()));
+    case Code::DiskFull:
+        return QStringLiteral("The disk is full: the recording could not be saved in %1").arg(folder_);
     default:
         return QString::fromUtf8(textsOf(code_).description);
     }

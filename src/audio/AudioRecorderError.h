@@ -24,6 +24,8 @@ public:
         SessionConfigurationFailed,
         WriterInitializationFailed,
         DeviceDisconnected,
+        InsufficientStorage,  // before a recording: less room than a full-length one takes
+        DiskFull,             // during a recording: the file could take no more audio
     };
 
     // For the cases without a payload.
@@ -31,11 +33,18 @@ public:
     static AudioRecorderError recordingTooShort(double seconds);
     static AudioRecorderError recordingTooLong(double seconds);
     static AudioRecorderError fileTooLarge(qint64 size, qint64 maximum);
+    static AudioRecorderError insufficientStorage(QString folder, qint64 available, qint64 required);
+    static AudioRecorderError diskFull(QString folder);
 
     Code code() const { return code_; }
     double seconds() const { return seconds_; }  // of RecordingTooShort and RecordingTooLong
     qint64 fileSize() const { return fileSize_; }  // of FileTooLarge
     qint64 maximumSize() const { return maximumSize_; }
+    // Of InsufficientStorage and DiskFull: the recordings folder; of
+    // InsufficientStorage: the bytes free there and those a recording needs.
+    const QString& folder() const { return folder_; }
+    qint64 availableBytes() const { return fileSize_; }
+    qint64 requiredBytes() const { return maximumSize_; }
 
     QString errorDescription() const;
     QString failureReason() const;
@@ -43,12 +52,13 @@ public:
     const char* what() const noexcept override { return what_.constData(); }
 
 private:
-    AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize);
+    AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize, QString folder = {});
 
     Code code_;
     double seconds_;
-    qint64 fileSize_;
-    qint64 maximumSize_;
+    qint64 fileSize_;  // or the bytes available
+    qint64 maximumSize_;  // or the bytes required
+    QString folder_;
     QByteArray what_;
 };
 

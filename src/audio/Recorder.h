@@ -55,8 +55,9 @@ signals:
     // nothing more is added; the owner finishes it through stopRecording(),
     // which hands the recording over like any other stop.
     void maximumDurationReached();
-    // The input or the sound server went away mid-recording. Capture has
-    // ended, and the owner finishes what was captured as after the limit.
+    // The input or the sound server went away mid-recording, or the file
+    // took no more audio. Capture has ended, and the owner finishes what was
+    // captured as after the limit (which fails when the file could not be).
     void captureLost();
 };
 

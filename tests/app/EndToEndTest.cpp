@@ -7,9 +7,12 @@
 
 #include "app/StagedApplication.h"
 #include "dictation/PasteTargetProcess.h"
+#include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -39,6 +42,46 @@ public:
 private:
     QString file_;
     QProcess player_;
+};
+
+// The desktop's notification server, as far as the test needs one: it keeps
+// what it is asked to show.
+class ShownNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    ShownNotifications()
+        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("shown-notifications")))
+    {
+        published_ = !connection_.interface()->isServiceRegistered(kService) &&
+                     connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+                     connection_.registerService(kService);
+    }
+    ~ShownNotifications() override
+    {
+        connection_.unregisterService(kService);
+        connection_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(connection_.name());
+    }
+
+    bool published() const { return published_; }
+
+    QList<QPair<QString, QString>> shown;  // title and body of each
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& title, const QString& body, const QStringList&,
+                const QVariantMap&, int)
+    {
+        shown.append({title, body});
+        return uint(shown.size());
+    }
+
+private:
+    static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
+    static inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+    QDBusConnection connection_;
+    bool published_ = false;
 };
 
 class EndToEndTest : public ::testing::Test {
@@ -128,6 +171,36 @@ TEST_F(EndToEndTest, ControlCharactersInTheServersTextNeverReachTheWindowInFront
         << ondral.output().toStdString();
 }
 
+// The recordings folder on a disk with less room than a recording of the
+// maximum duration takes: the dictation does not start, and the user is
+// told where and how much is free.
+TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    test::SmallFileSystem disk(staged.home("data"), 512 * 1024);
+    if (disk.unavailable())
+        GTEST_SKIP() << disk.unavailable()->toStdString();
+    ShownNotifications notifications;
+    ASSERT_TRUE(notifications.published()) << "another notification server runs on the session bus";
+
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    keyboard.pressToggle();
+    const QString folder = staged.home("data/Ondral/Recordings");
+    const QString told = "Not enough disk space to record: 512.0 kB is free in " + folder +
+                         ", and a recording needs up to 1.2 MB";
+    ASSERT_TRUE(ondral.waitForOutput("Recording failed: " + told)) << ondral.output().toStdString();
+    const auto failure = [&] {
+        return std::find_if(notifications.shown.cbegin(), notifications.shown.cend(),
+                            [](const auto& notice) { return notice.first == "Dictation failed"; });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return failure() != notifications.shown.cend(); }))
+        << ondral.output().toStdString();
+    EXPECT_EQ(failure()->second, told + "\nFree up disk space and try again.");
+    EXPECT_FALSE(ondral.output().contains("Recording started"));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
 TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)
 {
     test::ApplicationRun first(staged);
@@ -197,3 +270,5 @@ TEST_F(EndToEndTest, AnInformationFileThatCannotServeIsToldAndOndralKeepsRunning
 }
 
 }  // namespace
+
+#include "EndToEndTest.moc"

@@ -3,7 +3,9 @@
 // sink "vsink") through the real recorder, encoder and devices.
 #include "AudioTestSupport.h"
 #include "SystemRecorder.h"
+#include "support/SmallFileSystem.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -83,6 +85,65 @@ TEST(AudioCapture, RecordsTwoSecondsOfPlayedSoundFromTheVirtualMicrophone)
     EXPECT_LE(probed->duration, recording.duration().seconds() + 0.4);
     // And it is the played sound, not silence.
     EXPECT_GT(rms(decodeWithFfmpeg(recording.fileURL().toLocalFile())), 1000.0);
+}
+
+// The recordings folder on a disk that is nearly full: a recording that
+// could not reach its maximum duration is refused before it starts, naming
+// the folder and what is free; one that started keeps its room, however the
+// disk fills up meanwhile, and gives back what it did not use.
+TEST(AudioCapture, ANearlyFullDiskRefusesARecordingAndCannotCutOneShort)
+{
+    if (noInputReachable())
+        GTEST_SKIP() << "No audio input is reachable; run the tests through scripts/with-test-services.sh";
+    if (QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty() || !haveFfprobe())
+        GTEST_SKIP() << "paplay (pulseaudio-utils) and ffprobe (ffmpeg) are needed to feed and check the recording";
+    QTemporaryDir dir;
+    test::SmallFileSystem nearlyFull(dir.filePath(QStringLiteral("nearly-full")), 1024 * 1024);
+    if (nearlyFull.unavailable())
+        GTEST_SKIP() << nearlyFull.unavailable()->toStdString();
+
+    const QString refusedFolder = dir.filePath(QStringLiteral("nearly-full/Recordings"));
+    SystemRecorder refused(refusedFolder, QStringLiteral("vmic"));
+    const QFuture<void> start = refused.recorder.startRecording();
+    ASSERT_TRUE(waitFor(start));
+    const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(start);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), AudioRecorderError::Code::InsufficientStorage);
+    EXPECT_EQ(error->folder(), refusedFolder);
+    EXPECT_EQ(error->availableBytes(), nearlyFull.availableBytes());
+    EXPECT_EQ(error->errorDescription(),
+              "Not enough disk space to record: 1.0 MB is free in " + refusedFolder
+                  + ", and a recording needs up to 1.2 MB");
+    EXPECT_FALSE(refused.recorder.isRecording());
+    EXPECT_TRUE(QDir(refusedFolder).isEmpty());
+
+    test::SmallFileSystem roomy(dir.filePath(QStringLiteral("roomy")), 2 * 1024 * 1024);
+    ASSERT_FALSE(roomy.unavailable());
+    SystemRecorder system(dir.filePath(QStringLiteral("roomy/Recordings")), QStringLiteral("vmic"));
+    AudioRecorder& recorder = system.recorder;
+    ASSERT_TRUE(succeeded(recorder.startRecording()));
+    // Whatever else writes to the disk now finds it full.
+    ASSERT_TRUE(roomy.fill());
+    const qint64 freeWhileRecording = roomy.availableBytes();
+    EXPECT_LT(freeWhileRecording, 8192);
+
+    const QString sound = dir.filePath(QStringLiteral("tone.wav"));
+    writeWav(sound, richSignal(16000, 4.0), 16000, 1);
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("vsink"), sound});
+    waitUntil([&] { return recorder.recordingDuration() >= 2.0; }, std::chrono::seconds(10));
+    const QFuture<AudioRecording> stopped = recorder.stopRecording();
+    ASSERT_TRUE(waitFor(stopped));
+    player.kill();
+    player.waitForFinished();
+    const std::optional<AudioRecording> recording = resultOf(stopped);
+    ASSERT_TRUE(recording);
+    const auto probed = probeAudio(recording->fileURL().toLocalFile());
+    ASSERT_TRUE(probed);
+    EXPECT_GE(probed->duration, 2.0);
+    EXPECT_GT(rms(decodeWithFfmpeg(recording->fileURL().toLocalFile())), 1000.0);
+    // The room the recording did not use is free again.
+    EXPECT_GT(roomy.availableBytes(), freeWhileRecording + AudioRecorder::kFullLengthBytes / 2);
 }
 
 TEST(AudioCapture, TheFirstAudioArrivesWithinAFewMilliseconds)

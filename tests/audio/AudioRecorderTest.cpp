@@ -48,7 +48,12 @@ protected:
         provider.script({kMic, kUsb}, kMic);
         devices = std::make_unique<AudioDeviceManager>(provider, microphone, settings);
         recorder = std::make_unique<AudioRecorder>(
-            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder()});
+            *devices, 16000.0,
+            AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder(),
+                                    [this](const QString& path) {
+                                        probedFolders << path;
+                                        return freeBytes;
+                                    }});
         log->clear();
     }
 
@@ -92,6 +97,8 @@ protected:
     std::unique_ptr<AudioDeviceManager> devices;
     std::unique_ptr<AudioRecorder> recorder;
     test::LogCapture log;
+    std::optional<qint64> freeBytes;  // on the recordings' disk; unknown unless a test says
+    QStringList probedFolders;
 };
 
 TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
@@ -100,7 +107,7 @@ TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
     start();
     EXPECT_EQ(source.startedDevices, QStringList{kMic.uniqueId});
     EXPECT_EQ(source.lastFormat, (platform::PcmFormat{16000, 1}));
-    EXPECT_EQ(writers.last().settings, (platform::AudioEncoderSettings{16000, 1, 32000}));
+    EXPECT_EQ(writers.last().settings, (platform::AudioEncoderSettings{16000, 1, 32000, AudioRecorder::kFullLengthBytes}));
     EXPECT_EQ(recorder->recordingStartTime(), clock.now());
 
     record(2500ms);
@@ -172,7 +179,12 @@ TEST_F(AudioRecorderTest, DestroyedMidRecordingItFinishesTheFileOrRemovesWhatIsN
         SCOPED_TRACE(c.name);
         settings.setEphemeralAudioForCloud(c.ephemeral);
         recorder = std::make_unique<AudioRecorder>(
-            *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder()});
+            *devices, 16000.0,
+            AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder(),
+                                    [this](const QString& path) {
+                                        probedFolders << path;
+                                        return freeBytes;
+                                    }});
         start();
         record(1500ms);
         if (c.cancelFirst)
@@ -468,6 +480,102 @@ TEST_F(AudioRecorderTest, StartFailuresLeaveTheRecorderIdleWithoutAFile)
     // The recorder still works afterwards.
     QFile::remove(folder());
     start();
+}
+
+TEST_F(AudioRecorderTest, StartsOnlyWithRoomOnDiskForARecordingOfTheMaximumDuration)
+{
+    // Five minutes at 32 kbit/s, and a sixteenth more for the file's header and index.
+    ASSERT_EQ(AudioRecorder::kFullLengthBytes, 1'275'000);
+    const struct {
+        const char* name;
+        std::optional<qint64> free;
+        bool starts;
+    } cases[] = {
+        {"free space unknown", std::nullopt, true},
+        {"exactly enough", AudioRecorder::kFullLengthBytes, true},
+        {"one byte short", AudioRecorder::kFullLengthBytes - 1, false},
+        {"nearly full", 180'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeBytes = c.free;
+        probedFolders.clear();
+        const std::size_t writersBefore = writers.created();
+        const qsizetype startsBefore = source.startedDevices.size();
+        const QFuture<void> started = recorder->startRecording();
+        ASSERT_TRUE(waitFor(started));
+        EXPECT_EQ(probedFolders, QStringList{folder()});
+        if (c.starts) {
+            ASSERT_TRUE(succeeded(started));
+            // The file sets the room aside.
+            EXPECT_EQ(writers.last().settings.reservedBytes, AudioRecorder::kFullLengthBytes);
+            ASSERT_TRUE(waitFor(recorder->cancelRecording()));
+            continue;
+        }
+        const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(started);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), Code::InsufficientStorage);
+        EXPECT_EQ(error->folder(), folder());
+        EXPECT_EQ(error->availableBytes(), *c.free);
+        EXPECT_EQ(error->requiredBytes(), AudioRecorder::kFullLengthBytes);
+        EXPECT_TRUE(error->errorDescription().startsWith("Not enough disk space to record: "))
+            << error->errorDescription().toStdString();
+        EXPECT_TRUE(error->errorDescription().contains(" is free in " + folder())) << error->errorDescription().toStdString();
+        // Nothing was opened or made.
+        EXPECT_EQ(writers.created(), writersBefore);
+        EXPECT_EQ(source.startedDevices.size(), startsBefore);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_TRUE(recordingFiles().isEmpty());
+    }
+
+    // The free space was told, but the disk fills before the file can set its room aside.
+    freeBytes.reset();
+    writers.createFailure = QStringLiteral("Setting aside room for the audio file failed: No space left on device");
+    writers.createFailureCause = platform::AudioWriterError::Cause::DiskFull;
+    const QFuture<void> started = recorder->startRecording();
+    ASSERT_TRUE(waitFor(started));
+    const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(started);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), Code::DiskFull);
+    EXPECT_EQ(error->errorDescription(), "The disk is full: the recording could not be saved in " + folder());
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(recordingFiles().isEmpty());
+}
+
+// Where the file system could not set room aside, a disk that fills up ends
+// the capture at once, rather than let the user speak into a file that keeps
+// nothing, and the stop says what happened instead of "failed to start".
+TEST_F(AudioRecorderTest, ADiskThatFillsDuringARecordingEndsTheCaptureAndTheStopSaysSo)
+{
+    QSignalSpy lost(recorder.get(), &Recorder::captureLost);
+    // However much the file took before the disk was full: even less than
+    // the shortest recording is no "too short".
+    for (const qint64 room : {2 * 16000, 2 * 4000, 0}) {
+        SCOPED_TRACE(room);
+        lost.clear();
+        log->clear();
+        writers.roomOnDisk = room;
+        start();
+        record(1500ms);
+        EXPECT_EQ(lost.count(), 1);
+        EXPECT_FALSE(source.isRunning());
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+        EXPECT_EQ(recorder->audioLevel(), 0.0f);
+        EXPECT_TRUE(recorder->isRecording()) << "its owner finishes it";
+        EXPECT_TRUE(notifications.added.empty()) << "the stop's failure is what the user is told";
+
+        const QFuture<AudioRecording> stopped = stop();
+        const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(stopped);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), Code::DiskFull);
+        EXPECT_EQ(error->errorDescription(), "The disk is full: the recording could not be saved in " + folder());
+        EXPECT_EQ(error->recoverySuggestion(), "Free up disk space and try again.");
+        EXPECT_TRUE(recorderLog().contains("Asset writer failed: Writing audio failed: No space left on device"));
+        // A file without its index cannot be played: it goes, and gives its room back.
+        EXPECT_TRUE(recordingFiles().isEmpty());
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(lost.count(), 1);
+    }
 }
 
 TEST_F(AudioRecorderTest, ChoosesTheSelectedInputOrFallsBackToTheDefault)

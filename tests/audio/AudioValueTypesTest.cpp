@@ -251,6 +251,13 @@ TEST(AudioRecorderError, TextsOfEveryCase)
          "Could not create the audio file for recording.", "Check available disk space and try again."},
         {AudioRecorderError(Code::DeviceDisconnected), "Audio device disconnected during recording",
          "The microphone was unplugged or became unavailable.", "Reconnect your microphone and try again."},
+        {AudioRecorderError::insufficientStorage("/home/ada/.local/share/Ondral/Recordings", 180000, 1275000),
+         "Not enough disk space to record: 175.8 kB is free in /home/ada/.local/share/Ondral/Recordings, and a "
+         "recording needs up to 1.2 MB",
+         "The disk that holds the recordings is nearly full.", "Free up disk space and try again."},
+        {AudioRecorderError::diskFull("/home/ada/.local/share/Ondral/Recordings"),
+         "The disk is full: the recording could not be saved in /home/ada/.local/share/Ondral/Recordings",
+         "The disk that holds the recordings filled up during the recording.", "Free up disk space and try again."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.errorDescription(), c.description);

@@ -16,8 +16,12 @@ public:
 
     bool append(const QByteArray& pcm) override
     {
-        if (closed_)
+        if (closed_ || diskFull_)
             return false;
+        if (factory_.roomOnDisk && record().bytesAppended + pcm.size() > *factory_.roomOnDisk) {
+            diskFull_ = true;
+            return false;
+        }
         file_.write(pcm);
         record().bytesAppended += pcm.size();
         ++record().appends;
@@ -28,6 +32,8 @@ public:
     {
         closed_ = true;
         file_.close();
+        if (diskFull_)
+            throw AudioWriterError("Writing audio failed: No space left on device", AudioWriterError::Cause::DiskFull);
         if (factory_.finishFailure)
             throw AudioWriterError(factory_.finishFailure->toStdString());
         if (record().appends == 0) {
@@ -53,13 +59,14 @@ private:
     std::size_t index_;
     QFile file_;
     bool closed_ = false;
+    bool diskFull_ = false;
 };
 
 std::unique_ptr<AudioFileWriter> FakeAudioFileWriterFactory::create(const QString& path,
                                                                     const AudioEncoderSettings& settings)
 {
     if (createFailure)
-        throw AudioWriterError(createFailure->toStdString());
+        throw AudioWriterError(createFailure->toStdString(), createFailureCause);
     records_.push_back({path, settings});
     return std::make_unique<FakeAudioFileWriter>(*this, records_.size() - 1);
 }

@@ -27,8 +27,12 @@ public:
     std::size_t created() const { return records_.size(); }
 
     std::optional<QString> createFailure;  // create() throws with this text
+    AudioWriterError::Cause createFailureCause = AudioWriterError::Cause::Other;
     std::optional<QString> finishFailure;  // finish() throws with this text
     std::optional<qint64> finishedFileSize;  // finish() grows or shrinks the file to this size
+    // An append beyond this many bytes fails, and then finish(), as on a disk
+    // that filled up (and could not set room aside).
+    std::optional<qint64> roomOnDisk;
 
 private:
     friend class FakeAudioFileWriter;

@@ -4,7 +4,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,8 +37,11 @@ void quietFfmpegLog()
 
 void checkFfmpeg(int result, const char* what)
 {
-    if (result < 0)
-        throw AudioWriterError(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), ffmpegErrorText(result)).toStdString());
+    if (result >= 0)
+        return;
+    const bool diskFull = result == AVERROR(ENOSPC) || result == AVERROR(EDQUOT);
+    throw AudioWriterError(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), ffmpegErrorText(result)).toStdString(),
+                           diskFull ? AudioWriterError::Cause::DiskFull : AudioWriterError::Cause::Other);
 }
 
 FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) : channels_(options.channels)
@@ -71,6 +80,9 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
             created = true;
         }
         checkFfmpeg(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
+        // After the open, which empties the file and with it any reservation.
+        if (options.reservedBytes > 0)
+            reserve(path, options.reservedBytes);
         AVDictionary* muxerOptions = nullptr;
         if (options.fastStart)
             av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
@@ -98,8 +110,44 @@ FfmpegAacEncoder::~FfmpegAacEncoder()
     release();
 }
 
+void FfmpegAacEncoder::reserve(const QString& path, qint64 bytes)
+{
+    reservation_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (reservation_ < 0)
+        return;
+    // The room is taken beyond the file's end, which stays where the muxer writes.
+    if (::fallocate(reservation_, FALLOC_FL_KEEP_SIZE, 0, bytes) == 0)
+        return;
+    const int error = errno;
+    ::close(reservation_);
+    reservation_ = -1;
+    if (error != ENOSPC && error != EDQUOT)
+        return;  // a file system that cannot set room aside is written without
+    throw AudioWriterError(QStringLiteral("Setting aside room for the audio file failed: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(error)))
+                               .toStdString(),
+                           AudioWriterError::Cause::DiskFull);
+}
+
+void FfmpegAacEncoder::giveBackUnusedReservation()
+{
+    if (reservation_ < 0)
+        return;
+    // A truncation, also to the same size, frees what lies beyond the end.
+    // Should it fail, the room goes with the file.
+    struct stat status {};
+    const bool gaveBack = ::fstat(reservation_, &status) == 0 && ::ftruncate(reservation_, status.st_size) == 0;
+    Q_UNUSED(gaveBack);
+    ::close(reservation_);
+    reservation_ = -1;
+}
+
 void FfmpegAacEncoder::release()
 {
+    if (reservation_ >= 0) {
+        ::close(reservation_);
+        reservation_ = -1;
+    }
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
@@ -192,6 +240,7 @@ void FfmpegAacEncoder::finish()
     encodeFrame(nullptr);     // drain
     checkFfmpeg(av_write_trailer(format_), "Completing the M4A file");
     checkFfmpeg(avio_closep(&format_->pb), "Closing the audio file");
+    giveBackUnusedReservation();
 }
 
 }  // namespace ondral::platform

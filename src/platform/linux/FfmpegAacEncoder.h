@@ -28,10 +28,11 @@ public:
         int bitRate = 32000;
         bool fastStart = false;              // move the index to the front (rewrites the file)
         QList<QPair<QString, QString>> metadata;  // container tags
+        qint64 reservedBytes = 0;  // set aside on disk at creation (see AudioEncoderSettings)
     };
 
     // Creates the file at `path`, readable and writable by the user alone,
-    // and writes the container header.
+    // sets aside the reserved bytes, and writes the container header.
     FfmpegAacEncoder(const QString& path, const Options& options);
     ~FfmpegAacEncoder();
     FfmpegAacEncoder(const FfmpegAacEncoder&) = delete;
@@ -41,7 +42,8 @@ public:
     void writeInterleavedInt16(const std::int16_t* samples, int frames);
     // Float samples in [-1, 1], one plane per channel.
     void writePlanarFloat(const float* const* planes, int frames);
-    // Encodes what is left, drains the encoder and completes the file.
+    // Encodes what is left, drains the encoder and completes the file, giving
+    // back the reserved room it did not use.
     void finish();
 
 private:
@@ -54,6 +56,8 @@ private:
     void prepareFrame();
     void encodeFrame(AVFrame* frame);
     void writePackets();
+    void reserve(const QString& path, qint64 bytes);
+    void giveBackUnusedReservation();
     void release();
 
     AVFormatContext* format_ = nullptr;
@@ -66,11 +70,13 @@ private:
     int filled_ = 0;  // samples per channel waiting in frame_
     std::int64_t nextPts_ = 0;
     bool finished_ = false;
+    int reservation_ = -1;  // the file, opened to give back the room it did not use
 };
 
 // FFmpeg's text for an error code.
 QString ffmpegErrorText(int code);
-// Throws AudioWriterError "<what> failed: <FFmpeg's text>" when `result` is an FFmpeg error code.
+// Throws AudioWriterError "<what> failed: <FFmpeg's text>" when `result` is an
+// FFmpeg error code; a full disk or quota is told apart.
 void checkFfmpeg(int result, const char* what);
 // Throws AudioWriterError "<what> failed" when an FFmpeg call returned no object.
 template <typename T>

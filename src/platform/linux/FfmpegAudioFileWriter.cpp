@@ -33,7 +33,7 @@ public:
             return true;
         } catch (const AudioWriterError& error) {
             state_ = State::Failed;
-            error_ = QString::fromStdString(error.what());
+            error_ = error;
             return false;
         }
     }
@@ -41,7 +41,7 @@ public:
     void finish() override
     {
         if (state_ == State::Failed)
-            throw AudioWriterError(error_.toStdString());
+            throw *error_;
         if (state_ != State::Open)
             throw AudioWriterError("The audio file was already closed");
         state_ = State::Closed;
@@ -67,7 +67,7 @@ private:
     std::optional<FfmpegAacEncoder> encoder_;
     qint64 framesWritten_ = 0;
     State state_ = State::Open;
-    QString error_;
+    std::optional<AudioWriterError> error_;  // what failed an append
 };
 
 }  // namespace
@@ -83,6 +83,7 @@ std::unique_ptr<AudioFileWriter> FfmpegAudioFileWriterFactory::create(const QStr
     options.sampleRate = settings.sampleRate;
     options.channels = settings.channels;
     options.bitRate = settings.bitRate;
+    options.reservedBytes = settings.reservedBytes;
     return std::make_unique<FfmpegAudioFileWriter>(path, options);
 }
 

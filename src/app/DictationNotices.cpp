@@ -1,6 +1,7 @@
 #include "app/DictationNotices.h"
 
 #include "core/Logging.h"
+#include "core/ShownText.h"
 #include "core/Uuid.h"
 #include "dictation/TranscriptionCoordinator.h"
 #include "dictation/TranscriptionEngineError.h"
@@ -67,7 +68,7 @@ void DictationNotices::stateChanged()
     if (const std::optional<QString> advice = rateLimitAdvice(state.error()))
         lines << *advice;
     else if (state.recoverySuggestion())
-        lines << *state.recoverySuggestion() + QLatin1Char('.');
+        lines << asSentence(*state.recoverySuggestion());
     platform::UserNotification notice{kFailedIdentifierPrefix + newUuidString(), QStringLiteral("Dictation failed"), {}};
     if (const std::optional<AudioRecording>& kept = coordinator_.keptRecording()) {
         lines << QStringLiteral("The recording is kept at %1.").arg(kept->fileURL().toLocalFile());

@@ -55,7 +55,7 @@ struct Texts {
 
 // In the order of AudioRecorderError::Code.
 constexpr Texts kTexts[] = {
-    {nullptr, "Recording duration is below the minimum threshold.", "Record for at least one second.."},
+    {nullptr, "Recording duration is below the minimum threshold.", "Record for at least one second."},
     {nullptr, "Recording duration exceeded the maximum allowed time.", "Stop recording before recording limit."},
     {nullptr, "The recorded file exceeds the maximum upload size.", "Try using a shorter recording or lower quality settings."},
     {"Microphone access denied", "Ondral needs permission to access your microphone.",

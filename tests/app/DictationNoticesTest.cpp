@@ -6,12 +6,15 @@
 #include "app/MenuController.h"
 #include "core/AppNotifications.h"
 
+#include "audio/AudioRecorderError.h"
 #include "audio/AudioTranscoder.h"
 #include "core/HTTPClient.h"
+#include "core/HTTPError.h"
 #include "core/KeychainStore.h"
 #include "dictation/EngineDeviceIdentifier.h"
 #include "dictation/NetworkClient.h"
 #include "dictation/SupabaseTranscriptionEngine.h"
+#include "dictation/TranscriptionError.h"
 #include "platform/fake/FakeAudioExporter.h"
 #include "platform/fake/FakeHardwareIdentity.h"
 #include "platform/fake/FakePasteboard.h"
@@ -155,6 +158,36 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
         EXPECT_EQ(dictation.coordinator().lastTranscription(), "sent again (corrected)");
         ASSERT_EQ(backend.requestCount(), 1);
         EXPECT_TRUE(backend.requests().front().body.contains(QFileInfo(kept).fileName().toUtf8()));
+    }
+}
+
+// Every error a dictation can fail with reads as whole sentences: a
+// suggestion that ends with its own full stop gets no second one.
+TEST(DictationNotices, NoFailureIsToldWithADoubledFullStop)
+{
+    std::vector<std::exception_ptr> errors;
+    for (int code = 0; code <= int(AudioRecorderError::Code::DiskFull); ++code)
+        errors.push_back(std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code(code))));
+    errors.push_back(std::make_exception_ptr(AudioRecorderError::insufficientStorage("/tmp/Recordings", 1000, 2000)));
+    for (int kind = 0; kind <= int(TranscriptionError::Kind::InsufficientMemory); ++kind)
+        errors.push_back(std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind(kind))));
+    errors.push_back(std::make_exception_ptr(TranscriptionError::serverError(500, "The model is overloaded.")));
+
+    Dictation dictation(test::LoopbackHttpStub::unusedPortURL());
+    for (const std::exception_ptr& error : errors) {
+        const QString description = errorDescription(error);
+        SCOPED_TRACE(description.toStdString());
+        dictation.userNotifications.added.clear();
+        dictation.services.recorder->startError = error;
+        dictation.press();
+        ASSERT_EQ(dictation.coordinator().state().kind(), Kind::Failed);
+        ASSERT_FALSE(dictation.userNotifications.added.empty());
+        for (const platform::UserNotification& notice : dictation.userNotifications.added)
+            EXPECT_FALSE(notice.title.contains("..") || notice.body.contains("..")) << notice.body.toStdString();
+        const QString body = dictation.userNotifications.added[0].body;  // of "Dictation failed"
+        if (const std::optional<QString>& suggestion = dictation.coordinator().state().recoverySuggestion()) {
+            EXPECT_TRUE(body.endsWith(*suggestion) || body.endsWith(*suggestion + ".")) << body.toStdString();
+        }
     }
 }
 

@@ -222,7 +222,7 @@ TEST(AudioRecorderError, TextsOfEveryCase)
     };
     const std::vector<Case> cases{
         {AudioRecorderError::recordingTooShort(0.44), "Recording too short: 0.4s",
-         "Recording duration is below the minimum threshold.", "Record for at least one second.."},
+         "Recording duration is below the minimum threshold.", "Record for at least one second."},
         {AudioRecorderError::recordingTooLong(301.27), "Recording too long: 301.3s",
          "Recording duration exceeded the maximum allowed time.", "Stop recording before recording limit."},
         {AudioRecorderError::fileTooLarge(52428801, 52428800), "File too large: 52MB (maximum: 52MB)",

@@ -484,7 +484,7 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
          "Check your microphone connection or select a different device in Settings.",
          "Selected audio device is not available"},
         {"too short", Stage::Stop, errorOf(AudioRecorderError::recordingTooShort(0.4)), "Recording too short: 0.4s",
-         "Record for at least one second..", "Recording too short: 0.4s"},
+         "Record for at least one second.", "Recording too short: 0.4s"},
         {"server error", Stage::Engine, errorOf(TranscriptionEngineError::apiError(500, "upstream down")),
          "Server error (500): upstream down", std::nullopt, "Server error (500): upstream down"},
         {"forbidden", Stage::Engine, errorOf(TranscriptionEngineError::apiError(403, "quota")),

@@ -100,7 +100,7 @@ void HotkeyRecorder::refresh()
     if (text_) {
         // With no modifier held after a refusal the model's text is the refusal.
         const bool hidesRefusal = !showsRefusal_ && !model_->refusal().isEmpty() && model_->displayText() == model_->refusal();
-        text_->setText(hidesRefusal ? QStringLiteral("Press keys...") : model_->displayText());
+        text_->setText(hidesRefusal ? HotkeyRecorderModel::kRecordingPrompt : model_->displayText());
         QPalette textPalette = text_->palette();
         textPalette.setColor(QPalette::WindowText, recording ? accentColor(colors) : secondaryColor(colors));
         text_->setPalette(textPalette);

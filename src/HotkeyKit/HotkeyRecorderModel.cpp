@@ -47,7 +47,7 @@ void HotkeyRecorderModel::start()
         if (isRecording())
             cancelRecording();
     });
-    displayText_ = QStringLiteral("Press keys...");
+    displayText_ = kRecordingPrompt;
     emit changed();
 }
 

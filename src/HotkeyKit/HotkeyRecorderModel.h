@@ -55,7 +55,9 @@ public:
     const QString& placeholder() const { return placeholder_; }
     bool isEnabled() const { return isEnabled_; }
     bool isRecording() const { return recording_ != nullptr; }
-    // The text the symbols mode shows: "Press keys..." while recording, the
+    // What the field shows while recording until a key is held.
+    static inline const QString kRecordingPrompt = QStringLiteral("Press keys...");
+    // The text the symbols mode shows: kRecordingPrompt while recording, the
     // held modifiers ("Shift+Super+"), the recorded combination or the bound
     // hot key ("Shift+Super+R"), or the placeholder.
     const QString& displayText() const { return displayText_; }

@@ -56,6 +56,12 @@ std::optional<QString> shortcutName(const QString& identifier)
     return std::nullopt;
 }
 
+// What tells one conflict warning from another.
+QString conflictKey(const HotkeyConflict& conflict)
+{
+    return conflict.hotkey.keyLabels() + QLatin1Char('\n') + conflict.description;
+}
+
 }  // namespace
 
 ShortcutManager& ShortcutManager::shared()
@@ -515,10 +521,16 @@ void ShortcutManager::didFailToStartMonitoring(HotkeyKit::HotkeyManager&, const 
         Qt::QueuedConnection);
 }
 
+void ShortcutManager::conflictsShown(const std::vector<HotkeyConflict>& conflicts)
+{
+    for (const HotkeyConflict& conflict : conflicts)
+        toldConflicts_.insert(conflictKey(conflict));
+}
+
 void ShortcutManager::didDetectConflict(HotkeyKit::HotkeyManager&, const HotkeyConflict& conflict)
 {
     // A registration repeated with the same outcome tells nothing new.
-    const QString key = conflict.hotkey.keyLabels() + QLatin1Char('\n') + conflict.description;
+    const QString key = conflictKey(conflict);
     metConflicts_.insert(key);
     QMetaObject::invokeMethod(
         this,

@@ -143,6 +143,9 @@ public:
     // the library's validation and conflict check, where a registration of
     // that same shortcut is no conflict.
     ShortcutCheck checkShortcut(const HotkeyKit::Hotkey& hotkey, const QString& identifier) const;
+    // The user was warned of `conflicts` where they set the shortcut (the
+    // settings page's alert): registering it warns them no second time.
+    void conflictsShown(const std::vector<HotkeyKit::HotkeyConflict>& conflicts);
 
     // HotkeyManagerDelegate.
     void didRegisterHotkey(HotkeyKit::HotkeyManager&, const HotkeyKit::HotkeyIdentifier&, const HotkeyKit::Hotkey&) override {}

@@ -65,7 +65,13 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
         return new SettingsShortcutRow(
             title, description, std::move(binding), defaultText,
             [this, key](const QString&, const QString& conflict) { handleConflict(key, conflict); },
-            [this, identifier](const HotkeyKit::Hotkey& hotkey) { return manager_.checkShortcut(hotkey, identifier); },
+            [this, identifier](const HotkeyKit::Hotkey& hotkey) {
+                ShortcutCheck check = manager_.checkShortcut(hotkey, identifier);
+                // A shortcut taken despite its conflicts is warned of by this page's alert.
+                if (!check.refusal)
+                    manager_.conflictsShown(check.conflicts);
+                return check;
+            },
             [this, identifier] { return manager_.state(identifier); }, this);
     };
 

@@ -260,6 +260,8 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
     EXPECT_EQ(page->conflictAlert()->informativeText(),
               QStringLiteral("Ctrl+S is commonly used for saving in most applications."));
     settle();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::S, ModifierSet::control));
+    EXPECT_FALSE(posted.join('\n').contains(QStringLiteral("may conflict"))) << "the alert told it already: " << posted.join('\n').toStdString();
 
     // Enter cancels: the shortcut is cleared, and the refresh falls back to the default.
     EXPECT_EQ(page->conflictAlert()->defaultButton(), alertButton("Cancel"));

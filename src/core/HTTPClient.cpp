@@ -325,6 +325,7 @@ bool HTTPClient::isWorthRepeating(std::exception_ptr error)
         case HTTPError::Kind::RateLimited:
         case HTTPError::Kind::Unauthorized:
         case HTTPError::Kind::RequestTooLarge:
+        case HTTPError::Kind::InvalidHeader:
             return false;
         case HTTPError::Kind::NetworkError:
         case HTTPError::Kind::DecodingFailed:

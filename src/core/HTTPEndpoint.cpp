@@ -1,9 +1,11 @@
 #include "core/HTTPEndpoint.h"
 
 #include "core/HTTPError.h"
+#include "core/Logging.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace ondral {
@@ -40,6 +42,11 @@ bool isHttpURL(const QUrl& url)
 {
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString rawValue(HTTPMethod method)
@@ -105,8 +112,15 @@ URLRequest HTTPEndpoint::asURLRequest() const
     request.method = method();
     request.timeoutInterval = timeout();
     if (const auto fields = headers()) {
-        for (const auto& [name, value] : *fields)
+        for (const auto& [name, value] : *fields) {
+            if (holdsControlCharacter(name) || holdsControlCharacter(value)) {
+                const HTTPError refused = HTTPError::invalidHeader(name);
+                AppLogger::log(LogLevel::Error, LogCategory::Network,
+                               QStringLiteral("Request to %1 not sent: %2").arg(url.toString(), refused.description()));
+                throw refused;
+            }
             request.setValue(value, name);
+        }
     }
     const HTTPMethod m = request.method;
     if (m == HTTPMethod::Post || m == HTTPMethod::Put || m == HTTPMethod::Patch)

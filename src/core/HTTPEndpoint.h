@@ -19,6 +19,10 @@ std::optional<HTTPMethod> httpMethodFromRawValue(const QString& raw);
 // A valid http or https URL with a host.
 bool isHttpURL(const QUrl& url);
 
+// Whether `text` holds a line break or another control character: in a
+// header field it would end the field early and add fields of its own.
+bool holdsControlCharacter(const QString& text);
+
 // One query item; a missing value gives "name" without "=".
 struct URLQueryItem {
     QString name;
@@ -60,7 +64,10 @@ public:
     // How often a failed request may be repeated; absent: the client's default.
     virtual std::optional<int> retries() const = 0;
 
-    // Throws HTTPError::invalidURL() when no HTTP(S) URL can be formed.
+    // Throws HTTPError::invalidURL() when no HTTP(S) URL can be formed, and
+    // HTTPError::invalidHeader() for a header field that holds a control
+    // character: nothing that comes from outside (a key, a stored device
+    // identifier) can add fields or a body of its own.
     URLRequest asURLRequest() const;
 };
 

@@ -58,6 +58,13 @@ HTTPError HTTPError::invalidURL()
     return withText(Kind::InvalidURL, QStringLiteral("Invalid URL"));
 }
 
+HTTPError HTTPError::invalidHeader(const QString& field)
+{
+    return withText(Kind::InvalidHeader,
+                    QStringLiteral("Invalid header field \"%1\": it holds a line break or another control character")
+                        .arg(shortenedText(field)));
+}
+
 HTTPError HTTPError::invalidResponse()
 {
     return withText(Kind::InvalidResponse, QStringLiteral("Invalid response from server"));

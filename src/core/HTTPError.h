@@ -17,6 +17,7 @@ public:
         NetworkError,
         DecodingFailed,
         InvalidURL,
+        InvalidHeader,
         InvalidResponse,
         Unauthorized,
         RequestTooLarge,
@@ -27,6 +28,9 @@ public:
     static HTTPError networkError(std::exception_ptr underlying);
     static HTTPError decodingFailed(std::exception_ptr underlying);
     static HTTPError invalidURL();
+    // A header field that would end early: its name or value holds a line
+    // break or another control character. The value is never shown.
+    static HTTPError invalidHeader(const QString& field);
     static HTTPError invalidResponse();
     static HTTPError unauthorized();
     static HTTPError requestTooLarge();

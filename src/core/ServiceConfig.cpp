@@ -55,7 +55,16 @@ std::optional<QString> ServiceConfig::malformedSupabaseURL() const
 
 QString ServiceConfig::supabaseAnonKey() const
 {
-    return bundleText(bundle_, kAnonKeyKey).value_or(kPlaceholderAnonKey);
+    const std::optional<QString> key = bundleText(bundle_, kAnonKeyKey);
+    if (!key)
+        return kPlaceholderAnonKey;
+    if (holdsControlCharacter(*key)) {
+        AppLogger::log(LogLevel::Warning, LogCategory::App,
+                       QStringLiteral("SUPABASE_ANON_KEY holds a line break or another control character; "
+                                      "using the placeholder"));
+        return kPlaceholderAnonKey;
+    }
+    return *key;
 }
 
 std::optional<QString> ServiceConfig::unconfiguredReason() const
@@ -68,6 +77,9 @@ std::optional<QString> ServiceConfig::unconfiguredReason() const
         if (const std::optional<QString> problem = bundle_->buildSettingProblem(key))
             return QStringLiteral("\"%1\" in %2 %3").arg(key, bundle_->source(), *problem);
     }
+    if (const std::optional<QString> key = bundle_->buildSetting(kAnonKeyKey); key && holdsControlCharacter(*key))
+        return QStringLiteral("\"%1\" in %2 holds a line break or another control character")
+            .arg(kAnonKeyKey, bundle_->source());
     return std::nullopt;
 }
 

@@ -14,7 +14,8 @@ namespace ondral {
 // the bundle's information ("SUPABASE_URL", "SUPABASE_ANON_KEY") on every
 // call. A missing, non-text, empty or never-filled-in entry gives the
 // placeholder; so does a URL that is not an http(s) URL with a host, so every
-// caller can form its endpoints from the result.
+// caller can form its endpoints from the result, and a key that holds a line
+// break or another control character, which no request header may carry.
 class ServiceConfig {
 public:
     // The placeholder URL's host is under the reserved ".invalid" domain: an
@@ -38,7 +39,8 @@ public:
 
     // Why the backend is not configured, when either entry gives its
     // placeholder: the information file's problem, else the first entry's
-    // ("\"SUPABASE_URL\" in <file> is missing"). Nothing when both are filled in.
+    // ("\"SUPABASE_URL\" in <file> is missing"). Nothing when both are filled in
+    // and usable.
     std::optional<QString> unconfiguredReason() const;
 
 private:

@@ -65,6 +65,7 @@ TranscriptionEngineError TranscriptionEngineError::fromHTTPError(const HTTPError
         return fileTooLarge();
     case K::DecodingFailed:
     case K::InvalidURL:
+    case K::InvalidHeader:  // as a URL that forms no request; the log says which field
     case K::InvalidResponse:
         break;
     }

@@ -201,6 +201,31 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
+// An installed key that would end its header early and add one of its own is
+// refused as a missing one is: said at start, and never sent.
+TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
+{
+    staged.setInfo("SUPABASE_ANON_KEY", "abc\r\nX-Injected: 1");
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.waitForOutput("Ondral's backend is not configured: \"SUPABASE_ANON_KEY\" in "))
+        << ondral.output().toStdString();
+
+    // A second of the virtual microphone's silence is a dictation all the same.
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1500ms);
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("/functions/v1/transcribe").empty(); }))
+        << ondral.output().toStdString();
+
+    const RecordedRequest sent = requestsTo("/functions/v1/transcribe").front();
+    EXPECT_EQ(sent.header("apikey"), QByteArray("demo-placeholder-apicode"));
+    EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer demo-placeholder-apicode"));
+    for (const RecordedRequest& request : backend.requests())
+        EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
+}
+
 TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)
 {
     test::ApplicationRun first(staged);

@@ -245,6 +245,52 @@ TEST_F(HTTPClientTest, AnEndpointWithoutAUrlFailsAtOnceWithNothingSentOrLogged)
     EXPECT_TRUE(sink->records().empty());
 }
 
+// A value from outside (a key, a stored device identifier) cannot end its
+// field early and add fields of its own: such a request is never sent.
+TEST_F(HTTPClientTest, AHeaderFieldWithALineBreakOrAnotherControlCharacterIsRefusedBeforeSending)
+{
+    const struct {
+        const char* name;
+        QString field;
+        QString value;
+        bool sent;
+    } cases[] = {
+        {"CR LF", "apikey", "abc\r\nX-Injected: 1", false},
+        {"LF", "apikey", "abc\nX-Injected: 1", false},
+        {"CR", "apikey", "abc\rX-Injected: 1", false},
+        {"NUL", "X-Device-Id", QString::fromUtf16(u"ab\u0000c", 4), false},
+        {"tab", "X-Device-Id", "ab\tc", false},
+        {"DEL", "X-Device-Id", "abc\x7f", false},
+        {"next line", "X-Device-Id", QString::fromUtf16(u"abc\u0085X-Injected: 1"), false},
+        {"in the name", "X-Evil\r\nX-Injected", "1", false},
+        {"a bearer key", "Authorization", "Bearer eyJhbGciOi.J9-_x", true},
+        {"blanks and letters of any script", "X-Device-Id", QString::fromUtf8(" ключ ü "), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub.reset();
+        stub.setFallback(StubResponse::reply(200, "ok"));
+        sink->clear();
+        const Endpoint endpoint(stub.url("/functions/v1"), "items", HTTPMethod::Get, std::nullopt,
+                                HTTPHeaders{{c.field, c.value}}, std::nullopt, 5.0, std::nullopt);
+        QFuture<QByteArray> reply = client.request(endpoint);
+        if (c.sent) {
+            EXPECT_EQ(resultOf(reply), QByteArray("ok"));
+            ASSERT_EQ(stub.requestCount(), 1);
+            EXPECT_EQ(stub.requests().front().header(c.field.toUtf8()), c.value.trimmed().toUtf8());
+            continue;
+        }
+        const auto error = failureAs<HTTPError>(reply);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HTTPError::Kind::InvalidHeader);
+        EXPECT_TRUE(error->description().startsWith("Invalid header field \"")) << error->description().toStdString();
+        EXPECT_FALSE(error->description().contains("abc")) << "the value may be a secret";
+        test::waitUntil([] { return false; }, 50ms);
+        EXPECT_EQ(stub.requestCount(), 0);
+        EXPECT_FALSE(networkLines().filter("not sent").isEmpty()) << networkLines().join('\n').toStdString();
+    }
+}
+
 TEST_F(HTTPClientTest, AnUploadSendsOnlyTheGivenBytes)
 {
     stub.enqueue(StubResponse::reply(200, "stored"));
@@ -336,6 +382,7 @@ TEST(HTTPClientRepeatTest, WhatIsWorthRepeating)
         {"network", http(HTTPError::networkError(url(C::TimedOut))), true},
         {"decoding", http(HTTPError::decodingFailed(nullptr)), true},
         {"invalid URL", http(HTTPError::invalidURL()), true},
+        {"invalid header", http(HTTPError::invalidHeader("apikey")), false},
         {"invalid response", http(HTTPError::invalidResponse()), true},
         {"timed out", url(C::TimedOut), true},
         {"cannot connect", url(C::CannotConnectToHost), true},

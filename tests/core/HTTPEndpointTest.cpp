@@ -115,6 +115,8 @@ TEST(HTTPErrorTest, EveryCaseHasItsFixedText)
         {HTTPError::networkError(timedOut), "Network error: The request timed out."},
         {HTTPError::decodingFailed(decoding), "Failed to decode response: Expected a string for key \"text\"."},
         {HTTPError::invalidURL(), "Invalid URL"},
+        {HTTPError::invalidHeader("apikey"),
+         "Invalid header field \"apikey\": it holds a line break or another control character"},
         {HTTPError::invalidResponse(), "Invalid response from server"},
         {HTTPError::unauthorized(), "Unauthorized: Check your credentials"},
         {HTTPError::requestTooLarge(), "Request too large"},

@@ -27,6 +27,10 @@ TEST(ServiceConfigTest, TheAnonymousKeyFallsBackOnlyWhenNotFilledIn)
         {QString("$(SUPABASE_ANON_KEY"), "$(SUPABASE_ANON_KEY"},
         {QString("   "), "   "},
         {QString("eyJ.key"), "eyJ.key"},
+        // No request header may carry it.
+        {QString("abc\r\nX-Injected: 1"), ServiceConfig::kPlaceholderAnonKey},
+        {QString("eyJ.key\n"), ServiceConfig::kPlaceholderAnonKey},
+        {QString("eyJ\t.key"), ServiceConfig::kPlaceholderAnonKey},
     };
     for (const auto& [value, expected] : table) {
         SCOPED_TRACE(value.toString().toStdString());
@@ -94,6 +98,9 @@ TEST(ServiceConfigTest, SaysWhyTheBackendIsNotConfigured)
          "\"SUPABASE_URL\" in /opt/Ondral/Info.json was not filled in when Ondral was built"},
         {Bundle(with(kKey, QVariantList{}), "/opt/Ondral/Info.json"),
          "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json is not a text"},
+        {Bundle(with(kKey, "abc\r\nX-Injected: 1"), "/opt/Ondral/Info.json"),
+         "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json holds a line break or another control character"},
+        {Bundle(with(kKey, ServiceConfig::kPlaceholderAnonKey), "/opt/Ondral/Info.json"), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason.value_or("configured").toStdString());

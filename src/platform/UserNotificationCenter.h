@@ -20,7 +20,9 @@ struct UserNotificationAction {
 
 // A notification shown to the user by the desktop at once.
 struct UserNotification {
-    QString identifier;  // new for every notification, so none replaces another
+    // A notification replaces the one still shown with the same identifier;
+    // one that stands on its own takes a new identifier.
+    QString identifier;
     QString title;
     QString body;
     QVariantMap userInfo = {};  // kept here and handed back with the user's response

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ public:
 
     bool published() const { return published_; }
     void answer(uint id) { connection_.send(pending_.createReply(id)); }
+    void closed(uint id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("NotificationClosed"));
+        signal.setArguments({id, 2u});
+        connection_.send(signal);
+    }
 
     QVariantList received;  // the arguments of the last Notify
     QStringList capabilities;
@@ -62,26 +69,74 @@ private:
 };
 
 const platform::UserNotification kNotification{QStringLiteral("6F1C2A7E-0B4D-4C8E-9A1F-2B3C4D5E6F70"),
-                                               QStringLiteral("Ondral needs accessibility permissions"),
+                                               QStringLiteral("Ondral can't paste on this display"),
                                                QStringLiteral("Copied text to clipboard.")};
 
+// The application's desktop file name while a test runs.
+class DesktopFileName {
+public:
+    explicit DesktopFileName(const QString& name) : previous_(QGuiApplication::desktopFileName())
+    {
+        QGuiApplication::setDesktopFileName(name);
+    }
+    ~DesktopFileName() { QGuiApplication::setDesktopFileName(previous_); }
+
+private:
+    QString previous_;
+};
+
+// The notification names the application's desktop entry and its icon,
+// installed under the entry's name, as desktop applications do.
 TEST(FreedesktopNotifications, AddReturnsBeforeTheServerAnswers)
 {
     ONDRAL_REQUIRE_SESSION_BUS();
     FakeNotificationServer server;
     ASSERT_TRUE(server.published());
+    const DesktopFileName desktopEntry(QStringLiteral("com.tessaro.Ondral"));
     platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
 
     QFuture<void> added = center.add(kNotification);
     ASSERT_TRUE(test::waitUntil([&] { return !server.received.isEmpty(); }));
-    EXPECT_EQ(server.received, (QVariantList{QStringLiteral("Ondral"), 0u, QString(), kNotification.title,
-                                             kNotification.body, QStringList(), QVariantMap(), -1}));
+    EXPECT_EQ(server.received,
+              (QVariantList{QStringLiteral("Ondral"), 0u, QStringLiteral("com.tessaro.Ondral"), kNotification.title,
+                            kNotification.body, QStringList(),
+                            QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.tessaro.Ondral")}}, -1}));
     test::waitUntil([] { return false; }, 50ms);
     EXPECT_FALSE(added.isFinished());
 
     server.answer(1);
     ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
     EXPECT_NO_THROW(added.waitForFinished());
+}
+
+// Told again, a notice takes the place of the one still shown instead of
+// piling up; one the user closed is shown anew.
+TEST(FreedesktopNotifications, ANotificationReplacesTheOneShownUnderItsIdentifier)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.published());
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+    center.setResponseHandler([](const platform::UserNotification&, const QString&) {});
+    const auto show = [&](const QString& identifier, uint serverId) {
+        server.received.clear();
+        QFuture<void> added = center.add({identifier, QStringLiteral("Title"), QStringLiteral("Body")});
+        EXPECT_TRUE(test::waitUntil([&] { return !server.received.isEmpty(); }));
+        const uint replaced = server.received.value(1).toUInt();
+        server.answer(serverId);
+        EXPECT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
+        return replaced;
+    };
+
+    EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 7), 0u);
+    EXPECT_EQ(show(QStringLiteral("another"), 8), 0u);
+    EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 7), 7u);
+    EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 7), 7u);
+
+    server.closed(7);
+    test::waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 9), 0u);
+    EXPECT_EQ(show(QStringLiteral("another"), 8), 8u);
 }
 
 // A body is shown as written whatever the server does with markup.

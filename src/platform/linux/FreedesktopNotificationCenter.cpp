@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVariantMap>
@@ -29,14 +30,21 @@ UserNotificationCenter& UserNotificationCenter::current()
     return center;
 }
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection connection, QString applicationName)
-    : connection_(std::move(connection)), applicationName_(std::move(applicationName))
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection connection, QString applicationName,
+                                                             QString desktopEntry)
+    : connection_(std::move(connection)), applicationName_(std::move(applicationName)),
+      desktopEntry_(std::move(desktopEntry))
 {
 }
 
 QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notification)
 {
     const QString appName = applicationName_.isEmpty() ? QCoreApplication::applicationName() : applicationName_;
+    // The installation names the icon as the desktop entry.
+    const QString desktopEntry = desktopEntry_.isEmpty() ? QGuiApplication::desktopFileName() : desktopEntry_;
+    QVariantMap hints;
+    if (!desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
     QStringList actions;
     if (responseHandler_) {
         actions << UserNotificationCenter::kOpenAction << QStringLiteral("Open");
@@ -50,12 +58,15 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     QPointer<FreedesktopNotificationCenter> self(this);
     return dbusReply(connection_.asyncCall(capabilities, kCallTimeoutMs))
-        .then([connection = connection_, notification, appName, actions](const QDBusMessage& reply) {
+        .then([self, connection = connection_, notification, appName, desktopEntry, hints,
+               actions](const QDBusMessage& reply) {
             const bool readsMarkup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
                                      reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
+            // Looked up now, so a notification shown meanwhile under the same identifier is the one replaced.
+            const uint replaces = self ? self->shownId(notification.identifier) : 0;
             QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-            call << appName << quint32(0) << QString() << notification.title
-                 << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << QVariantMap()
+            call << appName << quint32(replaces) << desktopEntry << notification.title
+                 << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << hints
                  << qint32(-1);
             return dbusReply(connection.asyncCall(call, kCallTimeoutMs));
         })
@@ -67,8 +78,8 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
                 throw UserNotificationCenter::Error(why.toStdString());
             }
             const QList<QVariant> arguments = reply.arguments();
-            if (self && answerable && !arguments.isEmpty())
-                self->remember(arguments.first().toUInt(), notification);
+            if (self && !arguments.isEmpty())
+                self->remember(arguments.first().toUInt(), notification, answerable);
         });
 }
 
@@ -87,19 +98,30 @@ void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler)
                                    << connection_.lastError().message();
 }
 
-void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification)
+uint FreedesktopNotificationCenter::shownId(const QString& identifier) const
 {
-    shown_.emplace_back(id, notification);
+    const auto found = std::find_if(shown_.begin(), shown_.end(),
+                                    [&identifier](const Shown& shown) { return shown.notification.identifier == identifier; });
+    return found == shown_.end() ? 0 : found->id;
+}
+
+void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification, bool answerable)
+{
+    // A replaced notification keeps its id, or the server gave it a new one.
+    std::erase_if(shown_, [&](const Shown& shown) {
+        return shown.id == id || shown.notification.identifier == notification.identifier;
+    });
+    shown_.push_back({id, notification, answerable});
     if (shown_.size() > kRememberedNotifications)
         shown_.pop_front();
 }
 
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& actionKey)
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.first == id; });
-    if (found == shown_.end())
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const Shown& shown) { return shown.id == id; });
+    if (found == shown_.end() || !found->answerable)
         return;
-    const UserNotification notification = found->second;
+    const UserNotification notification = found->notification;
     const bool offered =
         actionKey == UserNotificationCenter::kOpenAction ||
         std::any_of(notification.actions.begin(), notification.actions.end(),
@@ -114,7 +136,7 @@ void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action
 
 void FreedesktopNotificationCenter::notificationClosed(uint id, uint /*reason*/)
 {
-    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(shown_, [id](const Shown& shown) { return shown.id == id; });
 }
 
 }  // namespace ondral::platform

@@ -82,7 +82,6 @@ QString MenuController::iconSymbol() const
 void MenuController::trigger(MenuAction action, const QString& argument)
 {
     PresetManager& presets = model_.presetManager();
-    ShortcutManager& shortcuts = model_.shortcutManager();
     switch (action) {
     case MenuAction::None:
         return;
@@ -124,9 +123,7 @@ void MenuController::trigger(MenuAction action, const QString& argument)
         model_.audioDeviceManager().refreshDevices();
         return;
     case MenuAction::GrantAccessibility:
-        // Opens the permission's settings itself when it is still missing.
-        QMetaObject::invokeMethod(this, [&shortcuts] { shortcuts.requestAccessibilityPermissions(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MenuController::recheckShortcutsAccess, Qt::QueuedConnection);
         return;
     case MenuAction::ToggleLaunchAtLogin:
         model_.settings().setLaunchAtLogin(!model_.settings().launchAtLogin());
@@ -183,7 +180,7 @@ void MenuController::testShortcuts()
         title = QStringLiteral("Global shortcuts work");
         body = QStringLiteral("Ondral's keyboard shortcuts are registered and answer in every application.");
     } else if (!shortcuts.hasAccessibilityPermissions()) {
-        std::tie(title, body) = ShellController::permissionAlertText(QStringLiteral("accessibility"));
+        return tellShortcutsUnavailable();
     } else {
         title = QStringLiteral("Global shortcuts are not active");
         if (const std::optional<ShortcutError>& error = shortcuts.lastError()) {
@@ -192,6 +189,20 @@ void MenuController::testShortcuts()
         body += QStringLiteral("Choose other shortcuts on the Shortcuts page of Ondral's settings.");
     }
     services_.userNotifications.add({newUuidString(), title, body});
+}
+
+void MenuController::recheckShortcutsAccess()
+{
+    // Nothing grants it on this desktop: registers the shortcuts when the
+    // display now offers what they need.
+    if (!model_.shortcutManager().requestAccessibilityPermissions())
+        tellShortcutsUnavailable();
+}
+
+void MenuController::tellShortcutsUnavailable()
+{
+    const auto [title, body] = ShellController::permissionAlertText(QStringLiteral("accessibility"));
+    services_.userNotifications.add({kShortcutsUnavailableNotice, title, body});
 }
 
 }  // namespace ondral

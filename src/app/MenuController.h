@@ -21,6 +21,10 @@ class ShellController;
 class MenuController : public QObject {
     Q_OBJECT
 public:
+    // The notice of what global shortcuts and pasting need; told again, it
+    // takes the place of the one still shown.
+    static inline const QString kShortcutsUnavailableNotice = QStringLiteral("global-shortcuts-unavailable");
+
     struct Services {
         platform::Pasteboard& pasteboard;
         platform::SharedApplication& application;
@@ -50,6 +54,10 @@ private:
     void stopRecording();
     // Tests the shortcuts and tells the user the outcome by a desktop notification.
     void testShortcuts();
+    // Looks again for what global shortcuts need; still missing, says what
+    // that is and what helps.
+    void recheckShortcutsAccess();
+    void tellShortcutsUnavailable();
 
     AppModel& model_;
     ShellController& shell_;

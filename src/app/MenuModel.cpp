@@ -101,8 +101,10 @@ MenuItems buildMenu(const MenuState& state)
         rows << start;
     }
     rows << separator() << presetMenu(state) << separator() << audioMenu(state) << separator();
+    // Nothing grants it on this desktop: the row says what is missing, and
+    // choosing it looks again and explains.
     if (!state.hasAccessibilityPermissions)
-        rows << action(QStringLiteral("Grant Accessibility Permissions..."), MenuAction::GrantAccessibility)
+        rows << action(QStringLiteral("Global Shortcuts Need X11 with XTEST..."), MenuAction::GrantAccessibility)
              << separator();
     rows << MenuItem{.title = QStringLiteral("Launch at Login"),
                      .checkable = true,

@@ -25,7 +25,7 @@ enum class MenuAction {
     SelectCustomPreset,     // argument: the custom preset's id
     SelectAudioDevice,      // argument: the device's id
     RefreshAudioDevices,    // discovers the inputs again
-    GrantAccessibility,
+    GrantAccessibility,     // looks again for an X11 display with XTEST; explains when there is none
     ToggleLaunchAtLogin,
     OpenPreferences,
     InstallUpdate,

@@ -226,7 +226,8 @@ std::pair<QString, QString> ShellController::permissionAlertText(const QString& 
     if (permission != PermissionType::Accessibility)
         hints << QStringLiteral("No microphone was found: connect one, or check the sound settings.");
     if (permission != PermissionType::Microphone)
-        hints << QStringLiteral("Global shortcuts and pasting need an X11 session with the XTEST extension.");
+        hints << QStringLiteral("Log out and choose an X11 (Xorg) session when you log in. Until then, start a "
+                                "dictation from the tray menu; its text stays on the clipboard for you to paste.");
     return {alert.title, alert.explanation + QLatin1Char(' ') + hints.join(QLatin1Char(' '))};
 }
 

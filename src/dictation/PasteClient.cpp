@@ -63,9 +63,9 @@ constexpr Terminal kTerminals[] = {
 
 }  // namespace
 
-const QString ClipboardPasteClient::kNotificationTitle = QStringLiteral("Ondral needs accessibility permissions");
+const QString ClipboardPasteClient::kNotificationTitle = QStringLiteral("Ondral can't paste on this display");
 const QString ClipboardPasteClient::kNotificationBody = QStringLiteral(
-    "Copied text to clipboard but couldn't paste automatically. Grant Accessibility access in System Settings.");
+    "Copied text to clipboard: paste it yourself. Pasting for you needs an X11 session with the XTEST extension.");
 const QString ClipboardPasteClient::kNotPastedTitle = QStringLiteral("Ondral couldn't paste the text");
 const QString ClipboardPasteClient::kNotPastedBody =
     QStringLiteral("Copied text to clipboard but the application in front didn't take it. Paste it by hand.");
@@ -152,7 +152,7 @@ void ClipboardPasteClient::performPaste()
 {
     if (!services_.accessibility.isProcessTrusted()) {
         log(LogLevel::Warning,
-            QStringLiteral("Paste key not posted: no Accessibility trust; the text stays on the clipboard"));
+            QStringLiteral("Paste key not posted: no X11 display with XTEST; the text stays on the clipboard"));
         backup_.reset();
         notify(kNotificationTitle, kNotificationBody);
         return endTurn();

@@ -42,11 +42,13 @@ PermissionAlertModel::Texts PermissionAlertModel::texts(PermissionType type)
         return {QStringLiteral("mic.badge.xmark"), QStringLiteral("Microphone Access Required"),
                 QStringLiteral("Ondral needs microphone access to record and transcribe your voice.")};
     case PermissionType::Accessibility:
-        return {QStringLiteral("keyboard.badge.ellipsis"), QStringLiteral("Accessibility Permission Required"),
-                QStringLiteral("Ondral needs accessibility permissions to register global keyboard shortcuts.")};
+        return {QStringLiteral("keyboard.badge.ellipsis"), QStringLiteral("X11 Session with XTEST Required"),
+                QStringLiteral("Ondral's global shortcuts and pasting need an X11 session whose display offers the "
+                               "XTEST extension.")};
     case PermissionType::Both:
-        return {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Permissions Required"),
-                QStringLiteral("Ondral needs permissions to function properly.")};
+        return {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Microphone and X11 Required"),
+                QStringLiteral("Ondral needs a microphone to record, and an X11 session with the XTEST extension "
+                               "for its global shortcuts and pasting.")};
     }
     return {};
 }
@@ -83,15 +85,6 @@ void PermissionAlertModel::requestMicrophone()
         if (!granted)
             openSettings();
     });
-}
-
-void PermissionAlertModel::requestAccessibility()
-{
-    // Asking is the same as checking here: nothing prompts for it.
-    const bool granted = accessibility_.isProcessTrusted();
-    setGranted(accessibilityGranted_, granted);
-    if (!granted)
-        openSettings();
 }
 
 void PermissionAlertModel::openSettings()

@@ -30,7 +30,9 @@ std::optional<PermissionType> permissionTypeFromRawValue(const QString& raw);
 // On this desktop the microphone counts as granted when an input can be
 // opened, Accessibility when key presses can be posted (an X11 display with
 // XTEST); neither ever prompts. The settings opened for a type are the
-// desktop's sound settings, or nothing for Accessibility.
+// desktop's sound settings. Nothing grants Accessibility: it comes with the
+// session, so its row has no "Grant" and an alert for it alone opens no
+// settings.
 class PermissionAlertModel : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +42,7 @@ public:
         QString explanation;
     };
     static inline const QString kMicrophoneRowTitle = QStringLiteral("Microphone");
-    static inline const QString kAccessibilityRowTitle = QStringLiteral("Accessibility");
+    static inline const QString kAccessibilityRowTitle = QStringLiteral("X11 with XTEST");
 
     PermissionAlertModel(PermissionType type, platform::MicrophoneAccess& microphone,
                          const platform::Accessibility& accessibility, platform::SystemSettings& settings,
@@ -52,6 +54,8 @@ public:
     PermissionType type() const { return type_; }
     bool showsMicrophoneRow() const { return type_ != PermissionType::Accessibility; }
     bool showsAccessibilityRow() const { return type_ != PermissionType::Microphone; }
+    // Whether "Open Settings" can open anything for the type.
+    bool offersSettings() const { return type_ != PermissionType::Accessibility; }
     bool microphoneGranted() const { return microphoneGranted_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }
 
@@ -61,8 +65,6 @@ public:
     // "Grant" of the microphone row: asks for access; refused, it opens the
     // settings of the alert's type.
     void requestMicrophone();
-    // "Grant" of the Accessibility row: the same for Accessibility.
-    void requestAccessibility();
     // "Open Settings": opens the settings of the type and stays open.
     void openSettings();
     // "Later".

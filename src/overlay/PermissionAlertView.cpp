@@ -131,34 +131,41 @@ private:
     QTextDocument explanation_;
 };
 
-// One permission: its symbol and name, and "Grant" or a green check mark.
+// One permission: its symbol and name, and "Grant" or a green check mark;
+// "Missing" in place of "Grant" where nothing can grant it.
 class PermissionAlertView::Row : public QWidget {
 public:
-    Row(const QString& symbol, const QString& title, QWidget* parent)
+    enum class Grant { Offered, Impossible };
+
+    Row(const QString& symbol, const QString& title, Grant grant, QWidget* parent)
         : QWidget(parent), symbol_(symbol), title_(title)
     {
         setObjectName(QStringLiteral("permissionRow"));
         setAccessibleName(title);
-        grant_ = new StyledButton(QStringLiteral("Grant"), {CustomButtonStyle::Style::Secondary}, this);
-        grant_->setObjectName(QStringLiteral("grantButton"));
-        grant_->setAccessibleName(QStringLiteral("Grant ") + title);
-        grant_->setDisplayScale(kGrantScale);
+        if (grant == Grant::Offered) {
+            grant_ = new StyledButton(QStringLiteral("Grant"), {CustomButtonStyle::Style::Secondary}, this);
+            grant_->setObjectName(QStringLiteral("grantButton"));
+            grant_->setAccessibleName(QStringLiteral("Grant ") + title);
+            grant_->setDisplayScale(kGrantScale);
+        }
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    // Null where nothing can grant the permission.
     StyledButton* grant() const { return grant_; }
 
     void setGranted(bool granted)
     {
         granted_ = granted;
-        grant_->setVisible(!granted);
-        setAccessibleDescription(granted ? QStringLiteral("Granted") : QStringLiteral("Not granted"));
+        if (grant_)
+            grant_->setVisible(!granted);
+        setAccessibleDescription(granted ? QStringLiteral("Granted") : kMissing);
         update();
     }
 
     QSize sizeHint() const override
     {
-        const int content = std::max({qCeil(kCheckSize), grant_->sizeHint().height(),
+        const int content = std::max({qCeil(kCheckSize), grant_ ? grant_->sizeHint().height() : 0,
                                       qCeil(QFontMetricsF(rowTitleFont()).height())});
         return {kCardWidth - 2 * kPadding, content + 2 * kRowPaddingV};
     }
@@ -166,6 +173,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
+        if (!grant_)
+            return;
         const QSize button = grant_->sizeHint();
         grant_->setGeometry(width() - kRowPaddingH - button.width(), (height() - button.height()) / 2, button.width(),
                             button.height());
@@ -188,10 +197,15 @@ protected:
         platform::SymbolIcons::paint(painter, QRectF(symbolLeft, midY - kRowSymbol / 2, kRowSymbol, kRowSymbol), symbol_,
                                      symbolColor);
         const qreal titleLeft = kRowPaddingH + kRowSymbolFrame + kSpacing;
+        const QRectF text(titleLeft, 0, width() - titleLeft - kRowPaddingH, height());
         painter.setFont(rowTitleFont());
         painter.setPen(DesignSystem::Colors::white());
-        painter.drawText(QRectF(titleLeft, 0, width() - titleLeft - kRowPaddingH, height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, title_);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, title_);
+        if (!granted_ && !grant_) {
+            painter.setFont(explanationFont());
+            painter.setPen(DesignSystem::Colors::white70());
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignRight, kMissing);
+        }
         if (granted_)
             platform::SymbolIcons::paint(painter,
                                          QRectF(width() - kRowPaddingH - kCheckSize, midY - kCheckSize / 2, kCheckSize, kCheckSize),
@@ -199,10 +213,12 @@ protected:
     }
 
 private:
+    static inline const QString kMissing = QStringLiteral("Missing");
+
     QString symbol_;
     QString title_;
     bool granted_ = false;
-    StyledButton* grant_;
+    StyledButton* grant_ = nullptr;
 };
 
 PermissionAlertView::PermissionAlertView(PermissionType type, platform::MicrophoneAccess& microphone,
@@ -224,14 +240,14 @@ PermissionAlertView::PermissionAlertView(PermissionType type, platform::Micropho
     auto* rows = new QVBoxLayout;
     rows->setSpacing(kSpacing);
     if (model_.showsMicrophoneRow()) {
-        microphoneRow_ = new Row(QStringLiteral("mic.fill"), PermissionAlertModel::kMicrophoneRowTitle, this);
+        microphoneRow_ =
+            new Row(QStringLiteral("mic.fill"), PermissionAlertModel::kMicrophoneRowTitle, Row::Grant::Offered, this);
         connect(microphoneRow_->grant(), &QAbstractButton::clicked, &model_, &PermissionAlertModel::requestMicrophone);
         rows->addWidget(microphoneRow_);
     }
     if (model_.showsAccessibilityRow()) {
-        accessibilityRow_ = new Row(QStringLiteral("keyboard.fill"), PermissionAlertModel::kAccessibilityRowTitle, this);
-        connect(accessibilityRow_->grant(), &QAbstractButton::clicked, &model_,
-                &PermissionAlertModel::requestAccessibility);
+        accessibilityRow_ = new Row(QStringLiteral("keyboard.fill"), PermissionAlertModel::kAccessibilityRowTitle,
+                                    Row::Grant::Impossible, this);
         rows->addWidget(accessibilityRow_);
     }
     column->addLayout(rows);
@@ -241,14 +257,16 @@ PermissionAlertView::PermissionAlertView(PermissionType type, platform::Micropho
     buttons->addStretch();
     later_ = new StyledButton(QStringLiteral("Later"), {CustomButtonStyle::Style::Secondary}, this);
     later_->setObjectName(QStringLiteral("laterButton"));
-    openSettings_ = new StyledButton(QStringLiteral("Open Settings"), {CustomButtonStyle::Style::Primary}, this);
-    openSettings_->setObjectName(QStringLiteral("openSettingsButton"));
     buttons->addWidget(later_);
-    buttons->addWidget(openSettings_);
+    connect(later_, &QAbstractButton::clicked, &model_, &PermissionAlertModel::later);
+    if (model_.offersSettings()) {
+        openSettings_ = new StyledButton(QStringLiteral("Open Settings"), {CustomButtonStyle::Style::Primary}, this);
+        openSettings_->setObjectName(QStringLiteral("openSettingsButton"));
+        buttons->addWidget(openSettings_);
+        connect(openSettings_, &QAbstractButton::clicked, &model_, &PermissionAlertModel::openSettings);
+    }
     buttons->addStretch();
     column->addLayout(buttons);
-    connect(later_, &QAbstractButton::clicked, &model_, &PermissionAlertModel::later);
-    connect(openSettings_, &QAbstractButton::clicked, &model_, &PermissionAlertModel::openSettings);
 
     auto showFlags = [this] {
         if (microphoneRow_)
@@ -272,11 +290,6 @@ PermissionAlertView::~PermissionAlertView() = default;
 StyledButton* PermissionAlertView::microphoneGrantButton() const
 {
     return microphoneRow_ ? microphoneRow_->grant() : nullptr;
-}
-
-StyledButton* PermissionAlertView::accessibilityGrantButton() const
-{
-    return accessibilityRow_ ? accessibilityRow_->grant() : nullptr;
 }
 
 QRect PermissionAlertView::cardRect() const

@@ -12,9 +12,10 @@ class StyledButton;
 
 // The card that explains a missing permission: a header (symbol, title,
 // explanation), one row per permission with its state (a "Grant" button
-// while it is missing), and "Later" and "Open Settings". 480 wide, as tall as
-// its content, with room around it for its shadow. It checks the permissions
-// when it comes on screen and whenever the application becomes active.
+// while it is missing, where something can grant it), and "Later" and, where
+// the desktop has settings for it, "Open Settings". 480 wide, as tall as its
+// content, with room around it for its shadow. It checks the permissions when
+// it comes on screen and whenever the application becomes active.
 class PermissionAlertView : public QWidget {
     Q_OBJECT
 public:
@@ -29,10 +30,10 @@ public:
     QRect cardRect() const;
 
     StyledButton* laterButton() const { return later_; }
+    // Null when there are no settings to open for the alert's type.
     StyledButton* openSettingsButton() const { return openSettings_; }
-    // The "Grant" button of a row; null when the alert has no such row.
+    // The microphone row's "Grant" button; null when the alert has no such row.
     StyledButton* microphoneGrantButton() const;
-    StyledButton* accessibilityGrantButton() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +50,7 @@ private:
     Row* microphoneRow_ = nullptr;
     Row* accessibilityRow_ = nullptr;
     StyledButton* later_;
-    StyledButton* openSettings_;
+    StyledButton* openSettings_ = nullptr;
 };
 
 // The window of the permission alert: it floats just above the overlay, on

@@ -206,6 +206,31 @@ TEST_F(MenuTest, RowsDoWhatTheySay)
     EXPECT_TRUE(services.shortcuts.hasAccessibilityPermissions());
 }
 
+// Nothing grants global shortcuts on this desktop: the row that says what
+// is missing looks again and explains, in one notice however often it is chosen.
+TEST_F(MenuTest, TheShortcutsRowExplainsWhatIsMissingInOneNotice)
+{
+    services.accessibility.trusted = false;
+    services.shortcuts.checkAccessibilityPermissions();
+    for (int i = 0; i < 3; ++i) {
+        controller.trigger(MenuAction::GrantAccessibility);
+        test::runLaterTurns();
+    }
+    EXPECT_FALSE(services.shortcuts.hasAccessibilityPermissions());
+    ASSERT_EQ(userNotifications.added.size(), 3u);
+    for (const platform::UserNotification& notice : userNotifications.added) {
+        EXPECT_EQ(notice.identifier, MenuController::kShortcutsUnavailableNotice) << "each takes the last one's place";
+        EXPECT_EQ(notice.title, "X11 Session with XTEST Required");
+        EXPECT_TRUE(notice.body.contains("choose an X11 (Xorg) session")) << notice.body.toStdString();
+        EXPECT_FALSE(notice.body.contains("Accessibility")) << notice.body.toStdString();
+    }
+
+    // The test row's answer is the same notice.
+    controller.trigger(MenuAction::TestShortcuts);
+    ASSERT_EQ(userNotifications.added.size(), 4u);
+    EXPECT_EQ(userNotifications.added[3], userNotifications.added[0]);
+}
+
 TEST_F(MenuTest, CopyingTakesTheWholeLastTranscription)
 {
     const QString text = QString(80, 'a') + "\nsecond line";
@@ -270,7 +295,7 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     services.accessibility.trusted = false;
     services.shortcuts.checkAccessibilityPermissions();
     EXPECT_TRUE(titles().contains("Install Update..."));
-    EXPECT_TRUE(titles().contains("Grant Accessibility Permissions..."));
+    EXPECT_TRUE(titles().contains("Global Shortcuts Need X11 with XTEST..."));
     EXPECT_TRUE(tray.menu().actions()[titles().indexOf("Install Update...")]->font().bold());
 
     // Choosing a row acts.

@@ -83,7 +83,7 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
          [](MenuState&) {},
          QStringList{"Start Recording <Shift+Super+R>", "---", "> Preset: None"} + kPresetRows + QStringList{"---"} +
              kAudioRows +
-             QStringList{"---", "Grant Accessibility Permissions...", "---", "Launch at Login [ ]", "---",
+             QStringList{"---", "Global Shortcuts Need X11 with XTEST...", "---", "Launch at Login [ ]", "---",
                          "About Ondral", "Quit Ondral"}},
         {"recording after a dictation, permission granted, an update found, settings there",
          [](MenuState& s) {

@@ -244,12 +244,12 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     EXPECT_EQ(userNotifications.added[0].body, "Keyboard shortcuts are now active!");
     EXPECT_EQ(userNotifications.added[1].title, "Microphone Access Required");
     EXPECT_TRUE(userNotifications.added[1].body.startsWith("Ondral needs microphone access"));
-    EXPECT_EQ(userNotifications.added[2].title, "Accessibility Permission Required");
-    EXPECT_EQ(userNotifications.added[3].title, "Permissions Required");
+    EXPECT_EQ(userNotifications.added[2].title, "X11 Session with XTEST Required");
+    EXPECT_EQ(userNotifications.added[3].title, "Microphone and X11 Required");
     // Each body says what to do here about the permissions of its type, and only those.
     const auto hints = [&](std::size_t i) {
         const QString& body = userNotifications.added[i].body;
-        return std::pair(body.contains("sound settings"), body.contains("X11 session"));
+        return std::pair(body.contains("sound settings"), body.contains("choose an X11 (Xorg) session"));
     };
     EXPECT_EQ(hints(1), std::pair(true, false));
     EXPECT_EQ(hints(2), std::pair(false, true));

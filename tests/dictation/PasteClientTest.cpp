@@ -295,7 +295,7 @@ TEST_F(PasteClientTest, DoesNotOverwriteWhatTheUserCopiedBeforeTheRestore)
     EXPECT_EQ(pasteboard.contents(), copiedMeanwhile);
 }
 
-TEST_F(PasteClientTest, WithoutAccessibilityLeavesTheTextAndNotifiesEachTime)
+TEST_F(PasteClientTest, WithoutXTestLeavesTheTextAndNotifiesEachTime)
 {
     rig.accessibility.trusted = false;
     pasteboard.setContents(richContents(QStringLiteral("user's own")));
@@ -310,9 +310,10 @@ TEST_F(PasteClientTest, WithoutAccessibilityLeavesTheTextAndNotifiesEachTime)
     EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated again")));
     ASSERT_EQ(notifications.added.size(), 2u);
     for (const auto& n : notifications.added) {
-        EXPECT_EQ(n.title, QStringLiteral("Ondral needs accessibility permissions"));
-        EXPECT_EQ(n.body, QStringLiteral("Copied text to clipboard but couldn't paste automatically. "
-                                         "Grant Accessibility access in System Settings."));
+        // What is missing on this desktop, and what to do now.
+        EXPECT_EQ(n.title, QStringLiteral("Ondral can't paste on this display"));
+        EXPECT_EQ(n.body, QStringLiteral("Copied text to clipboard: paste it yourself. Pasting for you needs an X11 "
+                                         "session with the XTEST extension."));
         EXPECT_TRUE(uuidFromString(n.identifier).has_value()) << n.identifier.toStdString();
     }
     EXPECT_NE(notifications.added[0].identifier, notifications.added[1].identifier);

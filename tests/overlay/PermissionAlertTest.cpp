@@ -30,6 +30,8 @@ protected:
     platform::fake::RecordingSystemSettings settings;
 };
 
+// Each type says what is missing on this desktop; settings are offered only
+// where the desktop has some that help.
 TEST_F(PermissionAlertTest, EachTypeHasItsTextsRowsAndSettings)
 {
     struct Case {
@@ -40,15 +42,19 @@ TEST_F(PermissionAlertTest, EachTypeHasItsTextsRowsAndSettings)
         const char* explanation;
         bool microphoneRow, accessibilityRow;
         SystemSettingsPane pane;
+        bool offersSettings;
     };
     const Case cases[] = {
         {PermissionType::Microphone, "microphone", "mic.badge.xmark", "Microphone Access Required",
-         "Ondral needs microphone access to record and transcribe your voice.", true, false, SystemSettingsPane::Microphone},
-        {PermissionType::Accessibility, "accessibility", "keyboard.badge.ellipsis", "Accessibility Permission Required",
-         "Ondral needs accessibility permissions to register global keyboard shortcuts.", false, true,
-         SystemSettingsPane::Accessibility},
-        {PermissionType::Both, "both", "exclamationmark.triangle.fill", "Permissions Required",
-         "Ondral needs permissions to function properly.", true, true, SystemSettingsPane::Privacy},
+         "Ondral needs microphone access to record and transcribe your voice.", true, false,
+         SystemSettingsPane::Microphone, true},
+        {PermissionType::Accessibility, "accessibility", "keyboard.badge.ellipsis", "X11 Session with XTEST Required",
+         "Ondral's global shortcuts and pasting need an X11 session whose display offers the XTEST extension.", false,
+         true, SystemSettingsPane::Accessibility, false},
+        {PermissionType::Both, "both", "exclamationmark.triangle.fill", "Microphone and X11 Required",
+         "Ondral needs a microphone to record, and an X11 session with the XTEST extension for its global shortcuts "
+         "and pasting.",
+         true, true, SystemSettingsPane::Privacy, true},
     };
     for (const Case& c : cases) {
         const PermissionAlertModel::Texts texts = PermissionAlertModel::texts(c.type);
@@ -61,7 +67,9 @@ TEST_F(PermissionAlertTest, EachTypeHasItsTextsRowsAndSettings)
         EXPECT_EQ(model.showsMicrophoneRow(), c.microphoneRow) << c.raw;
         EXPECT_EQ(model.showsAccessibilityRow(), c.accessibilityRow) << c.raw;
         EXPECT_EQ(PermissionAlertModel::settingsPane(c.type), c.pane) << c.raw;
+        EXPECT_EQ(model.offersSettings(), c.offersSettings) << c.raw;
     }
+    EXPECT_EQ(PermissionAlertModel::kAccessibilityRowTitle, "X11 with XTEST");
     EXPECT_EQ(permissionTypeFromRawValue(QStringLiteral("Microphone")), std::nullopt);
 }
 
@@ -107,10 +115,6 @@ TEST_F(PermissionAlertTest, GrantAsksAndARefusalOpensTheSettingsOfTheAlertsType)
     EXPECT_FALSE(both.microphoneGranted());
     EXPECT_EQ(settings.opened, std::vector<SystemSettingsPane>{SystemSettingsPane::Privacy}) << "not the microphone's page";
 
-    accessibility.trusted = false;
-    both.requestAccessibility();
-    EXPECT_EQ(settings.opened.size(), 2u);
-
     // Granted: the row turns, the alert waits for its next check to close.
     microphone.grantRequests = true;
     PermissionAlertModel single = alert(PermissionType::Microphone);
@@ -119,7 +123,7 @@ TEST_F(PermissionAlertTest, GrantAsksAndARefusalOpensTheSettingsOfTheAlertsType)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(single.microphoneGranted());
     EXPECT_EQ(dismissed.count(), 0);
-    EXPECT_EQ(settings.opened.size(), 2u);
+    EXPECT_EQ(settings.opened.size(), 1u);
 }
 
 TEST_F(PermissionAlertTest, AnAnswerAfterTheAlertWentChangesNothing)
@@ -171,8 +175,8 @@ TEST_F(PermissionAlertWindowTest, OneAlertAtATimeClosedByItsButtonsOrAGrantedChe
     EXPECT_FALSE(first) << "the new alert replaces the one shown";
     ASSERT_TRUE(second);
     ASSERT_NE(second->view()->microphoneGrantButton(), nullptr);
-    ASSERT_NE(second->view()->accessibilityGrantButton(), nullptr);
-    EXPECT_TRUE(second->view()->accessibilityGrantButton()->isHidden()) << "Accessibility is granted";
+    EXPECT_EQ(second->view()->findChildren<StyledButton*>("grantButton").size(), 1)
+        << "nothing grants an X11 display with XTEST";
 
     QTest::mouseClick(second->view()->openSettingsButton(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents();
@@ -181,6 +185,19 @@ TEST_F(PermissionAlertWindowTest, OneAlertAtATimeClosedByItsButtonsOrAGrantedChe
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
+
+    // Without XTEST nothing can be granted or opened: the alert explains, and "Later" closes it.
+    accessibility.trusted = false;
+    presenter.present(PermissionType::Accessibility);
+    QPointer<PermissionAlertWindow> missing = presenter.window();
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->view()->findChildren<StyledButton*>("grantButton").isEmpty());
+    EXPECT_EQ(missing->view()->openSettingsButton(), nullptr);
+    QTest::mouseClick(missing->view()->laterButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(settings.opened.size(), 1u) << "only the Both alert's settings";
 
     // Granted meanwhile: the check on showing closes it at once.
     microphone.status = MicrophoneAuthorization::Authorized;

@@ -201,8 +201,10 @@ void MenuController::recheckShortcutsAccess()
 
 void MenuController::tellShortcutsUnavailable()
 {
-    const auto [title, body] = ShellController::permissionAlertText(QStringLiteral("accessibility"));
-    services_.userNotifications.add({kShortcutsUnavailableNotice, title, body});
+    // The start-up's notice of the same: this one takes its place.
+    const QString type = QStringLiteral("accessibility");
+    const auto [title, body] = ShellController::permissionAlertText(type);
+    services_.userNotifications.add({ShellController::permissionAlertIdentifier(type), title, body});
 }
 
 }  // namespace ondral

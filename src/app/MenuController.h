@@ -21,10 +21,6 @@ class ShellController;
 class MenuController : public QObject {
     Q_OBJECT
 public:
-    // The notice of what global shortcuts and pasting need; told again, it
-    // takes the place of the one still shown.
-    static inline const QString kShortcutsUnavailableNotice = QStringLiteral("global-shortcuts-unavailable");
-
     struct Services {
         platform::Pasteboard& pasteboard;
         platform::SharedApplication& application;

@@ -98,8 +98,9 @@ void ShellController::launch()
         notifyUser(kErrorTitle, info.value(QStringLiteral("message")).toString());
     });
     observe(names::showPermissionAlert, [this](const QVariantMap& info) {
-        const auto [title, body] = permissionAlertText(info.value(QStringLiteral("type")).toString());
-        notifyUser(title, body);
+        const QString type = info.value(QStringLiteral("type")).toString();
+        const auto [title, body] = permissionAlertText(type);
+        services_.userNotifications.add({permissionAlertIdentifier(type), title, body});
     });
 
     updateActivationPolicy();
@@ -229,6 +230,12 @@ std::pair<QString, QString> ShellController::permissionAlertText(const QString& 
         hints << QStringLiteral("Log out and choose an X11 (Xorg) session when you log in. Until then, start a "
                                 "dictation from the tray menu; its text stays on the clipboard for you to paste.");
     return {alert.title, alert.explanation + QLatin1Char(' ') + hints.join(QLatin1Char(' '))};
+}
+
+QString ShellController::permissionAlertIdentifier(const QString& type)
+{
+    const PermissionType permission = permissionTypeFromRawValue(type).value_or(PermissionType::Both);
+    return QStringLiteral("permission-alert-") + rawValue(permission);
 }
 
 void ShellController::notifyUser(const QString& title, const QString& body)

@@ -78,6 +78,8 @@ public:
     // A desktop notification's title and body for a "showPermissionAlert" type
     // ("microphone", "accessibility", "both").
     static std::pair<QString, QString> permissionAlertText(const QString& type);
+    // Its identifier: told again, it takes the place of the one still shown.
+    static QString permissionAlertIdentifier(const QString& type);
 
 private:
     // Runs `work` on a later turn of the event loop, unless this is gone by then.

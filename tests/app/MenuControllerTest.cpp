@@ -219,7 +219,8 @@ TEST_F(MenuTest, TheShortcutsRowExplainsWhatIsMissingInOneNotice)
     EXPECT_FALSE(services.shortcuts.hasAccessibilityPermissions());
     ASSERT_EQ(userNotifications.added.size(), 3u);
     for (const platform::UserNotification& notice : userNotifications.added) {
-        EXPECT_EQ(notice.identifier, MenuController::kShortcutsUnavailableNotice) << "each takes the last one's place";
+        EXPECT_EQ(notice.identifier, ShellController::permissionAlertIdentifier("accessibility"))
+            << "each takes the place of the last one, and of the start-up's";
         EXPECT_EQ(notice.title, "X11 Session with XTEST Required");
         EXPECT_TRUE(notice.body.contains("choose an X11 (Xorg) session")) << notice.body.toStdString();
         EXPECT_FALSE(notice.body.contains("Accessibility")) << notice.body.toStdString();

@@ -255,6 +255,11 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     EXPECT_EQ(hints(2), std::pair(false, true));
     EXPECT_EQ(hints(3), std::pair(true, true));
     EXPECT_NE(userNotifications.added[0].identifier, userNotifications.added[1].identifier);
+    // Asked again, a permission's notice takes the place of the one shown.
+    post(notifications::showPermissionAlert, {{"type", "accessibility"}});
+    ASSERT_EQ(userNotifications.added.size(), 5u);
+    EXPECT_EQ(userNotifications.added[4].identifier, userNotifications.added[2].identifier);
+    EXPECT_NE(userNotifications.added[3].identifier, userNotifications.added[2].identifier);
 }
 
 TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndAskedKeepingTheUsersSizeAndPlace)

@@ -39,6 +39,7 @@ TEST(TranscriptionEngineErrorTest, DescriptionsAndMappingFromHTTPErrors)
         {HTTPError::networkError(loading), Kind::Network, "Network error: The request timed out."},
         {HTTPError::decodingFailed(loading), Kind::InvalidResponse, "Invalid response from provider"},
         {HTTPError::invalidURL(), Kind::InvalidResponse, "Invalid response from provider"},
+        {HTTPError::invalidHeader("apikey"), Kind::InvalidResponse, "Invalid response from provider"},
         {HTTPError::invalidResponse(), Kind::InvalidResponse, "Invalid response from provider"},
         {HTTPError::unauthorized(), Kind::Unauthorized, "Unauthorized: Check your API key"},
         {HTTPError::requestTooLarge(), Kind::FileTooLarge, "File too large for provider"},

@@ -8,10 +8,12 @@
 int main(int argc, char** argv)
 {
     // A test that asks for X11 but runs without a display falls back to
-    // offscreen; its X11 cases then report themselves skipped.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-        (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // offscreen; its X11 cases then report themselves skipped. Offscreen, the
+    // screen is as large as the test services' X server's, unless the test
+    // lays out screens of its own.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen" || (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ONDRAL_TEST_SCREEN_FILE);
     // Standard paths point at test folders, never at the user's own settings.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

@@ -12,14 +12,28 @@ const ScreenProvider& ScreenProvider::system()
     return provider;
 }
 
-QList<QRect> QtScreenProvider::screenFrames() const
+namespace {
+
+QList<QRect> framesOfScreens(QRect (QScreen::*frame)() const)
 {
     QList<QRect> frames;
     const QList<QScreen*> screens = QGuiApplication::screens();
     frames.reserve(screens.size());
     for (const QScreen* screen : screens)
-        frames.append(screen->geometry());
+        frames.append((screen->*frame)());
     return frames;
+}
+
+}  // namespace
+
+QList<QRect> QtScreenProvider::screenFrames() const
+{
+    return framesOfScreens(&QScreen::geometry);
+}
+
+QList<QRect> QtScreenProvider::availableFrames() const
+{
+    return framesOfScreens(&QScreen::availableGeometry);
 }
 
 std::optional<QPoint> QtScreenProvider::pointerPosition() const

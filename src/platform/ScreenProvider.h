@@ -17,6 +17,9 @@ public:
     // The full geometry of every screen (not the part left free by panels and
     // docks), the primary screen first.
     virtual QList<QRect> screenFrames() const = 0;
+    // The part of each screen that windows may take (without panels and
+    // docks), in the order of screenFrames().
+    virtual QList<QRect> availableFrames() const = 0;
     // The pointer's position, or nothing where it cannot be read.
     virtual std::optional<QPoint> pointerPosition() const = 0;
 
@@ -27,6 +30,7 @@ public:
 class QtScreenProvider final : public ScreenProvider {
 public:
     QList<QRect> screenFrames() const override;
+    QList<QRect> availableFrames() const override;
     std::optional<QPoint> pointerPosition() const override;
 };
 

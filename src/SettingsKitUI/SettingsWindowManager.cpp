@@ -1,12 +1,11 @@
 #include "SettingsKitUI/SettingsWindowManager.h"
 
+#include "SettingsKitUI/WindowFit.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace SettingsKitUI {
@@ -56,17 +55,11 @@ SettingsWindow::SettingsWindow(std::shared_ptr<const SettingsKit::SettingsConfig
 
 void SettingsWindow::placeOnScreen(const QSize& contentSize)
 {
-    resize(contentSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), contentSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    // A frame saved earlier wins over the centred one.
-    if (frames_) {
-        if (const auto saved = frames_->dataValue(QString::fromLatin1(kFrameKey)))
-            restoreGeometry(*saved);
-    }
+    // A frame saved earlier wins over the centred one (restoring brings it
+    // inside its screen, title bar included).
+    const auto saved = frames_ ? frames_->dataValue(QString::fromLatin1(kFrameKey)) : std::nullopt;
+    if (!saved || !restoreGeometry(*saved))
+        fitToScreen(*this, contentSize);
     frameSave_->stop();  // placing is no change of the user's
 }
 

@@ -237,6 +237,8 @@ SettingsView::SettingsView(std::shared_ptr<const SettingsKit::SettingsConfigurat
     pageLayout_->setContentsMargins(24, 24, 24, 24);
     pageLayout_->addStretch(1);
     scrollArea_ = themedScrollArea(pageHolder_, QStringLiteral("pageScroll"), column);
+    // A window narrower than a page (on a small screen) scrolls it sideways too.
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     columnLayout->addWidget(scrollArea_, 1);
     root->addWidget(column, 1);
 

@@ -1,8 +1,9 @@
 #include "app/SettingsWindowStyle.h"
 
+#include "SettingsKitUI/WindowFit.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QScreen>
 #include <QWidget>
 
 namespace ondral {
@@ -27,21 +28,14 @@ bool SettingsWindowStyle::qualifies(const QWidget& window)
 void SettingsWindowStyle::apply(QWidget& window)
 {
     // A size and place the window was given (the user's, or the last ones
-    // kept) stay, within the range; a window never sized or placed gets the
-    // first size, centred.
+    // kept) stay, within the range and the screen; a window never sized or
+    // placed gets the first size, centred.
     const bool sized = window.testAttribute(Qt::WA_Resized);
     const bool placed = window.testAttribute(Qt::WA_Moved);
     window.setMinimumSize(kMinimumSize);
     window.setMaximumSize(kMaximumSize);
-    window.resize(sized ? window.size().expandedTo(kMinimumSize).boundedTo(kMaximumSize) : kSize);
-    const QScreen* screen = window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen && !placed) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    SettingsKitUI::fitToScreen(window, sized ? window.size().expandedTo(kMinimumSize).boundedTo(kMaximumSize) : kSize,
+                               placed ? std::optional(window.pos()) : std::nullopt);
 }
 
 void SettingsWindowStyle::applyToAll()

@@ -9,8 +9,10 @@ class QWidget;
 namespace ondral {
 
 // The settings window's frame: within 700 by 500 and 900 by 800; 800 by 650
-// and centred on its screen unless it was sized and placed before. Applied
-// when such a window is shown and when asked; the user's size and place stay.
+// and centred on its screen unless it was sized and placed before; always
+// within the free area of its screen, below 700 by 500 where the screen is
+// smaller. Applied when such a window is shown and when asked; the user's
+// size and place stay as far as the screen holds them.
 class SettingsWindowStyle : public QObject {
     Q_OBJECT
 public:

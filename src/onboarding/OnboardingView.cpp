@@ -20,14 +20,17 @@
 
 #include "shortcuts/ShortcutManager.h"
 
+#include "SettingsKitUI/ThemedStyles.h"
+#include "SettingsKitUI/WindowFit.h"
+
 #include <QBoxLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -165,11 +168,15 @@ OnboardingView::OnboardingView(OnboardingViewModel& model, OnboardingServices se
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    stepArea_ = new QWidget(this);
+    stepArea_ = new QWidget;
     stepArea_->setObjectName(QStringLiteral("stepArea"));
     auto* stepLayout = new QVBoxLayout(stepArea_);
     stepLayout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(stepArea_, 1);
+    // On a screen too small for the flow the step scrolls; the bar stays.
+    stepScroll_ = SettingsKitUI::themedScrollArea(stepArea_, QStringLiteral("stepScroll"), this);
+    stepScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stepScroll_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(stepScroll_, 1);
 
     bar_ = new ButtonBar(*this, this);
     auto* row = new QHBoxLayout(bar_);
@@ -222,6 +229,9 @@ void OnboardingView::showStep(OnboardingStep step)
     }
     QWidget* view = buildStep(step);
     stepArea_->layout()->addWidget(view);
+    // Each step starts at its top, whatever was scrolled on the one before.
+    stepScroll_->verticalScrollBar()->setValue(0);
+    stepScroll_->horizontalScrollBar()->setValue(0);
     if (stepArea_->isVisible())
         view->show();
     step_ = view;
@@ -350,10 +360,7 @@ void OnboardingWindow::present()
         view->setCard(composited);
         window->layout()->addWidget(view);
         connect(view, &OnboardingView::dismissRequested, window, &QWidget::close, Qt::QueuedConnection);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
-            window->move(available.center() - QPoint(window->width() / 2, window->height() / 2));
-        }
+        SettingsKitUI::fitToScreen(*window, window->size());
         window_ = window;
     }
     window_->show();

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QScrollArea;
+
 namespace ondral {
 
 class OnboardingViewModel;
@@ -47,7 +49,8 @@ struct OnboardingServices {
 // may go on). The last step brings its own button, so the bar is gone there.
 // Each step's view is built when the step comes on screen, so its entrance
 // plays again. Shown for a finished flow, it starts over at the first step;
-// when the flow becomes finished it asks to be dismissed.
+// when the flow becomes finished it asks to be dismissed. Where it is too
+// small for a step, the step scrolls and the bar stays.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +87,7 @@ private:
 
     OnboardingViewModel& model_;
     OnboardingServices services_;
+    QScrollArea* stepScroll_ = nullptr;
     QWidget* stepArea_ = nullptr;
     QPointer<QWidget> step_;
     QWidget* bar_ = nullptr;
@@ -94,11 +98,12 @@ private:
     bool card_ = false;
 };
 
-// The window of the flow, whose view is 700 by 600: one at a time, a new view
-// each time it opens, closed when the flow is finished or with Escape. Where
-// a compositor runs the window has no title bar: the view is a card with its
-// shadows on a clear window, and dragging the card moves it. Elsewhere it is
-// a plain window of the view's size.
+// The window of the flow, whose view is 700 by 600 (less on a screen that
+// cannot hold it): one at a time, a new view each time it opens, in the
+// middle of the screen under the pointer, closed when the flow is finished
+// or with Escape. Where a compositor runs the window has no title bar: the
+// view is a card with its shadows on a clear window, and dragging the card
+// moves it. Elsewhere it is a plain window of the view's size.
 class OnboardingWindow : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "presets/PlainSymbolButton.h"
 
 #include "SettingsKitUI/ThemedMessageBox.h"
+#include "SettingsKitUI/WindowFit.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -66,6 +67,7 @@ QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size)
 {
     sheet.setWindowTitle(title);
     sheet.setFixedSize(size);
+    SettingsKitUI::fitToScreen(sheet, size);
     useDarkSurface(sheet);
     auto* layout = new QVBoxLayout(&sheet);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,8 +38,10 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
 // dark grey with white text otherwise.
 void useDarkSurface(QWidget& dialog);
 
-// Sets a sheet up: its title, its fixed size, a dark surface, and a column
-// without margins or spacing for its parts, which is returned.
+// Sets a sheet up: its title, its fixed size (less where its screen is
+// smaller; a part of it must scroll then), centred over its parent's window,
+// a dark surface, and a column without margins or spacing for its parts,
+// which is returned.
 QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size);
 
 // The round cross that closes a sheet or the chooser, `size` pixels.

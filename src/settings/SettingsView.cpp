@@ -9,6 +9,7 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsTheme.h"
 #include "SettingsKitUI/SettingsView.h"
+#include "SettingsKitUI/WindowFit.h"
 #include "core/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -82,7 +83,8 @@ QColor SettingsView::backdropColor()
 SettingsView::SettingsView(const SettingsSectionBuilder& builder, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OndralSettingsView"));
-    setMinimumSize(kMinimumSize);
+    // The window holds the range; on a screen smaller than its minimum the
+    // view goes as small as its sidebar and scrolling page allow.
     setMaximumSize(kMaximumSize);
     setPalette(darkPalette(palette()));
     SettingsKitUI::setSettingsTheme(*this, DesignSystem::settingsTheme());
@@ -182,9 +184,8 @@ void SettingsWindowController::show(const QString& section)
         for (const QScreen* screen : QGuiApplication::screens())
             screens << screen->availableGeometry();
         const auto kept = keptFrame(builder_.services().settings.userDefaults().storedObject(kFrameKey), screens);
-        window->resize(kept ? kept->size() : kSize);
-        if (kept)
-            window->move(kept->topLeft());
+        SettingsKitUI::fitToScreen(*window, kept ? kept->size() : kSize,
+                                   kept ? std::optional(kept->topLeft()) : std::nullopt);
         window_ = window;
     }
     if (!section.isEmpty())

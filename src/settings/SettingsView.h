@@ -19,7 +19,8 @@ class SettingsSectionBuilder;
 // The content of the settings window: the settings UI library's sidebar
 // and page area over the section table, each page built by the section
 // builder, in the application's settings theme on a dark backdrop. It can
-// be resized between 700 by 500 and 900 by 800.
+// be resized up to 900 by 800; its window keeps it at least 700 by 500
+// where the screen holds that.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -43,7 +44,8 @@ private:
 // menu's "Preferences...", Ctrl+, in any window of the application, a
 // second launch, "openSettingsWindow"), raised when it is open already. It
 // is 800 by 650 the first time it opens, titled "Ondral Settings"; later it
-// opens where and as large as it was last (kept in user defaults). Escape or
+// opens where and as large as it was last (kept in user defaults), always
+// within the free area of its screen. Escape or
 // Ctrl+W closes it, and closing deletes it, so it opens afresh at "General"
 // next time.
 class SettingsWindowController : public QObject {

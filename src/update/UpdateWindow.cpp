@@ -4,6 +4,8 @@
 
 #include "platform/SymbolIcons.h"
 
+#include "SettingsKitUI/WindowFit.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ondral {
@@ -98,12 +100,27 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
       model_(new UpdateWindowModel(updater, std::move(manifest), std::move(currentVersion), defaults, this))
 {
     setObjectName(QStringLiteral("UpdateView"));
-    setFixedSize(kSize);
+    resize(kSize);
     const AutoUpdateKit::UpdateManifest& release = model_->manifest();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(30, 30, 30, 30);
+    // The release scrolls above the buttons where the window is too small for it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(30, 30, 30, 0);
     layout->setSpacing(20);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("bodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
 
     // Header.
     auto* header = new QVBoxLayout;
@@ -210,7 +227,7 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    buttons->setContentsMargins(0, 0, 0, 20);
+    buttons->setContentsMargins(30, 20, 30, 50);
     QPushButton* skip = plainButton(QStringLiteral("Skip This Version"), QStringLiteral("skipButton"));
     QPushButton* remind = plainButton(QStringLiteral("Remind Me Later"), QStringLiteral("remindButton"));
     cancel_ = plainButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
@@ -226,7 +243,7 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
     buttons->addStretch();
     buttons->addWidget(cancel_);
     buttons->addWidget(install_);
-    layout->addLayout(buttons);
+    outer->addLayout(buttons);
 
     connect(skip, &QPushButton::clicked, model_, &UpdateWindowModel::skipThisVersion);
     connect(remind, &QPushButton::clicked, model_, &UpdateWindowModel::remindMeLater);
@@ -315,6 +332,7 @@ ReleaseNotesView::ReleaseNotesView(const QString& text, QWidget* parent) : QDial
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setFixedSize(kSize);
+    SettingsKitUI::fitToScreen(*this, kSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -360,8 +378,8 @@ UpdateView* showUpdateWindow(AutoUpdateKit::AutoUpdater& updater, const AutoUpda
                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
     view->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(&view->model(), &UpdateWindowModel::dismissRequested, view, &QWidget::close);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        view->move(screen->availableGeometry().center() - view->rect().center());
+    view->setFixedSize(UpdateView::kSize);
+    SettingsKitUI::fitToScreen(*view, UpdateView::kSize);
     view->show();
     view->raise();
     view->activateWindow();
@@ -382,6 +400,7 @@ QDialog* openUpdateSheet(QWidget* parent, AutoUpdateKit::AutoUpdater& updater,
     auto* view = new UpdateView(updater, manifest, currentVersion, defaults, sheet);
     layout->addWidget(view);
     sheet->setFixedSize(UpdateView::kSize);
+    SettingsKitUI::fitToScreen(*sheet, UpdateView::kSize);
     QObject::connect(&view->model(), &UpdateWindowModel::dismissRequested, sheet, &QDialog::close);
     sheet->open();
     return sheet;

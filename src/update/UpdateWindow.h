@@ -20,7 +20,8 @@ class ReleaseNotesView;
 // a critical-update marker, the release notes, the download's progress and
 // outcome, and "Skip This Version", "Remind Me Later", "Install Update" (or
 // "Cancel" while it downloads). A thin view over UpdateWindowModel; its
-// window closes it when the model asks to be dismissed.
+// window closes it when the model asks to be dismissed. Made for 500 by 550;
+// in a window smaller than that the release scrolls above the buttons.
 class UpdateView : public QWidget {
     Q_OBJECT
 public:
@@ -70,7 +71,8 @@ private:
 };
 
 // Opens a new "Software Update" window for the release, in front of the
-// other windows; every call opens one more. Closing it deletes it.
+// other windows, on the screen under the pointer; every call opens one more.
+// Closing it deletes it.
 UpdateView* showUpdateWindow(AutoUpdateKit::AutoUpdater& updater, const AutoUpdateKit::UpdateManifest& manifest,
                              const QString& currentVersion, platform::UserDefaults& defaults);
 

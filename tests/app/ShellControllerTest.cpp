@@ -275,9 +275,8 @@ TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndAskedKeepingTheUsersSizeA
     EXPECT_EQ(settingsWindow.size(), QSize(800, 650));
     EXPECT_EQ(settingsWindow.minimumSize(), QSize(700, 500));
     EXPECT_EQ(settingsWindow.maximumSize(), QSize(900, 800));
-    QRect centred(QPoint(), QSize(800, 650));
-    centred.moveCenter(settingsWindow.screen()->availableGeometry().center());
-    EXPECT_EQ(settingsWindow.pos(), centred.topLeft());
+    const QPoint centre = settingsWindow.screen()->availableGeometry().center();
+    EXPECT_LE((settingsWindow.frameGeometry().center() - centre).manhattanLength(), 1) << "centred, frame and all";
 
     // Framed again a moment after launch and when asked for; what the user
     // made of it stays.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShowEvent>
 
 using ondral::platform::SymbolIcons;
 
@@ -335,12 +336,28 @@ void SettingsView::step(const SettingsCell& from, int by)
     next->setFocus(Qt::TabFocusReason);
 }
 
-void SettingsView::updateTabStop()
+SettingsCell* SettingsView::tabStop() const
 {
     const auto selected = std::find_if(cells_.cbegin(), cells_.cend(), [](const SettingsCell* cell) { return cell->isSelected(); });
-    const SettingsCell* stop = selected != cells_.cend() ? *selected : cells_.value(0);
+    return selected != cells_.cend() ? *selected : cells_.value(0);
+}
+
+void SettingsView::updateTabStop()
+{
+    const SettingsCell* stop = tabStop();
     for (SettingsCell* cell : cells_)
         cell->setFocusPolicy(cell == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Up and Down go through the sections from the moment the window opens,
+    // unless something in it took the keyboard already.
+    if (!event->spontaneous() && !window()->focusWidget()) {
+        if (SettingsCell* stop = tabStop())
+            stop->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SettingsView::showSelection(bool animated)

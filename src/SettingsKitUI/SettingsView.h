@@ -65,7 +65,8 @@ using SettingsContentBuilder = std::function<QWidget*(const SettingsKit::AnySett
 // and title) above a scrolling area with the selected section's page. The
 // first section is selected at the start; a click on a cell selects its
 // section and swaps the page with a short ease-out. The sidebar is one Tab
-// stop, the selected cell; Up and Down select the cell above or below.
+// stop, the selected cell; Up and Down select the cell above or below. When
+// its window opens with nothing focused, the sidebar takes the keyboard.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -92,11 +93,15 @@ public:
 signals:
     void selectedSectionChanged(const QString& id);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuildSidebar();
     void showSelection(bool animated);
     void step(const SettingsCell& from, int step);
-    // Only the selected cell, or the first when none is, takes Tab focus.
+    // The selected cell, or the first when none is: the one that takes Tab focus.
+    SettingsCell* tabStop() const;
     void updateTabStop();
 
     std::shared_ptr<const SettingsKit::SettingsConfiguration> configuration_;

@@ -155,6 +155,33 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithTheElevenRowsAndStaysOneWindow)
     EXPECT_EQ(sections->currentPage()->objectName(), QStringLiteral("AboutSettingsSection"));
 }
 
+TEST_F(SettingsWindowTest, TheSidebarHasTheKeyboardWhenTheWindowOpens)
+{
+    const struct {
+        const char* section;
+        int focusedCell;
+        const char* afterDown;
+    } cases[] = {
+        {"", 0, "vocabulary"},
+        {"audio", 4, "appearance"},
+        {"development", 0, "vocabulary"},  // no cell of its own: the first takes the keyboard
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        controller.show(QString::fromLatin1(c.section));
+        QPointer<QWidget> window = controller.window();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        SettingsKitUI::SettingsView* sections = controller.view()->sections();
+        ASSERT_EQ(QApplication::focusWidget(), sections->cells().at(c.focusedCell));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(sections->selectedSectionID(), QString::fromLatin1(c.afterDown));
+        EXPECT_EQ(QApplication::focusWidget(), sections->cells().at(c.focusedCell + 1));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window.isNull());
+    }
+}
+
 TEST_F(SettingsWindowTest, SwitchingSectionsBuildsEachPageAnew)
 {
     controller.show();

@@ -146,9 +146,9 @@ TEST_F(SmallScreenTest, TheOnboardingOpensOnThePointersScreenWithItsButtonsOnEve
     platform::fake::RecordingSystemSettings systemSettings;
     platform::fake::FakeSharedApplication application;
     platform::fake::FakeFloatingPanels desktop;
-    const OnboardingServices onboardingServices{
-        systemSettings, services.scheduler, application, services.notifications, desktop, [] { return true; },
-        [](const QString&) {}};
+    const OnboardingServices onboardingServices{systemSettings, services.scheduler, application,
+                                                services.notifications, model.presetManager(), desktop,
+                                                [] { return true; }, [](const QString&) {}};
     for (const bool compositor : {false, true}) {
         for (QScreen* screen : {&primary(), &second()}) {
             SCOPED_TRACE(std::string(compositor ? "composited, " : "no compositor, ") + screen->name().toStdString());

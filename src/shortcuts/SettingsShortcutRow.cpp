@@ -69,7 +69,11 @@ SettingsShortcutRow::SettingsShortcutRow(const QString& title, const QString& de
                                               QStringLiteral("Click to set"), true, HotkeyKit::HotkeyDisplayMode::physicalKeys,
                                               this);
     recorder_->setAccessibleName(title);
+    // In the box, a sentence would widen the row past the page: it wraps
+    // under the description instead.
+    recorder_->setShowsRefusal(false);
     across->addWidget(recorder_, 0, Qt::AlignVCenter);
+    connect(&recorder_->model(), &HotkeyKit::HotkeyRecorderModel::changed, this, &SettingsShortcutRow::showRefusal);
 
     // What the row shows always follows the stored text.
     shortcut_.observe(this, [this] { stateChanged(); });
@@ -93,16 +97,23 @@ void SettingsShortcutRow::stateChanged()
 void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
 {
     const ShortcutCheck check = check_ ? check_(hotkey) : ShortcutCheck{};
-    if (check.refusal) {
-        refusal_->setText(refusalText(hotkey, *check.refusal));
-        refusal_->show();
+    checkRefusal_ = check.refusal ? refusalText(hotkey, *check.refusal) : QString();
+    showRefusal();
+    if (check.refusal)
         return;
-    }
-    refusal_->hide();
     const QString text = hotkey.displayString();
     shortcut_.setValue(text);
     if (!check.conflicts.empty() && onConflict_)
         onConflict_(text, conflictSentence(hotkey.keyLabels(), check.conflicts.front()));
+}
+
+void SettingsShortcutRow::showRefusal()
+{
+    // The key refused while recording, else the combination refused last.
+    const QString& pressed = recorder_->model().refusal();
+    const QString& text = pressed.isEmpty() ? checkRefusal_ : pressed;
+    refusal_->setText(text);
+    refusal_->setVisible(!text.isEmpty());
 }
 
 void SettingsShortcutRow::environmentChanged()

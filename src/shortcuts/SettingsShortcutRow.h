@@ -50,7 +50,8 @@ public:
     HotkeyKit::HotkeyRecorder* recorder() const { return recorder_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* descriptionLabel() const { return description_; }
-    // Why the last recorded combination was not stored; hidden otherwise.
+    // Why the key pressed while recording, or the last recorded combination,
+    // was not taken; hidden otherwise.
     QLabel* refusalLabel() const { return refusal_; }
     // Why the shortcut does not work as set; hidden when it does.
     QLabel* problemLabel() const { return problem_; }
@@ -62,11 +63,14 @@ protected:
     void environmentChanged() override;
 
 private:
+    void showRefusal();
+
     SettingsKitUI::Binding<QString> shortcut_;
     QString defaultShortcut_;
     ConflictHandler onConflict_;
     Checker check_;
     StateReader state_;
+    QString checkRefusal_;  // why the last recorded combination was not stored
     QBoxLayout* outer_;
     QBoxLayout* texts_;
     QLabel* title_;

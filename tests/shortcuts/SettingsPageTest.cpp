@@ -293,19 +293,38 @@ TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
 TEST_F(ShortcutsPageTest, ThePasteKeysAreRefusedInTheRecorder)
 {
     using HotkeyKit::EventModifierFlags;
-    HotkeyKit::HotkeyRecorder* recorder = page->cyclePresetRow()->recorder();
+    SettingsShortcutRow& row = *page->cyclePresetRow();
+    HotkeyKit::HotkeyRecorder* recorder = row.recorder();
     recorder->model().start();
     recorder->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::V,
                                       EventModifierFlags{EventModifierFlags::control}});
     EXPECT_TRUE(recorder->model().isRecording()) << "another combination can be pressed at once";
-    ASSERT_NE(recorder->keysDisplay()->emptyText(), nullptr);
-    EXPECT_EQ(recorder->keysDisplay()->emptyText()->text(),
-              QStringLiteral("Ctrl+V is a paste key, and Ondral pastes with it"));
+    EXPECT_FALSE(row.refusalLabel()->isHidden());
+    EXPECT_EQ(row.refusalLabel()->text(), QStringLiteral("Ctrl+V is a paste key, and Ondral pastes with it"));
     EXPECT_FALSE(page->showingConflictAlert());
     settle();
     EXPECT_FALSE(defaults.storedKeys().contains("cyclePresetShortcut"));
     EXPECT_TRUE(lines.isEmpty()) << "nothing changed, nothing to refresh";
     recorder->model().cancelRecording();
+}
+
+TEST_F(ShortcutsPageTest, AKeyRefusedWhileRecordingIsSaidUnderTheRowWhichKeepsItsWidth)
+{
+    SettingsShortcutRow& row = *page->cyclePresetRow();
+    HotkeyKit::HotkeyRecorderModel& recording = row.recorder()->model();
+    recording.start();
+    const QSize recorderSize = row.recorder()->sizeHint();
+    const int rowWidth = row.minimumSizeHint().width();
+    recording.handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::R, {}});
+    EXPECT_FALSE(row.refusalLabel()->isHidden());
+    EXPECT_EQ(row.refusalLabel()->text(), QStringLiteral("R alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it"));
+    EXPECT_TRUE(row.refusalLabel()->wordWrap());
+    EXPECT_EQ(row.recorder()->sizeHint(), recorderSize) << "the box keeps its prompt";
+    EXPECT_LE(row.minimumSizeHint().width(), rowWidth) << "the sentence would push the row past the page";
+
+    // Escape ends the recording, and the sentence goes with it.
+    recording.cancelRecording();
+    EXPECT_TRUE(row.refusalLabel()->isHidden());
 }
 
 TEST_F(ShortcutsPageTest, AChangeIsRegisteredEvenWhenThePageClosesAtOnce)

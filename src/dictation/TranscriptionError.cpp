@@ -84,7 +84,7 @@ QString TranscriptionError::errorDescription() const
     case Kind::StillTranscribing:
         return QStringLiteral("Still transcribing the previous dictation");
     case Kind::MicrophonePermissionDenied:
-        return QStringLiteral("Microphone access denied. Please enable in System Settings > Privacy & Security");
+        return QStringLiteral("Microphone access denied. Allow it in your desktop's privacy or sound settings");
     case Kind::AudioDeviceUnavailable:
         return QStringLiteral("No audio input device available");
     case Kind::ModelNotAvailable:
@@ -110,7 +110,7 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
     case Kind::ModelNotAvailable:
         return kModelsSuggestion;
     case Kind::MicrophonePermissionDenied:
-        return QStringLiteral("Open System Settings and grant microphone access to Ondral");
+        return QStringLiteral("Allow Ondral to use the microphone in your desktop's privacy or sound settings");
     case Kind::NetworkUnavailable:
         return QStringLiteral("Check your internet connection and try again");
     case Kind::RequestTimeout:

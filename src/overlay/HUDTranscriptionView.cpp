@@ -9,6 +9,7 @@
 #include "overlay/SymbolButton.h"
 #include "overlay/TranscriptionBackgroundView.h"
 #include "overlay/VisualEffectView.h"
+#include "shortcuts/ShortcutManager.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -177,7 +178,8 @@ HUDTranscriptionView::HUDTranscriptionView(const OverlayEnvironment& environment
     cancel_->setAccessibleName(QStringLiteral("Cancel"));
     stop_ = new SymbolButton(QStringLiteral("stop.fill"), hoverButtonLook(), hoverLayer_);
     stop_->setObjectName(QStringLiteral("hudStopButton"));
-    stop_->setToolTip(QStringLiteral("Stop (Shift+Cmd+R)"));
+    const std::optional<HotkeyKit::Hotkey> toggle = environment.shortcuts.toggleHotkey();
+    stop_->setToolTip(toggle ? QStringLiteral("Stop (%1)").arg(toggle->keyLabels()) : QStringLiteral("Stop"));
     stop_->setAccessibleName(QStringLiteral("Stop"));
     connect(cancel_, &QAbstractButton::clicked, &model_, &HUDTranscriptionModel::cancel);
     connect(stop_, &QAbstractButton::clicked, &model_, &HUDTranscriptionModel::stop);

@@ -54,7 +54,7 @@ TEST_F(TranscriptionViewsTest, TheHeadsUpCardShowsTheStateAndOffersItsButtonsUnd
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.hoverOpacity() == 1.0; }, 1000));
     EXPECT_TRUE(view.cancelButton()->isVisible());
     EXPECT_EQ(view.cancelButton()->toolTip(), "Cancel");
-    EXPECT_EQ(view.stopButton()->toolTip(), "Stop (Shift+Cmd+R)");
+    EXPECT_EQ(view.stopButton()->toolTip(), "Stop (Shift+Super+R)");
 
     QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents();

@@ -53,6 +53,9 @@ public:
     // server has taken it, or fails with Error when it refused it or could not
     // be reached (the failure is logged here already).
     virtual QFuture<void> add(const UserNotification& notification) = 0;
+    // Takes the notification added with `identifier` off the screen, if it is
+    // still shown; returns at once.
+    virtual void remove(const QString& identifier) = 0;
 
     // Who answers the user's responses to the notifications added from now on;
     // without a handler a notification offers no response.

@@ -19,8 +19,7 @@ using namespace ondral;
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kService = test::NotificationServiceName::kService;
 
 // A notification server on a connection of its own: numbers what it shows
 // and lets the test click on it.
@@ -29,26 +28,13 @@ class ClickableNotificationServer : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    ClickableNotificationServer()
-        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("clickable-notifications")))
-    {
-        published_ = connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
-                     connection_.registerService(kService);
-    }
-    ~ClickableNotificationServer() override
-    {
-        connection_.unregisterService(kService);
-        connection_.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(connection_.name());
-    }
-
-    bool published() const { return published_; }
+    bool published() const { return name_.published(); }
 
     void emitSignal(const QString& name, const QVariantList& arguments)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, name);
+        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath, kService, name);
         signal.setArguments(arguments);
-        connection_.send(signal);
+        name_.connection().send(signal);
     }
     void click(uint id, const QString& action = QStringLiteral("default"))
     {
@@ -66,8 +52,7 @@ public slots:
     }
 
 private:
-    QDBusConnection connection_;
-    bool published_ = false;
+    test::NotificationServiceName name_{this, QStringLiteral("clickable-notifications")};
 };
 
 // The notification server of the test's own on the session bus, and the

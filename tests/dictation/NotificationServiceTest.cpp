@@ -16,8 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kService = test::NotificationServiceName::kService;
 
 // A notification server on a bus connection of its own that answers only when told.
 class FakeNotificationServer : public QObject, protected QDBusContext {
@@ -25,31 +24,20 @@ class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    FakeNotificationServer()
-        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")))
+    bool published() const { return name_.published(); }
+    void answer(uint id) { name_.connection().send(pending_.createReply(id)); }
+    // The user closed notification `id`.
+    void closeByUser(uint id)
     {
-        published_ = connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
-                     connection_.registerService(kService);
-    }
-
-    ~FakeNotificationServer() override
-    {
-        connection_.unregisterService(kService);
-        connection_.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(connection_.name());
-    }
-
-    bool published() const { return published_; }
-    void answer(uint id) { connection_.send(pending_.createReply(id)); }
-    void closed(uint id)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("NotificationClosed"));
+        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath, kService,
+                                                         QStringLiteral("NotificationClosed"));
         signal.setArguments({id, 2u});
-        connection_.send(signal);
+        name_.connection().send(signal);
     }
 
     QVariantList received;  // the arguments of the last Notify
     QStringList capabilities;
+    QList<uint> closed;  // the ids CloseNotification was asked for
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
@@ -61,11 +49,11 @@ public slots:
         pending_ = message();
         return 0;
     }
+    void CloseNotification(uint id) { closed << id; }
 
 private:
-    QDBusConnection connection_;
     QDBusMessage pending_;
-    bool published_ = false;
+    test::NotificationServiceName name_{this, QStringLiteral("fake-notifications")};
 };
 
 const platform::UserNotification kNotification{QStringLiteral("6F1C2A7E-0B4D-4C8E-9A1F-2B3C4D5E6F70"),
@@ -133,7 +121,7 @@ TEST(FreedesktopNotifications, ANotificationReplacesTheOneShownUnderItsIdentifie
     EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 7), 7u);
     EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 7), 7u);
 
-    server.closed(7);
+    server.closeByUser(7);
     test::waitUntil([] { return false; }, 100ms);
     EXPECT_EQ(show(QStringLiteral("shortcuts-unavailable"), 9), 0u);
     EXPECT_EQ(show(QStringLiteral("another"), 8), 8u);
@@ -166,6 +154,49 @@ TEST(FreedesktopNotifications, ABodyIsShownAsWrittenWhetherOrNotTheServerReadsMa
         server.answer(1);
         ASSERT_TRUE(test::waitUntil([&] { return added.isFinished(); }));
     }
+}
+
+// One notice per identifier on screen: a notification replaces the one
+// shown with its identifier, once the server has named that one, and remove()
+// takes it off the screen.
+TEST(FreedesktopNotifications, ANotificationReplacesTheOneShownWithItsIdentifierAndCanBeWithdrawn)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.published());
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+    const auto notified = [&](const QString& title) {
+        return test::waitUntil([&] { return server.received.value(3).toString() == title; });
+    };
+    const auto replacesId = [&] { return server.received.value(1).toUInt(); };
+
+    center.add({QStringLiteral("refused"), QStringLiteral("first"), QStringLiteral("body")});
+    ASSERT_TRUE(notified("first"));
+    EXPECT_EQ(replacesId(), 0u);
+    // Asked before the server has named the first, the second waits for its name.
+    center.add({QStringLiteral("refused"), QStringLiteral("second"), QStringLiteral("body")});
+    test::waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(server.received.value(3).toString(), "first");
+    server.answer(7);
+    ASSERT_TRUE(notified("second"));
+    EXPECT_EQ(replacesId(), 7u);
+    server.answer(7);
+
+    center.add({QStringLiteral("other"), QStringLiteral("other"), QStringLiteral("body")});
+    ASSERT_TRUE(notified("other"));
+    EXPECT_EQ(replacesId(), 0u) << "another identifier is a notification of its own";
+    server.answer(8);
+
+    center.remove(QStringLiteral("refused"));
+    center.remove(QStringLiteral("never shown"));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.closed.isEmpty(); }));
+    test::waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(server.closed, QList<uint>{7u});
+    // Once withdrawn, its identifier shows a new notification.
+    center.add({QStringLiteral("refused"), QStringLiteral("third"), QStringLiteral("body")});
+    ASSERT_TRUE(notified("third"));
+    EXPECT_EQ(replacesId(), 0u);
+    server.answer(9);
 }
 
 // What the test services' bus offers is what the tests put there: nothing

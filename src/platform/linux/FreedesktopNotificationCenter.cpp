@@ -57,30 +57,68 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
     const QDBusMessage capabilities =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     QPointer<FreedesktopNotificationCenter> self(this);
-    return dbusReply(connection_.asyncCall(capabilities, kCallTimeoutMs))
-        .then([self, connection = connection_, notification, appName, desktopEntry, hints,
-               actions](const QDBusMessage& reply) {
-            const bool readsMarkup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                                     reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
-            // Looked up now, so a notification shown meanwhile under the same identifier is the one replaced.
-            const uint replaces = self ? self->shownId(notification.identifier) : 0;
-            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-            call << appName << quint32(replaces) << desktopEntry << notification.title
-                 << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << hints
-                 << qint32(-1);
-            return dbusReply(connection.asyncCall(call, kCallTimeoutMs));
-        })
-        .unwrap()
-        .then([self, notification, answerable](const QDBusMessage& reply) {
-            if (reply.type() == QDBusMessage::ErrorMessage) {
-                const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-                qCWarning(lcNotifications) << "Notification" << notification.identifier << "not shown:" << why;
-                throw UserNotificationCenter::Error(why.toStdString());
-            }
-            const QList<QVariant> arguments = reply.arguments();
-            if (self && !arguments.isEmpty())
-                self->remember(arguments.first().toUInt(), notification, answerable);
-        });
+    // The one shown with the same identifier is replaced once the server has named it.
+    const QFuture<uint> shown =
+        replacedId(notification.identifier)
+            .then([connection = connection_, capabilities](uint replacesId) {
+                return dbusReply(connection.asyncCall(capabilities, kCallTimeoutMs))
+                    .then([replacesId](const QDBusMessage& reply) { return std::pair(replacesId, reply); });
+            })
+            .unwrap()
+            .then([connection = connection_, notification, appName, desktopEntry, hints,
+                   actions](const std::pair<uint, QDBusMessage>& asked) {
+                const auto& [replacesId, reply] = asked;
+                const bool readsMarkup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                                         reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
+                QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+                call << appName << quint32(replacesId) << desktopEntry << notification.title
+                     << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << hints
+                     << qint32(-1);
+                return dbusReply(connection.asyncCall(call, kCallTimeoutMs));
+            })
+            .unwrap()
+            .then([self, notification, answerable](const QDBusMessage& reply) {
+                if (reply.type() == QDBusMessage::ErrorMessage) {
+                    const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+                    qCWarning(lcNotifications) << "Notification" << notification.identifier << "not shown:" << why;
+                    throw UserNotificationCenter::Error(why.toStdString());
+                }
+                const QList<QVariant> arguments = reply.arguments();
+                const uint id = arguments.isEmpty() ? 0 : arguments.first().toUInt();
+                if (self && answerable && id != 0)
+                    self->remember(id, notification);
+                return id;
+            });
+    std::erase_if(serverIds_, [&](const auto& entry) { return entry.first == notification.identifier; });
+    serverIds_.emplace_back(notification.identifier, shown);
+    if (serverIds_.size() > kRememberedNotifications)
+        serverIds_.pop_front();
+    return QFuture<void>(shown);
+}
+
+QFuture<uint> FreedesktopNotificationCenter::replacedId(const QString& identifier) const
+{
+    const auto found = std::find_if(serverIds_.begin(), serverIds_.end(),
+                                    [&](const auto& entry) { return entry.first == identifier; });
+    if (found == serverIds_.end())
+        return QtFuture::makeReadyFuture(0u);
+    // One that was never shown replaces nothing.
+    return QFuture<uint>(found->second).onFailed([] { return 0u; });
+}
+
+void FreedesktopNotificationCenter::remove(const QString& identifier)
+{
+    QFuture<uint> shown = replacedId(identifier);
+    std::erase_if(serverIds_, [&](const auto& entry) { return entry.first == identifier; });
+    shown.then([connection = connection_](uint id) {
+        if (id == 0)
+            return;
+        // Closed by the server already, it answers with an error, which changes nothing.
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+        call << id;
+        connection.asyncCall(call, kCallTimeoutMs);
+    });
 }
 
 void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler)
@@ -98,30 +136,21 @@ void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler)
                                    << connection_.lastError().message();
 }
 
-uint FreedesktopNotificationCenter::shownId(const QString& identifier) const
+void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification)
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(),
-                                    [&identifier](const Shown& shown) { return shown.notification.identifier == identifier; });
-    return found == shown_.end() ? 0 : found->id;
-}
-
-void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification, bool answerable)
-{
-    // A replaced notification keeps its id, or the server gave it a new one.
-    std::erase_if(shown_, [&](const Shown& shown) {
-        return shown.id == id || shown.notification.identifier == notification.identifier;
-    });
-    shown_.push_back({id, notification, answerable});
+    // A replacement keeps the id of the notification it replaced.
+    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
+    shown_.emplace_back(id, notification);
     if (shown_.size() > kRememberedNotifications)
         shown_.pop_front();
 }
 
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& actionKey)
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const Shown& shown) { return shown.id == id; });
-    if (found == shown_.end() || !found->answerable)
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.first == id; });
+    if (found == shown_.end())
         return;
-    const UserNotification notification = found->notification;
+    const UserNotification notification = found->second;
     const bool offered =
         actionKey == UserNotificationCenter::kOpenAction ||
         std::any_of(notification.actions.begin(), notification.actions.end(),
@@ -136,7 +165,10 @@ void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action
 
 void FreedesktopNotificationCenter::notificationClosed(uint id, uint /*reason*/)
 {
-    std::erase_if(shown_, [id](const Shown& shown) { return shown.id == id; });
+    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(serverIds_, [id](const auto& entry) {
+        return entry.second.isFinished() && entry.second.resultCount() > 0 && entry.second.result() == id;
+    });
 }
 
 }  // namespace ondral::platform

@@ -34,9 +34,9 @@ void log(LogLevel level, const QString& message)
     AppLogger::log(level, LogCategory::Transcription, message);
 }
 
-QFuture<void> refused(TranscriptionError::Kind kind)
+std::exception_ptr refusal(TranscriptionError::Kind kind)
 {
-    return QtFuture::makeExceptionalFuture(std::make_exception_ptr(TranscriptionError(kind)));
+    return std::make_exception_ptr(TranscriptionError(kind));
 }
 
 // Stand-ins for a step cancelled without an error of its own.
@@ -185,12 +185,8 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
 {
     // The recorder ends capture at its maximum duration, or when its input
     // goes away; what was recorded is then transcribed like any other stop.
-    const auto stopWhenCaptureEnded = [this] {
-        if (state_.kind() == TranscriptionState::Kind::Recording)
-            stopRecording();
-    };
-    connect(recorder_.get(), &Recorder::maximumDurationReached, this, stopWhenCaptureEnded);
-    connect(recorder_.get(), &Recorder::captureLost, this, stopWhenCaptureEnded);
+    connect(recorder_.get(), &Recorder::maximumDurationReached, this, [this] { cutOffRecording(CutOff::LengthLimit); });
+    connect(recorder_.get(), &Recorder::captureLost, this, [this] { cutOffRecording(CutOff::MicrophoneLost); });
 }
 
 TranscriptionCoordinator::~TranscriptionCoordinator()
@@ -241,28 +237,53 @@ void TranscriptionCoordinator::showFailure(const std::exception_ptr& mappedError
 
 void TranscriptionCoordinator::cancelTasks()
 {
+    withdrawQueuedStart();
     if (currentRecordingTask_)
         cancelUnfinished(*currentRecordingTask_);
     if (currentTranscriptionTask_)
         cancelUnfinished(*currentTranscriptionTask_);
 }
 
+void TranscriptionCoordinator::cutOffRecording(CutOff why)
+{
+    if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
+        return;
+    cutOff_ = why;
+    stopRecording();
+    emit recordingCutOff(why);
+}
+
 // Start
 
-std::optional<QFuture<void>> TranscriptionCoordinator::refusalWhileBusy(const QString& what) const
+std::exception_ptr TranscriptionCoordinator::refusalWhileBusy(const QString& what) const
 {
     if (!state_.isInProgress())
-        return std::nullopt;
+        return nullptr;
     log(LogLevel::Warning, QStringLiteral("Cannot %1 in state: %2").arg(what, state_.caseName()));
-    return refused(state_.kind() == TranscriptionState::Kind::Recording ? TranscriptionError::Kind::AlreadyRecording
-                                                                        : TranscriptionError::Kind::StillTranscribing);
+    switch (state_.kind()) {
+    case TranscriptionState::Kind::Recording:
+        return refusal(TranscriptionError::Kind::AlreadyRecording);
+    case TranscriptionState::Kind::Processing:
+        return refusal(TranscriptionError::Kind::StillFinishingRecording);
+    default:
+        return refusal(TranscriptionError::Kind::StillTranscribing);
+    }
 }
 
 QFuture<void> TranscriptionCoordinator::startRecording()
 {
+    // A recording being closed is no dictation the start would disturb: the
+    // start follows it, so that quick presses end as they were pressed.
+    if (state_.kind() == TranscriptionState::Kind::Processing && !isCancelPending()) {
+        if (!queuedStart_) {
+            log(LogLevel::Info, QStringLiteral("Recording starts once the previous one is closed"));
+            queuedStart_ = std::make_shared<Task>("recording");
+        }
+        return queuedStart_->future();
+    }
     // Checked before anything is cancelled: a second press must not end the dictation under way.
-    if (std::optional<QFuture<void>> refusal = refusalWhileBusy(QStringLiteral("start recording")))
-        return *refusal;
+    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
+        return QtFuture::makeExceptionalFuture(refused);
     cancelTasks();
     ++generation_;
     auto task = std::make_shared<Task>("recording");
@@ -271,8 +292,30 @@ QFuture<void> TranscriptionCoordinator::startRecording()
     return task->future();
 }
 
+void TranscriptionCoordinator::runQueuedStart()
+{
+    const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
+    if (!task)
+        return;
+    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
+        return task->fail(refused);
+    ++generation_;
+    currentRecordingTask_ = task->future();
+    runRecording(task);
+}
+
+void TranscriptionCoordinator::withdrawQueuedStart()
+{
+    if (const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr)) {
+        log(LogLevel::Info, QStringLiteral("The start waiting for the previous recording is withdrawn"));
+        cancelUnfinished(task->future());
+        task->finish();
+    }
+}
+
 void TranscriptionCoordinator::runRecording(const std::shared_ptr<Task>& task)
 {
+    cutOff_.reset();
     setState(TranscriptionState::recording());
     mediaController_.pause();
     if (recorderCancel_ && !recorderCancel_->isFinished()) {
@@ -311,10 +354,11 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
 
 QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recording)
 {
-    if (std::optional<QFuture<void>> refusal = refusalWhileBusy(QStringLiteral("retry a transcription")))
-        return *refusal;
+    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("retry a transcription")))
+        return QtFuture::makeExceptionalFuture(refused);
     cancelTasks();
     ++generation_;
+    cutOff_.reset();
     auto task = std::make_shared<Task>("transcription");
     currentTranscriptionTask_ = task->future();
     const QString path = recording.fileURL().toLocalFile();
@@ -335,8 +379,12 @@ QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recor
 
 QFuture<void> TranscriptionCoordinator::stopRecording()
 {
+    if (queuedStart_) {
+        withdrawQueuedStart();
+        return QtFuture::makeReadyFuture();
+    }
     if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
-        return refused(TranscriptionError::Kind::NotRecording);
+        return QtFuture::makeExceptionalFuture(refusal(TranscriptionError::Kind::NotRecording));
     auto task = std::make_shared<Task>("transcription");
     currentTranscriptionTask_ = task->future();
     runTranscription(task);
@@ -356,7 +404,8 @@ void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& tas
                             valueOf(started, recorderFailed());
                         } catch (...) {
                             // The recording task has shown the failure and resumed media.
-                            return task->fail(std::current_exception());
+                            task->fail(std::current_exception());
+                            return runQueuedStart();
                         }
                         stopRecorder(task);
                     });
@@ -380,12 +429,14 @@ void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
                 return abandon(task);
             const std::exception_ptr error = std::current_exception();
             showFailure(mapError(error));
-            return task->fail(error);
+            task->fail(error);
+            return runQueuedStart();
         }
         if (task->isCanceled())
             return abandon(task, &*recording);
         log(LogLevel::Info, QStringLiteral("Recording stopped: ") + QFileInfo(recording->fileURL().path()).fileName());
         setState(TranscriptionState::transcribing());
+        runQueuedStart();
         transcribe(task, *recording);
     });
 }
@@ -512,6 +563,7 @@ QFuture<void> TranscriptionCoordinator::cancel()
     cancelTasks();
     const quint64 generation = ++generation_;
     pendingCancel_ = generation;
+    cutOff_.reset();
     const QFuture<void> recorderCanceled = recorder_->cancelRecording();
     recorderCancel_ = recorderCanceled;
     auto promise = std::make_shared<QPromise<void>>();
@@ -532,6 +584,7 @@ QFuture<void> TranscriptionCoordinator::cancel()
 void TranscriptionCoordinator::reset()
 {
     const bool inProgress = state_.isInProgress();
+    cutOff_.reset();
     setState(TranscriptionState::idle());
     setLastTranscription(QString());
     // The dictation under way is abandoned, its capture too: the microphone

@@ -38,7 +38,8 @@ class TranscriptionEngine;
 // running tasks are their handles: cancel() and reset() cancel them, and a
 // cancelled task writes no state, publishes nothing, pastes nothing and
 // leaves media to whoever cancelled it. A start while a dictation is under
-// way is refused and leaves that dictation alone.
+// way is refused and leaves that dictation alone, except while its recording
+// is being closed: that start waits and runs once the close has ended.
 //
 // Destroyed mid-dictation (the application quits), it abandons the dictation
 // as a cancel does: the recorder's capture is cancelled and paused media
@@ -52,6 +53,9 @@ class TranscriptionCoordinator : public QObject {
     Q_PROPERTY(QString lastTranscription READ lastTranscription NOTIFY lastTranscriptionChanged)
 
 public:
+    // Why a recording ended without being stopped.
+    enum class CutOff { LengthLimit, MicrophoneLost };
+
     // How the preset step reaches the backend: a new HTTP client for every
     // rewrite, the backend configuration and the clock that times it.
     struct PresetServices {
@@ -80,25 +84,34 @@ public:
     const std::optional<AudioRecording>& keptRecording() const { return keptRecording_; }
     const QString& lastTranscription() const { return lastTranscription_; }
     Recorder& recorder() const { return *recorder_; }
+    // How the recording of the dictation under way (or of the last one) ended
+    // by itself; none when it was stopped, or from the next start on.
+    std::optional<CutOff> cutOff() const { return cutOff_; }
 
     // Refused while a dictation is under way: with
     // TranscriptionError::alreadyRecording while recording, with
-    // TranscriptionError::stillTranscribing while its recording is being
-    // finished or transcribed. Otherwise starts recording; finishes once the
-    // recorder runs, or fails with the recorder's own error (the state shows
-    // it mapped).
+    // TranscriptionError::stillTranscribing while it is transcribed. While
+    // its recording is being closed (processing) the start waits: it records
+    // once the close has ended, or is refused with stillTranscribing when
+    // that recording went on to the engine (with stillFinishingRecording
+    // when a cancel is closing it). Otherwise starts recording.
+    // Finishes once the recorder runs, or fails with the recorder's own error
+    // (the state shows it mapped); ends cancelled when a stop or cancel
+    // withdraws it before it ran.
     QFuture<void> startRecording();
     // Sends a recording a failed dictation kept to the engine again and takes
     // its text the road of a stopped recording (post-processing, preset,
-    // paste). Refused as startRecording is while a dictation is under way;
-    // a recording no longer on disk fails the dictation with
+    // paste). Refused as startRecording is while a dictation is under way
+    // (stillFinishingRecording while a recording is being closed); a
+    // recording no longer on disk fails the dictation with
     // AudioRecordingError::fileNotFound.
     QFuture<void> retranscribe(const AudioRecording& recording);
-    // Refused with TranscriptionError::notRecording unless recording, and
-    // while a cancel waits for the recorder (that cancel ends the dictation).
-    // Otherwise finishes once the dictation has completed, or fails: with the
-    // recorder's own error when the recording could not be finished, with
-    // the mapped error when the engine failed.
+    // Withdraws a start that waits for a recording's close, and finishes.
+    // Otherwise refused with TranscriptionError::notRecording unless
+    // recording, and while a cancel waits for the recorder (that cancel ends
+    // the dictation). Otherwise finishes once the dictation has completed, or
+    // fails: with the recorder's own error when the recording could not be
+    // finished, with the mapped error when the engine failed.
     QFuture<void> stopRecording();
     // Abandons the dictation and the recorder's capture, resumes media and
     // returns to idle. Never fails.
@@ -117,6 +130,9 @@ signals:
     // The selected preset could not rewrite the text, for `reason`; the
     // dictation goes on with the text it had.
     void presetNotApplied(ondral::TranscriptionPreset preset, const QString& reason);
+    // The recorder ended the recording by itself, for `why`; what it captured
+    // goes on to the engine as after a stop.
+    void recordingCutOff(ondral::TranscriptionCoordinator::CutOff why);
 
 private:
     struct Task;
@@ -125,8 +141,15 @@ private:
     void setLastTranscription(const QString& text);
     void showFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt);
     // The refusal of a new dictation while one is under way; none when idle, completed or failed.
-    std::optional<QFuture<void>> refusalWhileBusy(const QString& what) const;
+    std::exception_ptr refusalWhileBusy(const QString& what) const;
     void cancelTasks();
+    // The recorder ended the recording by itself: it is stopped as by the user.
+    void cutOffRecording(CutOff why);
+    // The close a queued start waited for has ended: the start records now,
+    // or is refused while that recording is being transcribed.
+    void runQueuedStart();
+    // A queued start ends cancelled, having recorded nothing.
+    void withdrawQueuedStart();
 
     void runRecording(const std::shared_ptr<Task>& task);
     void startRecorder(const std::shared_ptr<Task>& task);
@@ -174,6 +197,9 @@ private:
     // the dictation is done with it.
     std::optional<QFuture<AudioRecording>> stopping_;
     std::optional<AudioRecording> handedOver_;
+    // A start that came while a recording was being closed.
+    std::shared_ptr<Task> queuedStart_;
+    std::optional<CutOff> cutOff_;
 };
 
 }  // namespace ondral

@@ -83,6 +83,8 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("Recording is already in progress");
     case Kind::StillTranscribing:
         return QStringLiteral("Still transcribing the previous dictation");
+    case Kind::StillFinishingRecording:
+        return QStringLiteral("Still finishing the previous recording");
     case Kind::MicrophonePermissionDenied:
         return QStringLiteral("Microphone access denied. Allow it in your desktop's privacy or sound settings");
     case Kind::AudioDeviceUnavailable:
@@ -121,6 +123,8 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
         return QStringLiteral("Close other applications and try again");
     case Kind::StillTranscribing:
         return QStringLiteral("Wait for it to finish, or cancel it from the tray menu or the overlay");
+    case Kind::StillFinishingRecording:
+        return QStringLiteral("Try again in a moment");
     default:
         return std::nullopt;
     }

@@ -24,6 +24,7 @@ public:
         NotRecording,
         AlreadyRecording,
         StillTranscribing,
+        StillFinishingRecording,
         MicrophonePermissionDenied,
         AudioDeviceUnavailable,
         ModelNotAvailable,

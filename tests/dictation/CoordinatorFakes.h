@@ -9,12 +9,15 @@
 #include "dictation/PasteClient.h"
 #include "dictation/TextPostProcessor.h"
 #include "dictation/TranscriptionEngine.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPromise>
 #include <QStringList>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -68,10 +71,19 @@ class FakeRecorder final : public Recorder {
 public:
     explicit FakeRecorder(QString folder) : folder_(std::move(folder)) { }
 
+    // From now on the microphone takes `start` to deliver and a stop `stop`
+    // to finish the file, on `scheduler`'s clock, and a recording shorter
+    // than the real recorder's minimum is refused as that recorder refuses it.
+    void takeTime(platform::Scheduler& scheduler, const platform::Clock& clock, std::chrono::milliseconds start,
+                  std::chrono::milliseconds stop)
+    {
+        timing_.emplace(Timing{scheduler, clock, start, stop});
+    }
+
     bool isRecording() const override { return recording_; }
     float audioLevel() const override { return 0.0f; }
     double recordingDuration() const override { return 0.0; }
-    std::optional<QDateTime> recordingStartTime() const override { return std::nullopt; }
+    std::optional<QDateTime> recordingStartTime() const override { return startedAt_; }
 
     QFuture<void> startRecording() override
     {
@@ -80,6 +92,16 @@ public:
             return failedWith<void>(startError);
         if (holdStart)
             return start.hold().then([this] { recording_ = true; });
+        if (timing_) {
+            auto started = std::make_shared<QPromise<void>>();
+            started->start();
+            timing_->scheduler.after(timing_->start, [this, started] {
+                recording_ = true;
+                startedAt_ = timing_->clock.now();
+                started->finish();
+            });
+            return started->future();
+        }
         recording_ = true;
         return QtFuture::makeReadyFuture();
     }
@@ -95,6 +117,20 @@ public:
             return failedWith<AudioRecording>(stopError);
         if (holdStop)
             return stop.hold();
+        if (timing_) {
+            const std::optional<QDateTime> startedAt = std::exchange(startedAt_, std::nullopt);
+            const double seconds = startedAt ? startedAt->msecsTo(timing_->clock.now()) / 1000.0 : 0.0;
+            auto stopped = std::make_shared<QPromise<AudioRecording>>();
+            stopped->start();
+            timing_->scheduler.after(timing_->stop, [this, stopped, seconds] {
+                if (seconds < 1.0)
+                    stopped->setException(std::make_exception_ptr(AudioRecorderError::recordingTooShort(seconds)));
+                else
+                    stopped->addResult(newRecording());
+                stopped->finish();
+            });
+            return stopped->future();
+        }
         return QtFuture::makeReadyFuture(newRecording());
     }
 
@@ -105,6 +141,7 @@ public:
     {
         calls << QStringLiteral("cancel");
         recording_ = false;
+        startedAt_.reset();
         if (holdCancel)
             return cancel.hold();
         return QtFuture::makeReadyFuture();
@@ -137,9 +174,18 @@ private:
         return AudioRecording(QUrl::fromLocalFile(lastFile), Duration(2.0), 16000.0, 1, 32000);
     }
 
+    struct Timing {
+        platform::Scheduler& scheduler;
+        const platform::Clock& clock;
+        std::chrono::milliseconds start;
+        std::chrono::milliseconds stop;
+    };
+
     QString folder_;
     bool recording_ = false;
     int count_ = 0;
+    std::optional<Timing> timing_;
+    std::optional<QDateTime> startedAt_;
 };
 
 // Transcribes every recording as `text`, or fails with `error`.

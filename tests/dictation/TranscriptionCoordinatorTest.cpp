@@ -339,8 +339,6 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone
     };
     const std::vector<Case> cases{
         {"recording", [] {}, [] {}, "Recording is already in progress"},
-        {"processing", [&] { recorder->holdStop = true; }, [&] { recorder->finishStop(); },
-         "Still transcribing the previous dictation"},
         {"transcribing", [&] { engine->hold = true; }, [&] { engine->respond(); },
          "Still transcribing the previous dictation"},
     };
@@ -370,6 +368,77 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone
             stop = coordinator().stopRecording();
         EXPECT_TRUE(succeeded(*stop));
         EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    }
+}
+
+// Quick presses: a start that comes while the recording before it is being
+// closed is neither refused nor lost; it records once that close has ended,
+// unless a stop or cancel withdraws it first.
+TEST_F(CoordinatorTest, AStartWhileTheLastRecordingIsClosedRecordsOnceTheCloseHasEnded)
+{
+    enum class Close { TooShort, WaitsForTheMicrophone, Succeeds };
+    enum class Then { Nothing, Stop, Cancel };
+    struct Case {
+        const char* name;
+        Close close;
+        Then then;  // before the close ends
+        QStringList states;  // from the stop on
+        QString started;  // how the waiting start ended: "" recorded, "cancelled", or the refusal
+    };
+    const std::vector<Case> cases{
+        {"too short", Close::TooShort, Then::Nothing, {"processing", "failed", "recording"}, ""},
+        {"the microphone had not opened", Close::WaitsForTheMicrophone, Then::Nothing,
+         {"processing", "failed", "recording"}, ""},
+        {"the recording goes to the engine", Close::Succeeds, Then::Nothing,
+         {"processing", "transcribing", "completed"}, "Still transcribing the previous dictation"},
+        {"a stop withdraws it", Close::TooShort, Then::Stop, {"processing", "failed"}, "cancelled"},
+        {"a cancel withdraws it", Close::TooShort, Then::Cancel, {"processing", "idle"}, "cancelled"},
+    };
+    const AudioRecording kept(QUrl::fromLocalFile(dir.filePath("kept.m4a")), Duration(2.0), 16000.0, 1, 32000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator().reset();
+        recorder->calls.clear();
+        recorder->holdStart = c.close == Close::WaitsForTheMicrophone;
+        recorder->holdStop = true;
+        coordinator().startRecording();
+        settle();
+        states.clear();
+        coordinator().stopRecording();
+        const QFuture<void> next = coordinator().startRecording();
+        coordinator().startRecording();  // one start waits, however often it is asked for
+        EXPECT_EQ(coordinator().state().kind(), Kind::Processing);
+        EXPECT_EQ(failureDescription(coordinator().retranscribe(kept)),
+                  QStringLiteral("Still finishing the previous recording"));
+        if (c.then == Then::Stop) {
+            EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+        }
+        if (c.then == Then::Cancel)
+            coordinator().cancel();
+        settle();
+        EXPECT_EQ(next.isFinished(), c.then != Then::Nothing) << "it waits for the close";
+
+        if (c.close == Close::WaitsForTheMicrophone)
+            recorder->start.give();
+        recorder->holdStart = false;
+        ASSERT_TRUE(test::waitUntil([&] { return recorder->stop.isHeld(); }));
+        recorder->holdStop = false;
+        if (c.close == Close::Succeeds)
+            recorder->finishStop();
+        else
+            recorder->stop.fail(errorOf(AudioRecorderError::recordingTooShort(0.3)));
+        ASSERT_TRUE(test::waitUntil([&] { return next.isFinished(); }));
+        settle();
+        const QString failure = failureDescription(next);
+        EXPECT_EQ(failure.isEmpty() && next.isCanceled() ? QStringLiteral("cancelled") : failure, c.started);
+        EXPECT_EQ(states, c.states);
+        const QStringList afterTheClose = recorder->calls.mid(recorder->calls.lastIndexOf("stop"));
+        if (c.started.isEmpty()) {
+            EXPECT_EQ(afterTheClose, (QStringList{"stop", "start"}));
+            EXPECT_TRUE(succeeded(coordinator().stopRecording())) << "the new recording is stopped as usual";
+        } else {
+            EXPECT_FALSE(afterTheClose.contains("start")) << "nothing recorded that was withdrawn or refused";
+        }
     }
 }
 

@@ -28,6 +28,11 @@ std::optional<QDateTime> CoordinatorTranscriptionService::recordingStartTime() c
     return coordinator_.recorder().recordingStartTime();
 }
 
+bool CoordinatorTranscriptionService::reachedLengthLimit() const
+{
+    return coordinator_.cutOff() == TranscriptionCoordinator::CutOff::LengthLimit;
+}
+
 QFuture<void> CoordinatorTranscriptionService::startRecording()
 {
     return coordinator_.startRecording();

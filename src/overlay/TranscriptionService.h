@@ -24,6 +24,8 @@ public:
     // The input level of the running recording, 0 to 1.
     virtual float audioLevel() const = 0;
     virtual std::optional<QDateTime> recordingStartTime() const = 0;
+    // The dictation's recording ended by itself at the length limit.
+    virtual bool reachedLengthLimit() const = 0;
 
     virtual QFuture<void> startRecording() = 0;
     virtual QFuture<void> stopRecording() = 0;
@@ -47,6 +49,7 @@ public:
     const TranscriptionState& state() const override;
     float audioLevel() const override;
     std::optional<QDateTime> recordingStartTime() const override;
+    bool reachedLengthLimit() const override;
     QFuture<void> startRecording() override;
     QFuture<void> stopRecording() override;
     QFuture<void> cancel() override;

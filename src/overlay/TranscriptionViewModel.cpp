@@ -1,5 +1,7 @@
 #include "overlay/TranscriptionViewModel.h"
 
+#include "audio/AudioRecorder.h"
+#include "overlay/RecordingClock.h"
 #include "overlay/TranscriptionService.h"
 
 namespace ondral {
@@ -55,7 +57,13 @@ std::optional<QDateTime> TranscriptionViewModel::recordingStartTime() const
 
 std::optional<QString> TranscriptionViewModel::clockLabel() const
 {
-    return isProcessing() ? std::optional(kTranscribingLabel) : std::nullopt;
+    if (isRecording() && !recordingStartTime())
+        return kStartingLabel;
+    if (!isProcessing())
+        return std::nullopt;
+    if (environment_.transcription.reachedLengthLimit())
+        return QStringLiteral("%1 limit · Transcribing…").arg(RecordingClock::timeText(AudioRecorder::kMaximumDuration));
+    return kTranscribingLabel;
 }
 
 }  // namespace ondral

@@ -21,6 +21,7 @@ class TranscriptionViewModel : public QObject {
     Q_OBJECT
 public:
     static inline const QString kTranscribingLabel = QStringLiteral("Transcribing…");
+    static inline const QString kStartingLabel = QStringLiteral("Starting…");
 
     ~TranscriptionViewModel() override;
 
@@ -35,8 +36,9 @@ public:
     bool isProcessing() const;
     const std::vector<float>& audioLevels() const { return levels_.levels(); }
     std::optional<QDateTime> recordingStartTime() const;
-    // What the clock shows in place of the time, which stops with the
-    // recording: "Transcribing…" until the text is there.
+    // What the clock shows in place of the time: "Starting…" until the
+    // microphone delivers, and once the recording has stopped "Transcribing…"
+    // until the text is there (saying so when the length limit stopped it).
     std::optional<QString> clockLabel() const;
     bool isHidePending() const { return hide_.isPending(); }
 

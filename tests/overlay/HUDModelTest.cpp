@@ -48,6 +48,22 @@ TEST_F(HUDModelTest, TheLevelLineAndTheClockFollowTheState)
     EXPECT_EQ(model.errorText(), "No internet connection available");
 }
 
+TEST_F(HUDModelTest, TheClockSaysWhenTheMicrophoneIsNotYetHeardAndWhenTheLimitStoppedTheRecording)
+{
+    transcription.setState(TranscriptionState::recording());
+    transcription.awaitFirstAudio();
+    EXPECT_EQ(model.clockLabel(), "Starting…");
+    transcription.setState(TranscriptionState::idle());
+    transcription.setState(TranscriptionState::recording());  // the first audio came
+    EXPECT_EQ(model.clockLabel(), std::nullopt) << "the time runs";
+
+    transcription.lengthLimitReached = true;
+    for (const TranscriptionState& state : {TranscriptionState::processing(), TranscriptionState::transcribing()}) {
+        transcription.setState(state);
+        EXPECT_EQ(model.clockLabel(), "5:00 limit · Transcribing…") << state.caseName().toStdString();
+    }
+}
+
 TEST_F(HUDModelTest, LevelsAreTakenOnlyWhileRecordingAndKeptAfterwards)
 {
     model.appear();

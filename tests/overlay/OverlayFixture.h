@@ -40,6 +40,7 @@ public:
     const TranscriptionState& state() const override { return state_; }
     float audioLevel() const override { return level; }
     std::optional<QDateTime> recordingStartTime() const override { return startTime_; }
+    bool reachedLengthLimit() const override { return lengthLimitReached; }
 
     QFuture<void> startRecording() override
     {
@@ -105,6 +106,13 @@ public:
         emit stateChanged();
     }
 
+    // The recording as it is before the microphone's first audio: without a start time.
+    void awaitFirstAudio()
+    {
+        startTime_.reset();
+        emit recordingStartTimeChanged();
+    }
+
     static TranscriptionState failedWith(TranscriptionError error)
     {
         return TranscriptionState::failed(std::make_exception_ptr(std::move(error)));
@@ -118,6 +126,7 @@ public:
     }
 
     float level = 0;
+    bool lengthLimitReached = false;
     std::exception_ptr startFailure;
     bool keepsRecording = false;
     QStringList calls;

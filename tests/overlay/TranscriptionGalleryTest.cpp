@@ -90,8 +90,10 @@ TEST_F(TranscriptionGallery, HeadsUpView)
     };
     const Case cases[] = {
         {"idle", [] {}},
+        {"starting", [this] { transcription.setState(TranscriptionState::recording()); transcription.awaitFirstAudio(); }},
         {"recording", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"processing", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); }},
+        {"length-limit", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.lengthLimitReached = true; transcription.setState(TranscriptionState::transcribing()); }},
         {"completed", [this] { transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi"))); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(
@@ -103,6 +105,7 @@ TEST_F(TranscriptionGallery, HeadsUpView)
     };
     for (const Case& c : cases) {
         transcription.setState(TranscriptionState::idle());
+        transcription.lengthLimitReached = false;
         frontApplication.frontmost.reset();
         if (QString::fromLatin1(c.state) != "no-application")
             frontApplication.frontmost = platform::FrontApplication{QStringLiteral("Text Editor"), editorIcon()};
@@ -127,14 +130,17 @@ TEST_F(TranscriptionGallery, CompactView)
         std::function<void()> reach;
     };
     const Case cases[] = {
+        {"starting", [this] { transcription.setState(TranscriptionState::recording()); transcription.awaitFirstAudio(); }},
         {"recording", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"processing", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::processing()); }},
+        {"length-limit", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.lengthLimitReached = true; transcription.setState(TranscriptionState::transcribing()); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
          }},
     };
     for (const Case& c : cases) {
         transcription.setState(TranscriptionState::idle());
+        transcription.lengthLimitReached = false;
         Desktop desktop(InvisibleWindow::kSize + QSize(40, 30));
         auto* view = new CompactTranscriptionView(environment(), &desktop);
         view->move(20 + (InvisibleWindow::kSize.width() - view->width()) / 2, 15 + (InvisibleWindow::kSize.height() - view->height()) / 2);

@@ -1,5 +1,6 @@
 #include "app/DictationNotices.h"
 
+#include "audio/AudioRecorder.h"
 #include "core/Logging.h"
 #include "core/ShownText.h"
 #include "core/Uuid.h"
@@ -36,17 +37,28 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-bool isStillTranscribing(const QFuture<void>& ended)
+// The refusal of a start because the dictation before it is still under way.
+std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
 {
     if (!ended.isFinished())
-        return false;
+        return std::nullopt;
     try {
         QFuture<void>(ended).waitForFinished();
     } catch (const TranscriptionError& e) {
-        return e.kind() == TranscriptionError::Kind::StillTranscribing;
+        if (e.kind() == TranscriptionError::Kind::StillTranscribing ||
+            e.kind() == TranscriptionError::Kind::StillFinishingRecording)
+            return e;
     } catch (...) {
     }
-    return false;
+    return std::nullopt;
+}
+
+// Whether `refusal` still says where the dictation stands.
+bool stillHolds(const TranscriptionError& refusal, const TranscriptionState& state)
+{
+    return state.kind() == (refusal.kind() == TranscriptionError::Kind::StillTranscribing
+                                ? TranscriptionState::Kind::Transcribing
+                                : TranscriptionState::Kind::Processing);
 }
 
 }  // namespace
@@ -57,10 +69,13 @@ DictationNotices::DictationNotices(TranscriptionCoordinator& coordinator,
 {
     connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &DictationNotices::stateChanged);
     connect(&coordinator_, &TranscriptionCoordinator::presetNotApplied, this, &DictationNotices::presetNotApplied);
+    connect(&coordinator_, &TranscriptionCoordinator::recordingCutOff, this, &DictationNotices::recordingCutOff);
 }
 
 void DictationNotices::stateChanged()
 {
+    if (std::exchange(refusalShown_, false))
+        notifications_.remove(kRefusedIdentifier);
     const TranscriptionState& state = coordinator_.state();
     if (state.kind() != TranscriptionState::Kind::Failed)
         return;
@@ -69,8 +84,12 @@ void DictationNotices::stateChanged()
         lines << *advice;
     else if (state.recoverySuggestion())
         lines << asSentence(*state.recoverySuggestion());
-    platform::UserNotification notice{kFailedIdentifierPrefix + newUuidString(), QStringLiteral("Dictation failed"), {}};
+    // A failure that kept nothing to retry takes the place of the last such
+    // one: quick presses that each end too short show one notice, not a pile.
+    platform::UserNotification notice{kFailedIdentifierPrefix + QStringLiteral("nothing-kept"),
+                                      QStringLiteral("Dictation failed"), {}};
     if (const std::optional<AudioRecording>& kept = coordinator_.keptRecording()) {
+        notice.identifier = kFailedIdentifierPrefix + newUuidString();
         lines << QStringLiteral("The recording is kept at %1.").arg(kept->fileURL().toLocalFile());
         notice.userInfo.insert(kRecordingKey, QString::fromUtf8(kept->toJson()));
         notice.actions << platform::UserNotificationAction{kRetryAction, kRetryLabel};
@@ -87,12 +106,25 @@ void DictationNotices::presetNotApplied(TranscriptionPreset preset, const QStrin
                             .arg(displayName(preset), reason)});
 }
 
-void DictationNotices::tellIfStillTranscribing(const QFuture<void>& ended)
+void DictationNotices::recordingCutOff()
 {
-    if (!isStillTranscribing(ended))
+    if (coordinator_.cutOff() != TranscriptionCoordinator::CutOff::LengthLimit)
         return;
-    const TranscriptionError refusal(TranscriptionError::Kind::StillTranscribing);
-    notifications_.add({newUuidString(), refusal.errorDescription(), refusal.recoverySuggestion().value_or(QString())});
+    const int minutes = int(AudioRecorder::kMaximumDuration / 60);
+    notifications_.add({kLengthLimitIdentifier, QStringLiteral("Recording stopped at %1 minutes").arg(minutes),
+                        QStringLiteral("That is the longest a dictation records. What you said until then is being "
+                                       "transcribed; start a new dictation to go on.")});
+}
+
+void DictationNotices::tellIfRefused(const QFuture<void>& ended)
+{
+    const std::optional<TranscriptionError> refusal = busyRefusal(ended);
+    // Told only while it holds, and in place of the one told before.
+    if (!refusal || !stillHolds(*refusal, coordinator_.state()))
+        return;
+    refusalShown_ = true;
+    notifications_.add(
+        {kRefusedIdentifier, refusal->errorDescription(), refusal->recoverySuggestion().value_or(QString())});
 }
 
 std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotification& notification,

@@ -20,12 +20,16 @@ class TranscriptionCoordinator;
 // What the user is told about a dictation by desktop notification: a failed
 // dictation (its whole error, and where its recording is kept, with a
 // "Retry" that sends that recording again), a preset that could not rewrite
-// the text, and a start refused because the last dictation is still being
-// transcribed. Main thread only.
+// the text, a recording that stopped at the length limit, and a start
+// refused because the last dictation is still being finished or transcribed
+// (one such notice at a time, withdrawn once the dictation moves on). Main
+// thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
 public:
     static inline const QString kFailedIdentifierPrefix = QStringLiteral("dictation-failed-");
+    static inline const QString kRefusedIdentifier = QStringLiteral("dictation-refused");
+    static inline const QString kLengthLimitIdentifier = QStringLiteral("dictation-length-limit");
     static inline const QString kRetryAction = QStringLiteral("retry");
     static inline const QString kRecordingKey = QStringLiteral("recording");
 
@@ -33,8 +37,9 @@ public:
                      QObject* parent = nullptr);
 
     // A start (or retry) that ended as `ended`: tells the user when it was
-    // refused because a dictation is still being transcribed.
-    void tellIfStillTranscribing(const QFuture<void>& ended);
+    // refused because the last dictation is still being finished or
+    // transcribed, and still is.
+    void tellIfRefused(const QFuture<void>& ended);
 
     // Answers the "Retry" of a failed dictation's notification: its recording
     // goes to the engine again, and the future is the coordinator's. None for
@@ -44,9 +49,12 @@ public:
 private:
     void stateChanged();
     void presetNotApplied(TranscriptionPreset preset, const QString& reason);
+    void recordingCutOff();
 
     TranscriptionCoordinator& coordinator_;
     platform::UserNotificationCenter& notifications_;
+    // A refusal is on screen; it no longer holds once the state changes.
+    bool refusalShown_ = false;
 };
 
 }  // namespace ondral

@@ -46,7 +46,24 @@ ShellController::ShellController(AppModel& model, Services services, Windows win
     : QObject(parent), model_(model), services_(services), windows_(windows),
       dictationNotices_(model.transcription(), services.userNotifications)
 {
-    connect(&model_.transcription(), &TranscriptionCoordinator::stateChanged, this, &ShellController::syncToggleShortcut);
+    connect(&model_.transcription(), &TranscriptionCoordinator::stateChanged, this, [this] {
+        if (model_.transcription().state().kind() == TranscriptionState::Kind::Recording)
+            endPressAfterCutOff();  // a new recording, started some other way
+        syncToggleShortcut();
+    });
+    connect(&model_.transcription(), &TranscriptionCoordinator::recordingCutOff, this, [this] {
+        endPressAfterCutOff();
+        afterCutOff_ = services_.scheduler.after(kPressAfterCutOff, [self = QPointer<ShellController>(this)] {
+            if (self)
+                self->afterCutOff_.reset();
+        });
+    });
+}
+
+void ShellController::endPressAfterCutOff()
+{
+    if (afterCutOff_)
+        std::exchange(afterCutOff_, nullptr)->cancel();
 }
 
 void ShellController::launch()
@@ -74,12 +91,25 @@ void ShellController::launch()
     observe(names::hideTranscriptionWindow, [this](const QVariantMap&) { later([this] { hideTranscriptionWindow(); }); });
     observe(names::interfaceStyleChanged, [this](const QVariantMap&) { later([this] { handleInterfaceStyleChange(); }); });
     observe(names::startRecordingShortcut, [this](const QVariantMap&) {
-        later([this] {
-            whenEnded(model_.transcription().startRecording(), this, [this](const QFuture<void>& started) {
+        // Read at the press: push-to-talk may be released before the start runs.
+        const bool heldToTalk = model_.shortcutManager().isPushToTalkActive();
+        later([this, heldToTalk] {
+            if (!heldToTalk && afterCutOff_) {
+                // The user had not seen the recording end: this press is the stop they meant.
+                AppLogger::log(LogLevel::Info, LogCategory::App,
+                               QStringLiteral("A press right after the recording ended by itself starts nothing"));
+                endPressAfterCutOff();
+                syncToggleShortcut();
+                return;
+            }
+            const QFuture<void> started = model_.transcription().startRecording();
+            // Shown at the press, not once the microphone delivers: the overlay
+            // shows the dictation as it then stands.
+            showTranscriptionWindow();
+            whenEnded(started, this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
-                dictationNotices_.tellIfStillTranscribing(started);
+                dictationNotices_.tellIfRefused(started);
                 syncToggleShortcut();  // a refused start changes no state
-                showTranscriptionWindow();
             });
         });
     });
@@ -193,7 +223,7 @@ void ShellController::respond(const platform::UserNotification& notification, co
         // As a start does: the overlay shows the dictation (now transcribing).
         whenEnded(*retried, this, [this](const QFuture<void>& ended) {
             succeeded(ended, QStringLiteral("Retrying a dictation"));
-            dictationNotices_.tellIfStillTranscribing(ended);
+            dictationNotices_.tellIfRefused(ended);
         });
         showTranscriptionWindow();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DictationNotices.h"
+#include "platform/Scheduler.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QFuture>
@@ -11,7 +12,6 @@
 
 namespace ondral::platform {
 class NotificationCenter;
-class Scheduler;
 class SharedApplication;
 class URLOpener;
 }  // namespace ondral::platform
@@ -48,6 +48,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kSettingsRestyleDelay{100};
+    // A toggle press this soon after the recording ended by itself (its
+    // length limit, a lost microphone) is the stop the user meant.
+    static constexpr std::chrono::milliseconds kPressAfterCutOff{3000};
 
     // Desktop-notification texts of the requests shown.
     static inline const QString kErrorTitle = QStringLiteral("Ondral");
@@ -89,11 +92,14 @@ private:
     // Frames the settings window kSettingsRestyleDelay from now.
     void restyleSettingsWindowLater();
     void syncToggleShortcut();
+    void endPressAfterCutOff();
 
     AppModel& model_;
     Services services_;
     Windows windows_;
     DictationNotices dictationNotices_;
+    // Pending while a recording that ended by itself is recent.
+    platform::ScheduledTaskHandle afterCutOff_;
     bool launched_ = false;
 };
 

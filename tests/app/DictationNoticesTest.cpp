@@ -256,6 +256,10 @@ TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptio
     EXPECT_EQ(dictation.userNotifications.added[0].title, "Still transcribing the previous dictation");
     EXPECT_EQ(dictation.userNotifications.added[0].body,
               "Wait for it to finish, or cancel it from the tray menu or the overlay");
+    // Pressed again: the notice is told again in place of the first, not beside it.
+    dictation.press();
+    EXPECT_EQ(dictation.userNotifications.added.size(), 2u);
+    EXPECT_EQ(dictation.userNotifications.onScreen.size(), 1u);
 
     // The tray's cancel row ends it; the recording stays on disk.
     platform::fake::FakePasteboard pasteboard;
@@ -267,6 +271,7 @@ TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptio
     menu.trigger(MenuAction::CancelTranscription);
     EXPECT_TRUE(test::waitUntil([&] { return dictation.coordinator().state().kind() == Kind::Idle; }));
     EXPECT_TRUE(QFileInfo::exists(dictation.services.recorder->lastFile));
+    EXPECT_TRUE(dictation.userNotifications.onScreen.empty()) << "the notice no longer holds, and is withdrawn";
 }
 
 TEST(DictationNotices, APresetThatFailsLeavesTheTextAsTranscribedAndSaysWhy)

@@ -6,17 +6,21 @@
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include "app/StagedApplication.h"
+#include "audio/TestSinkSilence.h"
 #include "dictation/PasteTargetProcess.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QtPrinters.h"
 #include "support/SmallFileSystem.h"
 
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace ondral;
 using namespace std::chrono_literals;
@@ -44,45 +48,62 @@ private:
     QProcess player_;
 };
 
-// The desktop's notification server, as far as the test needs one: it keeps
-// what it is asked to show.
-class ShownNotifications : public QObject {
+// A notification server of the test's own on the session bus: keeps what
+// would be on screen, replacing and closing notifications as asked.
+class NotificationScreen : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    ShownNotifications()
-        : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("shown-notifications")))
-    {
-        published_ = !connection_.interface()->isServiceRegistered(kService) &&
-                     connection_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
-                     connection_.registerService(kService);
-    }
-    ~ShownNotifications() override
-    {
-        connection_.unregisterService(kService);
-        connection_.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(connection_.name());
-    }
+    bool published() const { return name_.published(); }
 
-    bool published() const { return published_; }
-
-    QList<QPair<QString, QString>> shown;  // title and body of each
+    QStringList told;  // the summary of every notification, in order
+    QStringList bodies;  // and its body
+    std::map<uint, QString> shown;  // by id: the summary of each on screen
 
 public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& title, const QString& body, const QStringList&,
-                const QVariantMap&, int)
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int)
     {
-        shown.append({title, body});
-        return uint(shown.size());
+        told << summary;
+        bodies << body;
+        const uint id = shown.contains(replacesId) ? replacesId : ++lastId_;
+        shown[id] = summary;
+        return id;
+    }
+    void CloseNotification(uint id) { shown.erase(id); }
+
+private:
+    uint lastId_ = 0;
+    test::NotificationServiceName name_{this, QStringLiteral("notification-screen")};
+};
+
+// The virtual microphone delivers nothing while this lives, as a silent or
+// stalled device does.
+class SuspendedMicrophone {
+public:
+    SuspendedMicrophone() : suspended_(QProcess::execute("pactl", {"suspend-source", "vmic", "1"}) == 0) {}
+    ~SuspendedMicrophone() { resume(); }
+    bool suspended() const { return suspended_; }
+    void resume()
+    {
+        if (std::exchange(suspended_, false))
+            QProcess::execute("pactl", {"suspend-source", "vmic", "0"});
     }
 
 private:
-    static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
-    static inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-    QDBusConnection connection_;
-    bool published_ = false;
+    bool suspended_;
 };
+
+// How many recording streams the sound server serves the process `pid`.
+int recordingStreamsOf(qint64 pid)
+{
+    QProcess pactl;
+    pactl.start("pactl", {"list", "source-outputs"});
+    pactl.waitForFinished(5000);
+    return QString::fromUtf8(pactl.readAllStandardOutput()).count(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+}
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -180,8 +201,8 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
     test::SmallFileSystem disk(staged.home("data"), 512 * 1024);
     if (disk.unavailable())
         GTEST_SKIP() << disk.unavailable()->toStdString();
-    ShownNotifications notifications;
-    ASSERT_TRUE(notifications.published()) << "another notification server runs on the session bus";
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
 
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
@@ -190,13 +211,9 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
     const QString told = "Not enough disk space to record: 512.0 kB is free in " + folder +
                          ", and a recording needs up to 1.2 MB";
     ASSERT_TRUE(ondral.waitForOutput("Recording failed: " + told)) << ondral.output().toStdString();
-    const auto failure = [&] {
-        return std::find_if(notifications.shown.cbegin(), notifications.shown.cend(),
-                            [](const auto& notice) { return notice.first == "Dictation failed"; });
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return failure() != notifications.shown.cend(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("Dictation failed"); }))
         << ondral.output().toStdString();
-    EXPECT_EQ(failure()->second, told + "\nFree up disk space and try again.");
+    EXPECT_EQ(screen.bodies.at(screen.told.indexOf("Dictation failed")), told + "\nFree up disk space and try again.");
     EXPECT_FALSE(ondral.output().contains("Recording started"));
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
@@ -224,6 +241,72 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
     EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer demo-placeholder-apicode"));
     for (const RecordedRequest& request : backend.requests())
         EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
+}
+
+// Twenty quick presses while the microphone delivers: each recording is too
+// short, none is left running, and what the user is told is true and on
+// screen once.
+TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
+{
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
+        GTEST_SKIP() << "another notification server runs on this session bus";
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published());
+    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+    for (int press = 0; press < 20; ++press) {
+        keyboard.pressToggle();
+        test::waitUntil([] { return false; }, 240ms);
+    }
+    test::waitUntil([] { return false; }, 3s);
+    EXPECT_TRUE(ondral.output().contains("Recording started")) << ondral.output().toStdString();
+    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs";
+    for (const QString& told : screen.told)
+        EXPECT_EQ(told, "Dictation failed") << "only recordings too short to keep are there to tell";
+    EXPECT_LE(screen.shown.size(), 1u);
+}
+
+// The overlay comes at the press, before the microphone has delivered any
+// audio (here it delivers nothing until the test lets it).
+TEST_F(EndToEndTest, TheOverlayComesAtThePressBeforeTheMicrophoneDelivers)
+{
+    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_FALSE(keyboard.showsWindowOf(ondral.processId()));
+    SuspendedMicrophone silent;
+    ASSERT_TRUE(silent.suspended());
+
+    keyboard.pressToggle();
+    EXPECT_TRUE(test::waitUntil([&] { return keyboard.showsWindowOf(ondral.processId()); }, 3s))
+        << ondral.output().toStdString();
+    EXPECT_FALSE(ondral.output().contains("Recording started")) << "the overlay waited for the microphone";
+    silent.resume();
+    EXPECT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+}
+
+// The microphone stalls mid-recording, so the recording ends by itself: the
+// user's press a moment later is the stop they meant and records nothing.
+TEST_F(EndToEndTest, APressRightAfterTheMicrophoneWentAwayStartsNothing)
+{
+    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1200ms);
+    SuspendedMicrophone stalled;
+    ASSERT_TRUE(stalled.suspended());
+    ASSERT_TRUE(ondral.waitForOutput("Audio capture lost")) << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return recordingStreamsOf(ondral.processId()) == 0; }, 2s));
+
+    keyboard.pressToggle();
+    test::waitUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.output().contains("A press right after the recording ended by itself starts nothing"))
+        << ondral.output().toStdString();
 }
 
 TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)

@@ -29,6 +29,38 @@ public:
     {
         services.notifications.post(QString::fromLatin1(name), userInfo);
     }
+    // The shortcuts registered with the in-process hot-key service, push-to-talk too.
+    void registerShortcuts()
+    {
+        services.appSettings.setEnablePushToTalk(true);
+        model.shortcutManager().checkAccessibilityPermissions();
+        model.shortcutManager().registerShortcuts();
+    }
+    // A tap of the toggle, or push-to-talk pressed or released, as the desktop delivers it.
+    void pressToggle()
+    {
+        const HotkeyKit::Hotkey toggle(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift);
+        services.hotKeys.press(toggle.key.rawValue(), std::uint32_t(toggle.modifiers.rawValue()));
+        services.hotKeys.release(toggle.key.rawValue(), std::uint32_t(toggle.modifiers.rawValue()));
+        test::runLaterTurns();
+    }
+    void pushToTalk(bool down)
+    {
+        const HotkeyKit::Hotkey hold(HotkeyKit::KeyCode::Space, HotkeyKit::ModifierSet::command);
+        if (down)
+            services.hotKeys.press(hold.key.rawValue(), std::uint32_t(hold.modifiers.rawValue()));
+        else
+            services.hotKeys.release(hold.key.rawValue(), std::uint32_t(hold.modifiers.rawValue()));
+        test::runLaterTurns();
+    }
+    // Time passes on the manual clock, and what falls due on the way runs.
+    void pass(std::chrono::milliseconds time)
+    {
+        for (auto step = 10ms; time > 0ms; time -= step) {
+            services.scheduler.advance(std::min(step, time));
+            test::runLaterTurns();
+        }
+    }
     // Lets the handlers run, and the coordinator's futures end.
     void settle(std::chrono::milliseconds by = 0ms)
     {
@@ -193,6 +225,7 @@ TEST_F(ShellTest, TheToggleShortcutsFlagFollowsTheDictation)
                    kind() != TranscriptionState::Kind::Transcribing;
         })) << name;
         EXPECT_FALSE(toggle.isRecordingShortcutActive()) << name;
+        settle(ShellController::kPressAfterCutOff);  // past the press taken as the stop meant
     }
 
     // A start refused while the last dictation is still transcribing changes no state.
@@ -211,6 +244,133 @@ TEST_F(ShellTest, TheToggleShortcutsFlagFollowsTheDictation)
     startFromTheToggle();
     EXPECT_EQ(kind(), TranscriptionState::Kind::Failed);
     EXPECT_FALSE(toggle.isRecordingShortcutActive()) << "failed start";
+}
+
+TEST_F(ShellTest, TheOverlayIsShownAtThePressNotOnceTheMicrophoneDelivers)
+{
+    shell.launch();
+    services.recorder->holdStart = true;  // the microphone takes its time
+    post(notifications::startRecordingShortcut);
+    settle();
+    EXPECT_EQ(windows.calls, QStringList{"open hud"});
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+    services.recorder->start.give();
+    settle();
+    EXPECT_EQ(windows.calls, QStringList{"open hud"}) << "shown once";
+}
+
+// Quick presses of the toggle and quick taps of push-to-talk, through the
+// real shortcut manager and coordinator, with a microphone that takes its
+// time to open and a recorder that refuses recordings under a second: the
+// dictation ends as the presses say, and nothing untrue is told.
+TEST_F(ShellTest, ABurstOfPressesEndsAsItWasPressedAndTellsNothingUntrue)
+{
+    shell.launch();
+    registerShortcuts();
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds microphoneOpens;
+        bool pushToTalk;
+        int presses;
+        bool recordingAtTheEnd;
+    };
+    const Case cases[] = {
+        {"twenty toggle presses, a microphone that delivers at once", 20ms, false, 20, false},
+        {"twenty toggle presses, an idle microphone", 1400ms, false, 20, false},
+        {"twenty-one toggle presses", 300ms, false, 21, true},
+        {"ten push-to-talk taps", 300ms, true, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.transcription().cancel();
+        pass(100ms);
+        model.shortcutManager().setRecordingShortcutActive(false);
+        userNotifications.added.clear();
+        userNotifications.onScreen.clear();
+        services.recorder->takeTime(services.scheduler, services.clock, c.microphoneOpens, 50ms);
+
+        for (int i = 0; i < c.presses; ++i) {
+            if (c.pushToTalk) {
+                pushToTalk(true);
+                pass(140ms);
+                pushToTalk(false);
+                pass(140ms);
+            } else {
+                pressToggle();
+                pass(240ms);
+            }
+        }
+        pass(3s);
+        EXPECT_EQ(model.transcription().state().kind() == TranscriptionState::Kind::Recording, c.recordingAtTheEnd)
+            << model.transcription().state().caseName().toStdString();
+        EXPECT_EQ(services.recorder->isRecording(), c.recordingAtTheEnd);
+        // Every recording of the burst was too short: that is all there is to tell, once.
+        EXPECT_LE(userNotifications.onScreen.size(), 1u);
+        for (const platform::UserNotification& told : userNotifications.added) {
+            EXPECT_EQ(told.title, "Dictation failed");
+            EXPECT_TRUE(told.body.startsWith("Recording too short")) << told.body.toStdString();
+        }
+    }
+}
+
+// A recording that ended by itself (its length limit, a lost microphone) is
+// news to a user who goes on speaking: their next toggle press is the stop
+// they meant, not a new recording. The limit is told.
+TEST_F(ShellTest, APressRightAfterTheRecordingEndedByItselfStartsNothing)
+{
+    shell.launch();
+    registerShortcuts();
+    const auto kind = [&] { return model.transcription().state().kind(); };
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"the length limit", [&] { services.recorder->reachMaximumDuration(); }},
+        {"a lost microphone", [&] { services.recorder->loseCapture(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        userNotifications.added.clear();
+        pressToggle();
+        ASSERT_EQ(kind(), TranscriptionState::Kind::Recording);
+        end();
+        pass(10ms);
+        ASSERT_EQ(kind(), TranscriptionState::Kind::Completed);
+        if (QLatin1String(name) == QLatin1String("the length limit")) {
+            ASSERT_EQ(userNotifications.added.size(), 1u);
+            EXPECT_EQ(userNotifications.added[0].title, "Recording stopped at 5 minutes");
+            EXPECT_EQ(userNotifications.added[0].body,
+                      "That is the longest a dictation records. What you said until then is being transcribed; "
+                      "start a new dictation to go on.");
+        } else {
+            EXPECT_TRUE(userNotifications.added.empty()) << "the recorder tells the lost microphone itself";
+        }
+
+        const QStringList recorderCalls = services.recorder->calls;
+        pass(2900ms);
+        pressToggle();
+        pass(10ms);
+        EXPECT_EQ(services.recorder->calls, recorderCalls) << "the stop the user meant";
+        EXPECT_EQ(kind(), TranscriptionState::Kind::Completed);
+        pressToggle();
+        EXPECT_EQ(kind(), TranscriptionState::Kind::Recording) << "the press after it starts again";
+        pressToggle();
+        pass(10ms);
+
+        // Later than that, or held to talk, a press is a new dictation.
+        for (const bool holdToTalk : {false, true}) {
+            pressToggle();
+            end();
+            pass(holdToTalk ? 1s : 3s);
+            if (holdToTalk)
+                pushToTalk(true);
+            else
+                pressToggle();
+            EXPECT_EQ(kind(), TranscriptionState::Kind::Recording) << (holdToTalk ? "held to talk" : "3 s later");
+            if (holdToTalk)
+                pushToTalk(false);
+            else
+                pressToggle();
+            pass(10ms);
+        }
+    }
 }
 
 TEST_F(ShellTest, AnsweringANotificationOpensWhatItIsAbout)

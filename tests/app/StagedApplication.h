@@ -146,7 +146,8 @@ private:
     QByteArray output_;
 };
 
-// Presses keys as another X client would, through XTest (XTestKeyboard.cpp).
+// Presses keys as another X client would, through XTest, and looks at the
+// screen as one (XTestKeyboard.cpp).
 class XTestKeyboard {
 public:
     XTestKeyboard();
@@ -161,6 +162,8 @@ public:
     void press(std::initializer_list<unsigned long> keysyms);
     // The name of the top-level window that has the keyboard focus, or empty.
     QString focusedWindowName() const;
+    // Whether a top-level window of the process `pid` is on screen.
+    bool showsWindowOf(qint64 pid) const;
 
 private:
     QString focusedName() const;

@@ -1,5 +1,6 @@
 #include "app/StagedApplication.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -54,6 +55,37 @@ QString XTestKeyboard::focusedWindowName() const
     XSync(display_, False);
     XSetErrorHandler(previous);
     return name;
+}
+
+bool XTestKeyboard::showsWindowOf(qint64 pid) const
+{
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const auto previous = XSetErrorHandler(ignoreXError);  // a window may go while it is looked at
+    bool shown = false;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &left, &data) == Success && data) {
+                shown = items == 1 && qint64(*reinterpret_cast<unsigned long*>(data)) == pid;
+                XFree(data);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return shown;
 }
 
 QString XTestKeyboard::focusedName() const

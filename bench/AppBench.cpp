@@ -8,8 +8,9 @@
 // 2 s ahead, and the figures would measure the test rig). Then:
 // 1. idle resident memory after start-up, and the CPU time used over 60 s idle;
 // 2. 20 dictations by the toggle shortcut through XTest: from each key press
-//    to the first captured audio (the recorder logs "Recording started" once
-//    the first buffer has arrived), median and worst;
+//    to the overlay on screen (its window mapped), and to the first captured
+//    audio (the recorder logs "Recording started" once the first buffer has
+//    arrived), median and worst;
 // 3. resident memory after 10 and after 20 of those dictations;
 // 4. three 60 s dictations: from the stop key press to the last byte of the
 //    "transcribe" request at the backend.
@@ -75,6 +76,17 @@ std::optional<qint64> recordingStartedAt(const QString& output, qsizetype from)
     return QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toMSecsSinceEpoch();
 }
 
+// The median, worst and every one of 20 latencies.
+void printLatencies(const char* what, std::vector<qint64> latencies)
+{
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("%s, 20 presses: median %lld ms, worst %lld ms (all:", what,
+                static_cast<long long>((latencies[9] + latencies[10]) / 2), static_cast<long long>(latencies.back()));
+    for (const qint64 latency : latencies)
+        std::printf(" %lld", static_cast<long long>(latency));
+    std::printf(")\n");
+}
+
 // A 440 Hz tone of `seconds` as 16 kHz mono 16-bit samples.
 QByteArray tone(int seconds)
 {
@@ -135,11 +147,18 @@ int main(int argc, char** argv)
                 (cpuSeconds(pid) - cpuBefore) / 60.0 * 100.0);
 
     std::vector<qint64> latencies;
+    std::vector<qint64> overlayLatencies;
     for (int i = 0; i < 20; ++i) {
+        // The last dictation's overlay closes a moment after its text came.
+        test::waitUntil([&] { return !keyboard.showsWindowOf(pid); }, 5s);
         const qsizetype seen = ondral.output().size();
         const int requestsBefore = backend.requestCount();
         const qint64 pressed = nowMs();
         keyboard.pressToggle();
+        // Looked for without turning the event loop: the output waits in its pipe meanwhile.
+        while (!keyboard.showsWindowOf(pid) && nowMs() - pressed < 5000)
+            usleep(200);
+        overlayLatencies.push_back(nowMs() - pressed);
         std::optional<qint64> started;
         test::waitUntil([&] { return (started = recordingStartedAt(ondral.output(), seen)).has_value(); }, 5s);
         if (!started) {
@@ -156,12 +175,8 @@ int main(int argc, char** argv)
             std::printf("Idle resident memory after 10 dictations: %.1f MiB\n", residentKiB(pid) / 1024.0);
         }
     }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("Key press to first captured audio, 20 presses: median %lld ms, worst %lld ms (all:",
-                static_cast<long long>((latencies[9] + latencies[10]) / 2), static_cast<long long>(latencies.back()));
-    for (const qint64 latency : latencies)
-        std::printf(" %lld", static_cast<long long>(latency));
-    std::printf(")\n");
+    printLatencies("Key press to overlay shown", overlayLatencies);
+    printLatencies("Key press to first captured audio", latencies);
     test::waitUntil([] { return false; }, 3s);
     std::printf("Idle resident memory after 20 dictations: %.1f MiB\n", residentKiB(pid) / 1024.0);
 

@@ -155,11 +155,12 @@ void ShellController::later(std::function<void()> work)
 // The toggle shortcut picks start or stop by its flag. A dictation started
 // elsewhere (the menu, the overlay), or one that ends on its own (an error, the
 // length limit, a lost microphone), must leave the next press doing the right
-// thing, so the flag follows whether the coordinator records.
+// thing, so the flag follows whether the coordinator records or is about to.
 void ShellController::syncToggleShortcut()
 {
-    model_.shortcutManager().setRecordingShortcutActive(model_.transcription().state().kind() ==
-                                                       TranscriptionState::Kind::Recording);
+    const TranscriptionCoordinator& coordinator = model_.transcription();
+    model_.shortcutManager().setRecordingShortcutActive(
+        coordinator.state().kind() == TranscriptionState::Kind::Recording || coordinator.hasWaitingStart());
 }
 
 void ShellController::showTranscriptionWindow()

@@ -87,6 +87,8 @@ public:
     // How the recording of the dictation under way (or of the last one) ended
     // by itself; none when it was stopped, or from the next start on.
     std::optional<CutOff> cutOff() const { return cutOff_; }
+    // A start waits for the recording before it to be closed.
+    bool hasWaitingStart() const { return queuedStart_ != nullptr; }
 
     // Refused while a dictation is under way: with
     // TranscriptionError::alreadyRecording while recording, with

@@ -243,9 +243,9 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
         EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
 }
 
-// Twenty quick presses while the microphone delivers: each recording is too
-// short, none is left running, and what the user is told is true and on
-// screen once.
+// Twenty quick presses, the first nine while the microphone has not yet
+// delivered (as an idle one takes its time): each recording is too short,
+// none is left running, and what the user is told is true and on screen once.
 TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
 {
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
@@ -256,13 +256,17 @@ TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
 
+    SuspendedMicrophone waking;
+    ASSERT_TRUE(waking.suspended());
     for (int press = 0; press < 20; ++press) {
+        if (press == 9)
+            waking.resume();
         keyboard.pressToggle();
         test::waitUntil([] { return false; }, 240ms);
     }
     test::waitUntil([] { return false; }, 3s);
     EXPECT_TRUE(ondral.output().contains("Recording started")) << ondral.output().toStdString();
-    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs";
+    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs\n" << ondral.output().toStdString();
     for (const QString& told : screen.told)
         EXPECT_EQ(told, "Dictation failed") << "only recordings too short to keep are there to tell";
     EXPECT_LE(screen.shown.size(), 1u);

@@ -276,7 +276,7 @@ TEST_F(ShellTest, ABurstOfPressesEndsAsItWasPressedAndTellsNothingUntrue)
     };
     const Case cases[] = {
         {"twenty toggle presses, a microphone that delivers at once", 20ms, false, 20, false},
-        {"twenty toggle presses, an idle microphone", 1400ms, false, 20, false},
+        {"twenty toggle presses, an idle microphone", 1650ms, false, 20, false},
         {"twenty-one toggle presses", 300ms, false, 21, true},
         {"ten push-to-talk taps", 300ms, true, 10, false},
     };
@@ -311,6 +311,32 @@ TEST_F(ShellTest, ABurstOfPressesEndsAsItWasPressedAndTellsNothingUntrue)
             EXPECT_TRUE(told.body.startsWith("Recording too short")) << told.body.toStdString();
         }
     }
+}
+
+// A start pressed while the recording before it is being closed waits for
+// that close; the toggle's next press withdraws it, whatever else ends
+// meanwhile (here the start that the close itself waits for).
+TEST_F(ShellTest, WhileAStartWaitsTheTogglesNextPressIsAStop)
+{
+    shell.launch();
+    registerShortcuts();
+    services.recorder->holdStart = services.recorder->holdStop = true;
+    pressToggle();  // the microphone takes its time
+    pressToggle();  // a stop, which waits for the microphone
+    pressToggle();  // a start, which waits for the close
+    EXPECT_TRUE(model.transcription().hasWaitingStart());
+    services.recorder->start.give();
+    settle();
+    ASSERT_TRUE(services.recorder->stop.isHeld());
+    EXPECT_TRUE(model.shortcutManager().isRecordingShortcutActive());
+
+    pressToggle();
+    EXPECT_FALSE(model.transcription().hasWaitingStart()) << "the press withdrew it";
+    services.recorder->holdStart = false;
+    services.recorder->stop.fail(std::make_exception_ptr(AudioRecorderError::recordingTooShort(0.2)));
+    settle();
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Failed);
+    EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
 }
 
 // A recording that ended by itself (its length limit, a lost microphone) is

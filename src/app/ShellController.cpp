@@ -103,9 +103,10 @@ void ShellController::launch()
                 return;
             }
             const QFuture<void> started = model_.transcription().startRecording();
-            // Shown at the press, not once the microphone delivers: the overlay
-            // shows the dictation as it then stands.
-            showTranscriptionWindow();
+            // Shown at the press, not once the microphone delivers, yet on the
+            // next turn: the recorder's next step, asked for first, opens the
+            // microphone before the window is built.
+            later([this] { showTranscriptionWindow(); });
             whenEnded(started, this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
                 dictationNotices_.tellIfRefused(started);

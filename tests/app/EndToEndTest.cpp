@@ -6,7 +6,6 @@
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include "app/StagedApplication.h"
-#include "audio/TestSinkSilence.h"
 #include "dictation/PasteTargetProcess.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
@@ -17,10 +16,16 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ondral;
 using namespace std::chrono_literals;
@@ -79,21 +84,63 @@ private:
     test::NotificationServiceName name_{this, QStringLiteral("notification-screen")};
 };
 
-// The virtual microphone delivers nothing while this lives, as a silent or
-// stalled device does.
-class SuspendedMicrophone {
+// A microphone of the test's own beside the test services' one: it hears
+// what the test writes into its pipe (20 ms of silence every 20 ms while it
+// speaks, as a microphone delivers), and can be unplugged.
+class OwnMicrophone {
 public:
-    SuspendedMicrophone() : suspended_(QProcess::execute("pactl", {"suspend-source", "vmic", "1"}) == 0) {}
-    ~SuspendedMicrophone() { resume(); }
-    bool suspended() const { return suspended_; }
-    void resume()
+    static inline const QString kName = QStringLiteral("ownmic");
+
+    OwnMicrophone()
     {
-        if (std::exchange(suspended_, false))
-            QProcess::execute("pactl", {"suspend-source", "vmic", "0"});
+        const QString file = folder_.filePath(kName);
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-pipe-source", "source_name=" + kName, "file=" + file,
+                              "format=s16le", "rate=16000", "channels=1"});
+        pactl.waitForFinished(5000);
+        if (pactl.exitCode() != 0)
+            return;
+        module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        ::signal(SIGPIPE, SIG_IGN);  // a write after the unplugging fails rather than ends the test
+        pipe_ = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QObject::connect(&speaking_, &QTimer::timeout, [this] {
+            const QByteArray silence(640, '\0');
+            [[maybe_unused]] const ssize_t written = ::write(pipe_, silence.constData(), size_t(silence.size()));
+        });
+    }
+    ~OwnMicrophone()
+    {
+        unplug();
+        if (pipe_ >= 0)
+            ::close(pipe_);
+    }
+    bool ready() const { return !module_.isEmpty() && pipe_ >= 0; }
+
+    // Whether nothing reaches a recording until the test speaks: PipeWire
+    // fills a silent input with silence of its own.
+    bool staysSilent() const
+    {
+        QProcess recording;
+        recording.start("parec", {"--device=" + kName, "--latency-msec=20", "--raw", "--format=s16le",
+                                  "--rate=16000", "--channels=1"});
+        test::waitUntil([] { return false; }, 500ms);
+        recording.kill();
+        recording.waitForFinished();
+        return recording.readAllStandardOutput().isEmpty();
+    }
+    void speak() { speaking_.start(20); }
+    void unplug()
+    {
+        speaking_.stop();
+        if (!module_.isEmpty())
+            QProcess::execute("pactl", {"unload-module", std::exchange(module_, QString())});
     }
 
 private:
-    bool suspended_;
+    QTemporaryDir folder_;
+    QString module_;
+    int pipe_ = -1;
+    QTimer speaking_;
 };
 
 // How many recording streams the sound server serves the process `pid`.
@@ -138,6 +185,13 @@ protected:
         speech.play();
         ASSERT_TRUE(speech.waitUntilPlayed());
         keyboard.pressToggle();
+    }
+
+    // Ondral records from `source` of the sound server.
+    void useMicrophone(const QString& source)
+    {
+        staged.writeSettings(platform::JsonFileUserDefaults::encode(
+            {{"onboardingCompleted", true}, {"selectedAudioDeviceId", source}}));
     }
 
     std::vector<RecordedRequest> requestsTo(const QString& path) const
@@ -243,66 +297,72 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
         EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
 }
 
-// Twenty quick presses, the first nine while the microphone has not yet
-// delivered (as an idle one takes its time): each recording is too short,
-// none is left running, and what the user is told is true and on screen once.
+// Twenty quick presses, the first nine before the microphone delivers (as an
+// idle one takes its time, where the sound server lets an input be silent):
+// each recording is too short, none is left running, and what the user is
+// told is true and on screen once.
 TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
 {
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
         GTEST_SKIP() << "another notification server runs on this session bus";
     NotificationScreen screen;
     ASSERT_TRUE(screen.published());
-    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    useMicrophone(OwnMicrophone::kName);
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
 
-    SuspendedMicrophone waking;
-    ASSERT_TRUE(waking.suspended());
     for (int press = 0; press < 20; ++press) {
         if (press == 9)
-            waking.resume();
+            microphone.speak();
         keyboard.pressToggle();
         test::waitUntil([] { return false; }, 240ms);
     }
     test::waitUntil([] { return false; }, 3s);
     EXPECT_TRUE(ondral.output().contains("Recording started")) << ondral.output().toStdString();
-    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs\n" << ondral.output().toStdString();
+    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs\n"
+                                                         << ondral.output().toStdString();
     for (const QString& told : screen.told)
         EXPECT_EQ(told, "Dictation failed") << "only recordings too short to keep are there to tell";
     EXPECT_LE(screen.shown.size(), 1u);
 }
 
 // The overlay comes at the press, before the microphone has delivered any
-// audio (here it delivers nothing until the test lets it).
+// audio (here it delivers nothing until the test speaks into it).
 TEST_F(EndToEndTest, TheOverlayComesAtThePressBeforeTheMicrophoneDelivers)
 {
-    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    if (!microphone.staysSilent())
+        GTEST_SKIP() << "this sound server fills a silent input with silence, so no microphone here is late";
+    useMicrophone(OwnMicrophone::kName);
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
     ASSERT_FALSE(keyboard.showsWindowOf(ondral.processId()));
-    SuspendedMicrophone silent;
-    ASSERT_TRUE(silent.suspended());
 
     keyboard.pressToggle();
     EXPECT_TRUE(test::waitUntil([&] { return keyboard.showsWindowOf(ondral.processId()); }, 3s))
         << ondral.output().toStdString();
     EXPECT_FALSE(ondral.output().contains("Recording started")) << "the overlay waited for the microphone";
-    silent.resume();
+    microphone.speak();
     EXPECT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
 }
 
-// The microphone stalls mid-recording, so the recording ends by itself: the
-// user's press a moment later is the stop they meant and records nothing.
+// The microphone goes away mid-recording, so the recording ends by itself:
+// the user's press a moment later is the stop they meant and records nothing.
 TEST_F(EndToEndTest, APressRightAfterTheMicrophoneWentAwayStartsNothing)
 {
-    const test::Player microphone = test::playSilenceIntoTheTestSink();
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    useMicrophone(OwnMicrophone::kName);
+    microphone.speak();
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
     keyboard.pressToggle();
     ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 1200ms);
-    SuspendedMicrophone stalled;
-    ASSERT_TRUE(stalled.suspended());
+    microphone.unplug();
     ASSERT_TRUE(ondral.waitForOutput("Audio capture lost")) << ondral.output().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return recordingStreamsOf(ondral.processId()) == 0; }, 2s));
 

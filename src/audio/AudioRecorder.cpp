@@ -242,8 +242,13 @@ QFuture<void> AudioRecorder::beginRecording()
                     valueOf(running, recordingFailed());
                     recordingBegan(session, device.name);
                     promise->finish();
-                } catch (...) {
+                } catch (const platform::AudioCaptureError& error) {
+                    // Told as the recorder's own failure, so the user learns what to do about it.
                     session->discard();  // a failed start leaves no file
+                    fail(*promise, std::make_exception_ptr(
+                                       AudioRecorderError::captureUnavailable(QString::fromUtf8(error.what()))));
+                } catch (...) {
+                    session->discard();
                     fail(*promise, std::current_exception());
                 }
             });

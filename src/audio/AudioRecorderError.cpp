@@ -45,6 +45,14 @@ AudioRecorderError AudioRecorderError::diskFull(QString folder)
     return {Code::DiskFull, 0.0, 0, 0, std::move(folder)};
 }
 
+AudioRecorderError AudioRecorderError::captureUnavailable(QString problem)
+{
+    AudioRecorderError error(Code::CaptureUnavailable, 0.0, 0, 0);
+    error.captureProblem_ = std::move(problem);
+    error.what_ = error.errorDescription().toUtf8();
+    return error;
+}
+
 namespace {
 
 struct Texts {
@@ -80,8 +88,10 @@ constexpr Texts kTexts[] = {
      "Reconnect your microphone and try again."},
     {nullptr, "The disk that holds the recordings is nearly full.", "Free up disk space and try again."},
     {nullptr, "The disk that holds the recordings filled up during the recording.", "Free up disk space and try again."},
+    {nullptr, "The microphone could not be opened or delivered no audio.",
+     "Check that the microphone is connected and not muted, or choose another one in the Audio settings."},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::DiskFull) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::CaptureUnavailable) + 1);
 
 QString byteCountText(qint64 bytes)
 {
@@ -110,6 +120,8 @@ QString AudioRecorderError::errorDescription() const
             .arg(byteCountText(availableBytes()), folder_, byteCountText(requiredBytes()));
     case Code::DiskFull:
         return QStringLiteral("The disk is full: the recording could not be saved in %1").arg(folder_);
+    case Code::CaptureUnavailable:
+        return captureProblem_;
     default:
         return QString::fromUtf8(textsOf(code_).description);
     }

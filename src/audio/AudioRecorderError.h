@@ -26,6 +26,7 @@ public:
         DeviceDisconnected,
         InsufficientStorage,  // before a recording: less room than a full-length one takes
         DiskFull,             // during a recording: the file could take no more audio
+        CaptureUnavailable,   // the input could not be opened, or delivered no audio
     };
 
     // For the cases without a payload.
@@ -35,6 +36,8 @@ public:
     static AudioRecorderError fileTooLarge(qint64 size, qint64 maximum);
     static AudioRecorderError insufficientStorage(QString folder, qint64 available, qint64 required);
     static AudioRecorderError diskFull(QString folder);
+    // `problem`: what the sound server or the input said.
+    static AudioRecorderError captureUnavailable(QString problem);
 
     Code code() const { return code_; }
     double seconds() const { return seconds_; }  // of RecordingTooShort and RecordingTooLong
@@ -43,6 +46,7 @@ public:
     // Of InsufficientStorage and DiskFull: the recordings folder; of
     // InsufficientStorage: the bytes free there and those a recording needs.
     const QString& folder() const { return folder_; }
+    const QString& captureProblem() const { return captureProblem_; }  // of CaptureUnavailable
     qint64 availableBytes() const { return fileSize_; }
     qint64 requiredBytes() const { return maximumSize_; }
 
@@ -59,6 +63,7 @@ private:
     qint64 fileSize_;  // or the bytes available
     qint64 maximumSize_;  // or the bytes required
     QString folder_;
+    QString captureProblem_;
     QByteArray what_;
 };
 

@@ -450,9 +450,12 @@ TEST_F(AudioRecorderTest, StartFailuresLeaveTheRecorderIdleWithoutAFile)
         {"input cannot be opened",
          [this] { source.startFailure = QStringLiteral("busy"); },
          [](const QFuture<void>& f) {
-             const auto error = failureAs<platform::AudioCaptureError>(f);
+             const auto error = failureAs<AudioRecorderError>(f);
              ASSERT_TRUE(error);
-             EXPECT_STREQ(error->what(), "busy");
+             EXPECT_EQ(error->code(), Code::CaptureUnavailable);
+             EXPECT_EQ(error->errorDescription(), "busy");
+             EXPECT_EQ(error->recoverySuggestion(), "Check that the microphone is connected and not muted, or "
+                                                    "choose another one in the Audio settings.");
          }},
         {"folder cannot be made",
          [this] {

@@ -258,6 +258,9 @@ TEST(AudioRecorderError, TextsOfEveryCase)
         {AudioRecorderError::diskFull("/home/ada/.local/share/Ondral/Recordings"),
          "The disk is full: the recording could not be saved in /home/ada/.local/share/Ondral/Recordings",
          "The disk that holds the recordings filled up during the recording.", "Free up disk space and try again."},
+        {AudioRecorderError::captureUnavailable("The audio input “vmic” delivers no audio"),
+         "The audio input “vmic” delivers no audio", "The microphone could not be opened or delivered no audio.",
+         "Check that the microphone is connected and not muted, or choose another one in the Audio settings."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.errorDescription(), c.description);

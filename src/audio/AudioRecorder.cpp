@@ -387,7 +387,7 @@ AudioRecording AudioRecorder::finishStop(const std::shared_ptr<Session>& session
         returnToIdle(true);
         if (writerError->isDiskFull())
             throw AudioRecorderError::diskFull(QFileInfo(path).path());
-        throw AudioRecorderError(AudioRecorderError::Code::RecordingFailed);
+        throw AudioRecorderError::savingFailed(QString::fromUtf8(writerError->what()));
     }
     AppLogger::log(LogLevel::Debug, LogCategory::Recording, QStringLiteral("Asset writer finalized successfully"));
     returnToIdle(false);

@@ -45,12 +45,22 @@ AudioRecorderError AudioRecorderError::diskFull(QString folder)
     return {Code::DiskFull, 0.0, 0, 0, std::move(folder)};
 }
 
-AudioRecorderError AudioRecorderError::captureUnavailable(QString problem)
+AudioRecorderError AudioRecorderError::withProblem(Code code, QString problem)
 {
-    AudioRecorderError error(Code::CaptureUnavailable, 0.0, 0, 0);
-    error.captureProblem_ = std::move(problem);
+    AudioRecorderError error(code, 0.0, 0, 0);
+    error.problem_ = std::move(problem);
     error.what_ = error.errorDescription().toUtf8();
     return error;
+}
+
+AudioRecorderError AudioRecorderError::captureUnavailable(QString problem)
+{
+    return withProblem(Code::CaptureUnavailable, std::move(problem));
+}
+
+AudioRecorderError AudioRecorderError::savingFailed(QString problem)
+{
+    return withProblem(Code::SavingFailed, std::move(problem));
 }
 
 namespace {
@@ -90,8 +100,10 @@ constexpr Texts kTexts[] = {
     {nullptr, "The disk that holds the recordings filled up during the recording.", "Free up disk space and try again."},
     {nullptr, "The microphone could not be opened or delivered no audio.",
      "Check that the microphone is connected and not muted, or choose another one in the Audio settings."},
+    {nullptr, "The audio file could not be completed.",
+     "Try again. If it happens again, check the disk that holds the recordings."},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::CaptureUnavailable) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SavingFailed) + 1);
 
 QString byteCountText(qint64 bytes)
 {
@@ -121,7 +133,9 @@ QString AudioRecorderError::errorDescription() const
     case Code::DiskFull:
         return QStringLiteral("The disk is full: the recording could not be saved in %1").arg(folder_);
     case Code::CaptureUnavailable:
-        return captureProblem_;
+        return problem_;
+    case Code::SavingFailed:
+        return QStringLiteral("The recording could not be saved: %1").arg(problem_);
     default:
         return QString::fromUtf8(textsOf(code_).description);
     }

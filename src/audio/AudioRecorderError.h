@@ -27,6 +27,7 @@ public:
         InsufficientStorage,  // before a recording: less room than a full-length one takes
         DiskFull,             // during a recording: the file could take no more audio
         CaptureUnavailable,   // the input could not be opened, or delivered no audio
+        SavingFailed,         // the file could not be completed for another reason than a full disk
     };
 
     // For the cases without a payload.
@@ -38,6 +39,8 @@ public:
     static AudioRecorderError diskFull(QString folder);
     // `problem`: what the sound server or the input said.
     static AudioRecorderError captureUnavailable(QString problem);
+    // `problem`: what the file writer said.
+    static AudioRecorderError savingFailed(QString problem);
 
     Code code() const { return code_; }
     double seconds() const { return seconds_; }  // of RecordingTooShort and RecordingTooLong
@@ -46,7 +49,6 @@ public:
     // Of InsufficientStorage and DiskFull: the recordings folder; of
     // InsufficientStorage: the bytes free there and those a recording needs.
     const QString& folder() const { return folder_; }
-    const QString& captureProblem() const { return captureProblem_; }  // of CaptureUnavailable
     qint64 availableBytes() const { return fileSize_; }
     qint64 requiredBytes() const { return maximumSize_; }
 
@@ -57,13 +59,14 @@ public:
 
 private:
     AudioRecorderError(Code code, double seconds, qint64 fileSize, qint64 maximumSize, QString folder = {});
+    static AudioRecorderError withProblem(Code code, QString problem);
 
     Code code_;
     double seconds_;
     qint64 fileSize_;  // or the bytes available
     qint64 maximumSize_;  // or the bytes required
     QString folder_;
-    QString captureProblem_;
+    QString problem_;
     QByteArray what_;
 };
 

@@ -656,12 +656,15 @@ TEST_F(AudioRecorderTest, FileSizeLimitKeepsTheOversizedFile)
 TEST_F(AudioRecorderTest, AFileThatCannotBeFinishedIsRemoved)
 {
     // The encoder fails at the end.
-    writers.finishFailure = QStringLiteral("disk full");
+    writers.finishFailure = QStringLiteral("Input/output error");
     start();
     record(1500ms);
     QFuture<AudioRecording> stopped = stop();
-    EXPECT_EQ(recorderErrorOf(stopped), Code::RecordingFailed);
-    EXPECT_TRUE(recorderLog().contains("Asset writer failed: disk full"));
+    const auto error = failureAs<AudioRecorderError>(stopped);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), Code::SavingFailed) << "told as the save that failed, not as a start";
+    EXPECT_EQ(error->errorDescription(), "The recording could not be saved: Input/output error");
+    EXPECT_TRUE(recorderLog().contains("Asset writer failed: Input/output error"));
     EXPECT_TRUE(recordingFiles().isEmpty());
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->recordingDuration(), 0.0);

@@ -261,6 +261,9 @@ TEST(AudioRecorderError, TextsOfEveryCase)
         {AudioRecorderError::captureUnavailable("The audio input “vmic” delivers no audio"),
          "The audio input “vmic” delivers no audio", "The microphone could not be opened or delivered no audio.",
          "Check that the microphone is connected and not muted, or choose another one in the Audio settings."},
+        {AudioRecorderError::savingFailed("Input/output error"), "The recording could not be saved: Input/output error",
+         "The audio file could not be completed.",
+         "Try again. If it happens again, check the disk that holds the recordings."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.errorDescription(), c.description);

@@ -2,10 +2,10 @@
 
 #include "core/HTTPError.h"
 #include "core/Logging.h"
+#include "core/ShownText.h"
 
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
 
 namespace ondral {
@@ -42,11 +42,6 @@ bool isHttpURL(const QUrl& url)
 {
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
-bool holdsControlCharacter(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString rawValue(HTTPMethod method)

@@ -19,10 +19,6 @@ std::optional<HTTPMethod> httpMethodFromRawValue(const QString& raw);
 // A valid http or https URL with a host.
 bool isHttpURL(const QUrl& url);
 
-// Whether `text` holds a line break or another control character: in a
-// header field it would end the field early and add fields of its own.
-bool holdsControlCharacter(const QString& text);
-
 // One query item; a missing value gives "name" without "=".
 struct URLQueryItem {
     QString name;

@@ -48,9 +48,14 @@ QString asSentence(const QString& text)
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); });
+}
+
 QString withoutControlCharacters(const QString& text)
 {
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); }))
+    if (!holdsControlCharacter(text))
         return text;
     QString kept;
     kept.reserve(text.size());

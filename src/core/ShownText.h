@@ -16,6 +16,11 @@ QString shortenedText(const QString& text, qsizetype limit = kShownTextLimit);
 // `text` ending with a full stop, so another sentence can follow it.
 QString asSentence(const QString& text);
 
+// Whether `text` holds a C0 or C1 control character (or DEL), a line break
+// included: in a header field it would end the field early and add fields
+// of its own.
+bool holdsControlCharacter(const QString& text);
+
 // `text` without C0 and C1 control characters (nor DEL), so that what is
 // pasted or shown is text to a terminal or an editor and never commands:
 // line feeds and tabs stay, a carriage return before a line feed goes, and

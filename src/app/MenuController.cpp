@@ -202,9 +202,7 @@ void MenuController::recheckShortcutsAccess()
 void MenuController::tellShortcutsUnavailable()
 {
     // The start-up's notice of the same: this one takes its place.
-    const QString type = QStringLiteral("accessibility");
-    const auto [title, body] = ShellController::permissionAlertText(type);
-    services_.userNotifications.add({ShellController::permissionAlertIdentifier(type), title, body});
+    shell_.tellPermissionMissing(QStringLiteral("accessibility"));
 }
 
 }  // namespace ondral

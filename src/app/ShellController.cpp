@@ -129,9 +129,7 @@ void ShellController::launch()
         notifyUser(kErrorTitle, info.value(QStringLiteral("message")).toString());
     });
     observe(names::showPermissionAlert, [this](const QVariantMap& info) {
-        const QString type = info.value(QStringLiteral("type")).toString();
-        const auto [title, body] = permissionAlertText(type);
-        services_.userNotifications.add({permissionAlertIdentifier(type), title, body});
+        tellPermissionMissing(info.value(QStringLiteral("type")).toString());
     });
 
     updateActivationPolicy();
@@ -268,6 +266,12 @@ QString ShellController::permissionAlertIdentifier(const QString& type)
 {
     const PermissionType permission = permissionTypeFromRawValue(type).value_or(PermissionType::Both);
     return QStringLiteral("permission-alert-") + rawValue(permission);
+}
+
+void ShellController::tellPermissionMissing(const QString& type)
+{
+    const auto [title, body] = permissionAlertText(type);
+    services_.userNotifications.add({permissionAlertIdentifier(type), title, body});
 }
 
 void ShellController::notifyUser(const QString& title, const QString& body)

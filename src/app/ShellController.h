@@ -83,6 +83,9 @@ public:
     static std::pair<QString, QString> permissionAlertText(const QString& type);
     // Its identifier: told again, it takes the place of the one still shown.
     static QString permissionAlertIdentifier(const QString& type);
+    // Tells what the "showPermissionAlert" `type` misses by desktop
+    // notification, in place of the one told before.
+    void tellPermissionMissing(const QString& type);
 
 private:
     // Runs `work` on a later turn of the event loop, unless this is gone by then.

@@ -6,12 +6,13 @@
 // never lead a settings path out of its folder; every build setting is either
 // filled in or says why not; and the backend configuration always yields an
 // http(s) URL with a host and a key, and says it is unconfigured exactly when
-// an entry is not filled in.
+// an entry is not filled in or the key could not go into a request header.
 
 #include "FuzzSupport.h"
 
 #include "core/HTTPEndpoint.h"
 #include "core/ServiceConfig.h"
+#include "core/ShownText.h"
 #include "platform/Bundle.h"
 
 #include <QUrl>
@@ -35,20 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QStringList keys{QStringLiteral("SUPABASE_URL"), QStringLiteral("SUPABASE_ANON_KEY"),
                            QStringLiteral("UPDATE_FEED_URL"), QStringLiteral("CFBundleIdentifier")};
-    bool filledIn = true;
+    bool configured = true;
     for (const QString& key : keys) {
         const std::optional<QString> value = bundle.buildSetting(key);
         check(value.has_value() != bundle.buildSettingProblem(key).has_value(),
               "a build setting is both filled in and not, or neither");
         check(!value || !value->isEmpty(), "a filled-in build setting is empty");
         if (key.startsWith(QStringLiteral("SUPABASE")))
-            filledIn = filledIn && value.has_value();
+            configured = configured && value.has_value();
+        if (key == QStringLiteral("SUPABASE_ANON_KEY") && value)
+            configured = configured && !ondral::holdsControlCharacter(*value);
     }
 
     const ServiceConfig config(&bundle);
     check(ondral::isHttpURL(QUrl(config.supabaseURL(), QUrl::StrictMode)), "the backend URL is no http(s) URL");
     check(!config.supabaseAnonKey().isEmpty(), "the anonymous key is empty");
-    check(config.unconfiguredReason().has_value() != filledIn, "unconfigured is said of a configured backend or not of an unconfigured one");
+    check(!ondral::holdsControlCharacter(config.supabaseAnonKey()), "the anonymous key can break a request header");
+    check(config.unconfiguredReason().has_value() != configured, "unconfigured is said of a configured backend or not of an unconfigured one");
     check(!config.malformedSupabaseURL() || bundle.buildSetting(QStringLiteral("SUPABASE_URL")),
           "a URL that is not filled in counts as malformed");
     return 0;

@@ -93,7 +93,9 @@ void ShellController::launch()
     observe(names::startRecordingShortcut, [this](const QVariantMap&) {
         // Read at the press: push-to-talk may be released before the start runs.
         const bool heldToTalk = model_.shortcutManager().isPushToTalkActive();
+        ++pressesInFlight_;
         later([this, heldToTalk] {
+            --pressesInFlight_;
             if (!heldToTalk && afterCutOff_) {
                 // The user had not seen the recording end: this press is the stop they meant.
                 AppLogger::log(LogLevel::Info, LogCategory::App,
@@ -116,7 +118,9 @@ void ShellController::launch()
     });
 
     observe(names::stopRecordingShortcut, [this](const QVariantMap&) {
+        ++pressesInFlight_;
         later([this] {
+            --pressesInFlight_;
             whenEnded(model_.transcription().stopRecording(), this,
                       [](const QFuture<void>& stopped) { succeeded(stopped, QStringLiteral("Finishing a dictation")); });
         });
@@ -155,8 +159,13 @@ void ShellController::later(std::function<void()> work)
 // elsewhere (the menu, the overlay), or one that ends on its own (an error, the
 // length limit, a lost microphone), must leave the next press doing the right
 // thing, so the flag follows whether the coordinator records or is about to.
+// A press that reaches us while we are busy waits for a later turn; it has
+// already set the flag to what the user meant, so until the coordinator has
+// been given it, nothing else changes the flag.
 void ShellController::syncToggleShortcut()
 {
+    if (pressesInFlight_ > 0)
+        return;
     const TranscriptionCoordinator& coordinator = model_.transcription();
     model_.shortcutManager().setRecordingShortcutActive(
         coordinator.state().kind() == TranscriptionState::Kind::Recording || coordinator.hasWaitingStart());

@@ -103,6 +103,8 @@ private:
     DictationNotices dictationNotices_;
     // Pending while a recording that ended by itself is recent.
     platform::ScheduledTaskHandle afterCutOff_;
+    // Start and stop presses of the shortcuts not yet handed to the dictation.
+    int pressesInFlight_ = 0;
     bool launched_ = false;
 };
 

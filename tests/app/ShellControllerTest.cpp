@@ -39,10 +39,15 @@ public:
     // A tap of the toggle, or push-to-talk pressed or released, as the desktop delivers it.
     void pressToggle()
     {
+        deliverToggle();
+        test::runLaterTurns();
+    }
+    // The press reaches Ondral, which has not yet had a turn to act on it.
+    void deliverToggle()
+    {
         const HotkeyKit::Hotkey toggle(HotkeyKit::KeyCode::R, HotkeyKit::ModifierSet::commandShift);
         services.hotKeys.press(toggle.key.rawValue(), std::uint32_t(toggle.modifiers.rawValue()));
         services.hotKeys.release(toggle.key.rawValue(), std::uint32_t(toggle.modifiers.rawValue()));
-        test::runLaterTurns();
     }
     void pushToTalk(bool down)
     {
@@ -337,6 +342,30 @@ TEST_F(ShellTest, WhileAStartWaitsTheTogglesNextPressIsAStop)
     settle();
     EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Failed);
     EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
+}
+
+// Presses that reach Ondral together, as they do while it is busy (building
+// the overlay, say): what the first one does to the dictation must not undo
+// what the later ones have set the toggle to.
+TEST_F(ShellTest, PressesThatArriveTogetherAreTakenInTheirOrder)
+{
+    shell.launch();
+    registerShortcuts();
+    pressToggle();
+    ASSERT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+    services.recorder->holdStop = true;
+    deliverToggle();  // a stop, which closes the recording slowly
+    deliverToggle();  // a start, which waits for that close
+    settle();
+    ASSERT_TRUE(model.transcription().hasWaitingStart());
+    EXPECT_TRUE(model.shortcutManager().isRecordingShortcutActive()) << "the toggle's next press must withdraw it";
+
+    pressToggle();
+    EXPECT_FALSE(model.transcription().hasWaitingStart()) << "the next press is a stop";
+    services.recorder->stop.fail(std::make_exception_ptr(AudioRecorderError::recordingTooShort(0.2)));
+    settle();
+    EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
+    EXPECT_FALSE(model.shortcutManager().isRecordingShortcutActive());
 }
 
 // A recording that ended by itself (its length limit, a lost microphone) is

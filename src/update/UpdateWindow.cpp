@@ -4,6 +4,7 @@
 
 #include "platform/SymbolIcons.h"
 
+#include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/WindowFit.h"
 
 #include <QEvent>
@@ -112,14 +113,9 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(30, 30, 30, 0);
     layout->setSpacing(20);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("bodyScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = SettingsKitUI::themedScrollArea(body, QStringLiteral("bodyScroll"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     // Header.

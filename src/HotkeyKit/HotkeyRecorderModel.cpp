@@ -90,19 +90,12 @@ void HotkeyRecorderModel::handleKeyEvent(const RecorderKeyEvent& event)
             return;
         if (held.rawValue == 0) {
             // A key alone would be taken from every application: said, not stored.
-            refusal_ = QStringLiteral("%1 alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it")
-                           .arg(key->keyLabel());
-            displayText_ = refusal_;
-            emit changed();
-            return;
+            return refuse(QStringLiteral("%1 alone is not a shortcut: hold Ctrl, Alt, Shift or Super with it")
+                              .arg(key->keyLabel()));
         }
         const Hotkey recorded(*key, ModifierSet::fromEventModifierFlags(held), HotkeyBehavior::tap());
-        if (const std::optional<ValidationIssue> pasteKey = PasteKeyRule().validate(recorded)) {
-            refusal_ = pasteKey->text();
-            displayText_ = refusal_;
-            emit changed();
-            return;
-        }
+        if (const std::optional<ValidationIssue> pasteKey = PasteKeyRule().validate(recorded))
+            return refuse(pasteKey->text());
         // Recording ends before the owner hears of the new value, so that the
         // global hot keys are back when it acts on it.
         endRecording();
@@ -115,6 +108,13 @@ void HotkeyRecorderModel::handleKeyEvent(const RecorderKeyEvent& event)
     case RecorderKeyEvent::Type::Other:
         return;
     }
+}
+
+void HotkeyRecorderModel::refuse(const QString& reason)
+{
+    refusal_ = reason;
+    displayText_ = refusal_;
+    emit changed();
 }
 
 void HotkeyRecorderModel::hotkeyChanged()

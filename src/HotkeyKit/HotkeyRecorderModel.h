@@ -84,6 +84,8 @@ signals:
 private:
     void endRecording();
     QString restingText() const;
+    // A key pressed while recording is not taken, for `reason`; recording goes on.
+    void refuse(const QString& reason);
 
     Getter hotkey_;
     Setter setHotkey_;

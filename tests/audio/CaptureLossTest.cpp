@@ -67,7 +67,13 @@ public:
         environment.insert(QStringLiteral("HOME"), dir_.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
         environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // the run's own server has its name there
+        // The server takes the name "org.PulseAudio1" on any session bus it
+        // reaches, so servers beside it (the run's own, another test's) would
+        // keep it from starting. Without an address libdbus finds one through
+        // the X display (autolaunch): give it one where no bus listens.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-session-bus")));
+        environment.remove(QStringLiteral("DISPLAY"));
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         TimedPasteboard pasteboard;
         PasteServices system = PasteServices::system();
         ClipboardPasteClient client(settings, {pasteboard, system.keys, system.accessibility, system.notifications,
-                                               system.scheduler, system.workspace});
+                                               system.scheduler, system.workspace, system.hotKeys});
         pasteboard.clock.start();
         client.paste(QStringLiteral("dictated"));
         times.push_back(pasteboard.clock.elapsed());

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/Uuid.h"
 #include "platform/Accessibility.h"
+#include "platform/HotKeyService.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/linux/X11Workspace.h"
@@ -74,7 +75,8 @@ PasteServices PasteServices::system()
 {
     return {platform::Pasteboard::general(),  platform::KeyEventPoster::system(),
             platform::Accessibility::system(), platform::UserNotificationCenter::current(),
-            platform::Scheduler::main(),       platform::X11Workspace::standard()};
+            platform::Scheduler::main(),       platform::X11Workspace::standard(),
+            platform::HotKeyService::system()};
 }
 
 PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)
@@ -157,6 +159,39 @@ void ClipboardPasteClient::performPaste()
         notify(kNotificationTitle, kNotificationBody);
         return endTurn();
     }
+    heldKeysWaited_ = std::chrono::milliseconds(0);
+    if (!waitsForHeldKeys())
+        return pressPasteKey();
+    log(LogLevel::Info, QStringLiteral("The paste key waits until the keys held are let go"));
+    heldKeysPoll_ = services_.scheduler.every(kHeldKeysPoll, [this, alive = alive_] {
+        if (!*alive || waitsForHeldKeys())
+            return;
+        heldKeysPoll_->cancel();
+        pressPasteKey();
+    });
+    steps_.push_back(heldKeysPoll_);
+}
+
+bool ClipboardPasteClient::waitsForHeldKeys()
+{
+    if (!services_.keys.anyKeyHeld())
+        return false;
+    if (services_.hotKeys.isHotKeyHeld()) {
+        heldKeysWaited_ = std::chrono::milliseconds(0);
+        return true;
+    }
+    if (heldKeysWaited_ >= kHeldKeysWait) {
+        log(LogLevel::Warning, QStringLiteral("Keys are still held %1 s after the paste was due; the paste key is "
+                                              "pressed with the modifiers let go")
+                                   .arg(kHeldKeysWait.count() / 1000.0));
+        return false;
+    }
+    heldKeysWaited_ += kHeldKeysPoll;
+    return true;
+}
+
+void ClipboardPasteClient::pressPasteKey()
+{
     const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
     if (chord.pastesPrimarySelection) {
         services_.pasteboard.setPrimarySelection(pastedText_, handOverWatch());

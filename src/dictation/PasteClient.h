@@ -19,6 +19,7 @@ class AppSettings;
 
 namespace platform {
 class Accessibility;
+class HotKeyService;
 class KeyEventPoster;
 class UserNotificationCenter;
 class Workspace;
@@ -42,9 +43,10 @@ struct PasteServices {
     platform::UserNotificationCenter& notifications;
     platform::Scheduler& scheduler;
     const platform::Workspace& workspace;
+    const platform::HotKeyService& hotKeys;
 
     // The application's clipboard, XTest, freedesktop notifications, the main
-    // loop and the X11 workspace.
+    // loop, the X11 workspace and the process's global hot keys.
     static PasteServices system();
 };
 
@@ -67,6 +69,13 @@ struct PasteChord {
 // 0.1 s later. Pastes are taken one at a time, in order: the next one's text
 // goes on the clipboard only when the previous paste's turn has ended.
 //
+// The chord waits until the user has let go of the keyboard: a key still held
+// would join it, and while one of Ondral's own shortcuts is held its key grab
+// takes every key stroke, so the chord would reach nothing. The wait lasts as
+// long as such a shortcut is held (push-to-talk held for the next dictation),
+// and up to 2 s for other keys; after that (a stuck key) the chord goes out
+// with the held modifiers let go for it.
+//
 // With "restoreClipboardAfterPaste" on, a turn starts by copying what the
 // clipboard holds (read off the main thread: its owner may be slow to hand
 // over a large image); the text goes on the clipboard once that copy is
@@ -88,6 +97,8 @@ struct PasteChord {
 class ClipboardPasteClient final : public PasteClient {
 public:
     static constexpr std::chrono::milliseconds kKeyPressDelay{100};
+    static constexpr std::chrono::milliseconds kHeldKeysPoll{50};
+    static constexpr std::chrono::milliseconds kHeldKeysWait{2000};
     static constexpr std::chrono::milliseconds kRestoreDelay{500};
     static constexpr std::chrono::milliseconds kHandOverTimeout{3000};
     static const QString kNotificationTitle;
@@ -105,6 +116,9 @@ private:
     void startNext();
     void putTextOnClipboard();
     void performPaste();
+    // Whether the chord waits another poll for the keys the user holds.
+    bool waitsForHeldKeys();
+    void pressPasteKey();
     // Hears of the requests for this turn's text.
     platform::Pasteboard::HandedOver handOverWatch();
     void handedOver(quint64 turn);
@@ -126,6 +140,10 @@ private:
     bool keyPressed_ = false;
     bool handedOver_ = false;
     bool waitedShortest_ = false;
+    // How long keys have been held, with none of Ondral's shortcuts among
+    // them, since the chord was due.
+    std::chrono::milliseconds heldKeysWaited_{0};
+    platform::ScheduledTaskHandle heldKeysPoll_;
     // What the clipboard held before the dictation; set while a restore is
     // owed (empty: nothing to put back).
     std::optional<platform::PasteboardContents> backup_;

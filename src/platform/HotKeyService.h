@@ -73,6 +73,11 @@ public:
     // display (what stands for the permission to watch the keyboard).
     virtual bool isAvailable() = 0;
 
+    // Whether a registered combination is held down now: pressed and not yet
+    // released. Until it is released, its key grab takes every key stroke of
+    // the desktop, synthetic ones too.
+    virtual bool isHotKeyHeld() const = 0;
+
     // While suspended the registered combinations are not taken from the
     // keyboard: they reach the focused window like any other key press (a
     // control that records a shortcut needs them), and a hot key held at that

@@ -16,6 +16,9 @@ public:
     // events could not be posted.
     virtual bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
 
+    // Whether any key of the keyboard is held down now, a modifier or not.
+    virtual bool anyKeyHeld() const = 0;
+
     // XTest on the application's X11 display.
     static KeyEventPoster& system();
 };

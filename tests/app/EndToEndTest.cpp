@@ -20,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 #include <csignal>
 
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -244,6 +246,61 @@ TEST_F(EndToEndTest, ControlCharactersInTheServersTextNeverReachTheWindowInFront
     ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
     EXPECT_EQ(target.waitForText("please send [31mthe report"), "please send [31mthe report")
         << ondral.output().toStdString();
+}
+
+// While one of Ondral's shortcuts is held its key grab takes every key, the
+// paste key too: a paste due then waits until the user lets go, and lands.
+// First the toggle's keys kept down a second after the stop, while a quick
+// transcript comes back; then push-to-talk pressed again right after its
+// release, for the next dictation, and held while the last one pastes.
+TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    std::atomic<int> transcripts = 0;  // the stub answers on a thread of its own
+    backend.setHandler([&](const RecordedRequest& request) {
+        if (request.path() == "/functions/v1/transcribe")
+            return StubResponse::json(200, R"({"text":"part","language":"en"})");
+        if (request.path() == "/functions/v1/process-transcription")
+            return StubResponse::json(200, QStringLiteral(R"({"text":"part %1.","preset":"vocabulary"})")
+                                               .arg(int(++transcripts))
+                                               .toUtf8());
+        return StubResponse::reply(404);
+    });
+    staged.writeSettings(platform::JsonFileUserDefaults::encode(
+        {{"onboardingCompleted", true}, {"enablePushToTalk", true}, {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    const auto recordingsStarted = [&](int count) {
+        return test::waitUntil([&] { return ondral.output().count("Recording started: ") == count; });
+    };
+    const auto transcribed = [&](int count) {
+        return test::waitUntil([&] { return ondral.output().count("Transcription completed") == count; });
+    };
+    const auto aSecondAndAHalf = [] { test::waitUntil([] { return false; }, 1500ms); };
+
+    keyboard.pressToggle();
+    ASSERT_TRUE(recordingsStarted(1)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    keyboard.hold({XK_Super_L, XK_Shift_L, XK_r});
+    ASSERT_TRUE(transcribed(1)) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1s);
+    keyboard.letGo({XK_Super_L, XK_Shift_L, XK_r});
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+    ASSERT_TRUE(recordingsStarted(2)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+    ASSERT_TRUE(transcribed(2)) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1s);
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
+    EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
 }
 
 // The recordings folder on a disk with less room than a recording of the

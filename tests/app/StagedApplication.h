@@ -160,6 +160,9 @@ public:
     void pressToggle();
     // Presses the keys (X keysyms) in order, then releases them in reverse.
     void press(std::initializer_list<unsigned long> keysyms);
+    // The same in two steps: the keys stay down until let go.
+    void hold(std::initializer_list<unsigned long> keysyms);
+    void letGo(std::initializer_list<unsigned long> keysyms);
     // The name of the top-level window that has the keyboard focus, or empty.
     QString focusedWindowName() const;
     // Whether a top-level window of the process `pid` is on screen.

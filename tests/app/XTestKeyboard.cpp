@@ -30,8 +30,19 @@ void XTestKeyboard::pressToggle()
 
 void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms)
 {
+    hold(keysyms);
+    letGo(keysyms);
+}
+
+void XTestKeyboard::hold(std::initializer_list<unsigned long> keysyms)
+{
     for (const KeySym key : keysyms)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XFlush(display_);
+}
+
+void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms)
+{
     for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
     XFlush(display_);

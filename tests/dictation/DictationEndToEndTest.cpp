@@ -132,7 +132,7 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
     const PasteServices system = PasteServices::system();
     auto paste = std::make_shared<ClipboardPasteClient>(
         settings, PasteServices{system.pasteboard, system.keys, system.accessibility, notifications, system.scheduler,
-                                system.workspace});
+                                system.workspace, system.hotKeys});
 
     platform::fake::FakeMediaPlayers players;
     MediaController media{players, settings};

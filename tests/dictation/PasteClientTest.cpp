@@ -7,6 +7,7 @@
 #include "platform/KeyEventTranslation.h"
 #include "platform/PasteKeys.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeHotKeyService.h"
 #include "platform/fake/FakeKeyEventPoster.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakePasteboard.h"
@@ -55,7 +56,7 @@ PasteboardContents richContents(const QString& text)
 // key press, or never.
 struct PasteRig {
     explicit PasteRig(AppSettings& settings)
-        : client{settings, {pasteboard, keys, accessibility, notifications, scheduler, workspace}}
+        : client{settings, {pasteboard, keys, accessibility, notifications, scheduler, workspace, hotKeys}}
     {
         keys.onPost = [this] {
             clipboardAtKeyPress << pasteboard.string().value_or(QString());
@@ -79,6 +80,7 @@ struct PasteRig {
     platform::fake::ManualClock clock;
     platform::fake::ManualScheduler scheduler{clock};
     platform::fake::FakeWorkspace workspace;
+    platform::fake::FakeHotKeyService hotKeys;
     std::optional<std::chrono::milliseconds> readsAfter = 10ms;
     QStringList clipboardAtKeyPress;
     ClipboardPasteClient client;
@@ -279,6 +281,87 @@ TEST_F(PasteClientTest, TerminalsGetTheirOwnPasteChord)
     }
 }
 
+// The paste key waits for the user to let go of the keyboard: a key still
+// held would join it, and Ondral's own shortcut, held, grabs every key stroke
+// (push-to-talk held for the next dictation). Other keys are waited for 2 s,
+// then let go for the key; the user hears of it only when the paste fails.
+TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
+{
+    constexpr auto never = 1h;
+    const struct Case {
+        const char* name;
+        std::chrono::milliseconds keysLetGo;  // from the paste() call
+        std::chrono::milliseconds shortcutLetGo;  // Ondral's own
+        bool applicationReads;
+        std::chrono::milliseconds keyPressedAt;
+    } cases[] = {
+        {"let go before the key is due", 80ms, 0ms, true, 100ms},
+        {"the toggle's keys held a second", 1080ms, 1080ms, true, 1100ms},
+        {"modifiers held a second", 1080ms, 0ms, true, 1100ms},
+        {"push-to-talk held ten seconds", 9980ms, 9980ms, true, 10000ms},
+        {"push-to-talk let go, a modifier held on", never, 4990ms, true, 7000ms},
+        {"a stuck key", never, 0ms, true, 2100ms},
+        {"a stuck key, and the paste is lost", never, 0ms, false, 2100ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        PasteRig rig(settings);
+        if (!c.applicationReads)
+            rig.readsAfter.reset();
+        const PasteboardContents original = richContents(QStringLiteral("user's own"));
+        rig.pasteboard.setContents(original);
+        constexpr std::uint32_t pushToTalk = 2;
+        rig.keys.keyHeld = true;
+        rig.scheduler.after(c.keysLetGo, [&] { rig.keys.keyHeld = false; });
+        if (c.shortcutLetGo > 0ms) {
+            rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Pressed);
+            rig.scheduler.after(c.shortcutLetGo, [&] {
+                rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Released);
+            });
+        }
+
+        rig.client.paste(QStringLiteral("dictated"));
+        rig.at(c.keyPressedAt - 1ms);
+        EXPECT_TRUE(rig.keys.strokes.empty());
+        rig.at(c.keyPressedAt);
+        EXPECT_EQ(rig.keys.strokes, (std::vector<Stroke>{{Qt::Key_V, Qt::ControlModifier}}));
+        EXPECT_EQ(rig.clipboardAtKeyPress, QStringList{QStringLiteral("dictated")});
+        EXPECT_EQ(log.transcriptionMessages().contains(QStringLiteral(
+                      "Keys are still held 2 s after the paste was due; the paste key is pressed with the modifiers let go")),
+                  c.keysLetGo == never);
+
+        rig.at(c.keyPressedAt + 4s);
+        EXPECT_EQ(rig.keys.strokes.size(), 1u);
+        EXPECT_EQ(rig.pasteboard.contents(),
+                  c.applicationReads ? original : PasteboardContents::fromString(QStringLiteral("dictated")));
+        EXPECT_EQ(rig.notifications.added.size(), c.applicationReads ? 0u : 1u);
+    }
+}
+
+// A paste that follows one waiting for the keyboard takes its turn after it.
+TEST_F(PasteClientTest, APasteWaitingForTheKeyboardKeepsItsTurn)
+{
+    const PasteboardContents original = richContents(QStringLiteral("user's own"));
+    pasteboard.setContents(original);
+    keys.keyHeld = true;
+    rig.hotKeys.deliverEvent(2, platform::HotKeyService::EventKind::Pressed);
+
+    client.paste(QStringLiteral("first"));
+    rig.at(3s);
+    client.paste(QStringLiteral("second"));
+    rig.at(6s);
+    EXPECT_TRUE(keys.strokes.empty());
+    keys.keyHeld = false;
+    rig.hotKeys.deliverEvent(2, platform::HotKeyService::EventKind::Released);
+    rig.at(8s);
+
+    EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(pasteboard.contents(), original);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(notifications.added.empty());
+}
+
 TEST_F(PasteClientTest, DoesNotOverwriteWhatTheUserCopiedBeforeTheRestore)
 {
     pasteboard.setContents(richContents(QStringLiteral("old")));
@@ -359,15 +442,28 @@ TEST_F(PasteClientTest, TheTurnWaitsForTheCopyOfTheClipboard)
 
 TEST_F(PasteClientTest, ADestroyedClientDoesNothingMore)
 {
-    for (const bool copying : {false, true}) {
-        SCOPED_TRACE(copying ? "while copying the clipboard" : "while waiting for the key press");
+    const struct {
+        const char* name;
+        bool copying;
+        bool keyHeld;
+    } cases[] = {
+        {"while copying the clipboard", true, false},
+        {"while waiting for the key press", false, false},
+        {"while waiting for the user to let go of a key", false, true},
+    };
+    for (const auto& [name, copying, keyHeld] : cases) {
+        SCOPED_TRACE(name);
         platform::fake::FakePasteboard board;
         board.setContents(richContents(QStringLiteral("user's own")));
         board.holdsReads = copying;
+        keys.keyHeld = keyHeld;
         {
-            ClipboardPasteClient shortLived{settings, {board, keys, rig.accessibility, notifications, scheduler, rig.workspace}};
+            ClipboardPasteClient shortLived{settings, {board, keys, rig.accessibility, notifications, scheduler, rig.workspace,
+                                                      rig.hotKeys}};
             shortLived.paste(QStringLiteral("dictated"));
+            scheduler.advance(keyHeld ? 500ms : 0ms);
         }
+        keys.keyHeld = false;
         if (copying) {
             EXPECT_TRUE(board.readCanceled());
             board.answerRead();

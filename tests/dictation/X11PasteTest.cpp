@@ -170,7 +170,7 @@ protected:
     platform::fake::RecordingUserNotificationCenter notifications;
     PasteServices system = PasteServices::system();
     ClipboardPasteClient client{settings, {system.pasteboard, system.keys, system.accessibility, notifications,
-                                           system.scheduler, system.workspace}};
+                                           system.scheduler, system.workspace, system.hotKeys}};
 };
 
 TEST_F(X11PasteTest, TypesIntoAnotherClientAndGivesItsClipboardBack)
@@ -178,7 +178,8 @@ TEST_F(X11PasteTest, TypesIntoAnotherClientAndGivesItsClipboardBack)
     test::PasteTarget target;
     ASSERT_TRUE(start(target));
 
-    // The user still holds Alt of the shortcut that ended the dictation.
+    // Alt stays down throughout, as a stuck key would: once the paste key has
+    // waited for it long enough, it goes out with Alt let go.
     fakeKey(XK_Alt_L, true);
     const QString dictated = QStringLiteral("héllo wörld – ünïcode ✓ 1");
     client.paste(dictated);
@@ -307,7 +308,7 @@ TEST_F(X11PasteTest, AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout)
     test::LogCapture log;
     platform::QtPasteboard pasteboard(300ms);
     ClipboardPasteClient impatient{settings, {pasteboard, system.keys, system.accessibility, notifications,
-                                              system.scheduler, system.workspace}};
+                                              system.scheduler, system.workspace, system.hotKeys}};
 
     MainLoopWatch watch;
     QElapsedTimer timer;
@@ -337,7 +338,7 @@ TEST_F(X11PasteTest, AClipboardTakenDuringTheTurnIsLeftAloneWithoutWaitingForIts
     test::LogCapture log;
     TakenAfterTheHandOver pasteboard;
     ClipboardPasteClient taken{settings, {pasteboard, system.keys, system.accessibility, notifications,
-                                          system.scheduler, system.workspace}};
+                                          system.scheduler, system.workspace, system.hotKeys}};
 
     MainLoopWatch watch;
     taken.paste(QStringLiteral("dictated"));

@@ -52,8 +52,17 @@ bool FakeHotKeyService::deliverFor(std::uint16_t keyCode, std::uint32_t modifier
                                  [&](const Registration& r) { return r.keyCode == keyCode && r.modifiers == modifiers; });
     if (it == registrations_.end() || isSuspended())
         return false;
-    deliver({it->hotKeyId, kind});
+    deliverEvent(it->hotKeyId, kind);
     return true;
+}
+
+void FakeHotKeyService::deliverEvent(std::uint32_t hotKeyId, EventKind kind)
+{
+    if (kind == EventKind::Pressed)
+        held_.insert(hotKeyId);
+    else
+        held_.erase(hotKeyId);
+    deliver({hotKeyId, kind});
 }
 
 }  // namespace ondral::platform::fake

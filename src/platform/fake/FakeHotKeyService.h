@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ondral::platform::fake {
@@ -24,6 +25,8 @@ public:
     RegisterResult registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, std::uint32_t hotKeyId) override;
     Status unregisterHotKey(HotKeyRef hotKey) override;
     bool isAvailable() override { return true; }
+    // Held from a delivered press until its release.
+    bool isHotKeyHeld() const override { return !held_.empty(); }
 
     // Delivers a pressed or released event of the registered combination,
     // synchronously; false when nothing holds the combination or the service
@@ -31,7 +34,7 @@ public:
     bool press(std::uint16_t keyCode, std::uint32_t modifiers);
     bool release(std::uint16_t keyCode, std::uint32_t modifiers);
     // Delivers an event with any id, known or not.
-    void deliverEvent(std::uint32_t hotKeyId, EventKind kind) { deliver({hotKeyId, kind}); }
+    void deliverEvent(std::uint32_t hotKeyId, EventKind kind);
 
     bool isRegistered(std::uint16_t keyCode, std::uint32_t modifiers) const;
     const std::vector<Registration>& registrations() const { return registrations_; }
@@ -52,6 +55,7 @@ private:
     bool deliverFor(std::uint16_t keyCode, std::uint32_t modifiers, EventKind kind);
 
     std::vector<Registration> registrations_;
+    std::set<std::uint32_t> held_;  // hot-key ids pressed and not yet released
     HotKeyRef nextRef_ = 1;
 };
 

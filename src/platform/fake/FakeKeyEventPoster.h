@@ -24,8 +24,11 @@ public:
         return succeeds;
     }
 
+    bool anyKeyHeld() const override { return keyHeld; }
+
     std::vector<Stroke> strokes;
     bool succeeds = true;
+    bool keyHeld = false;
     std::function<void()> onPost;  // runs at each post, after it is recorded
 };
 

@@ -41,6 +41,7 @@ public:
 
     // Opens the connection if needed.
     bool isAvailable() override;
+    bool isHotKeyHeld() const override { return !held_.empty(); }
 
 protected:
     Status prepareEventHandling() override;

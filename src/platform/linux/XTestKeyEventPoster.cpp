@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace ondral::platform {
@@ -101,6 +103,16 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+bool XTestKeyEventPoster::anyKeyHeld() const
+{
+    Display* display = qtX11Display();
+    if (!display)
+        return false;
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    return std::any_of(std::begin(keymap), std::end(keymap), [](char keys) { return keys != 0; });
 }
 
 }  // namespace ondral::platform

@@ -8,6 +8,7 @@ namespace ondral::platform {
 class XTestKeyEventPoster final : public KeyEventPoster {
 public:
     bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) override;
+    bool anyKeyHeld() const override;
 };
 
 }  // namespace ondral::platform

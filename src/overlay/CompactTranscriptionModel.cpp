@@ -81,7 +81,7 @@ CompactTranscriptionModel::~CompactTranscriptionModel() = default;
 
 bool CompactTranscriptionModel::showsTime() const
 {
-    return state().isInProgress();
+    return isRecording() || isProcessing();
 }
 
 bool CompactTranscriptionModel::showsCancel() const
@@ -96,7 +96,7 @@ CompactTranscriptionModel::MiddleSlot CompactTranscriptionModel::middleSlot() co
 
 std::optional<QString> CompactTranscriptionModel::processingStage() const
 {
-    switch (state().kind()) {
+    switch (shownKind()) {
     case TranscriptionState::Kind::Processing:
         return QStringLiteral("Processing audio...");
     case TranscriptionState::Kind::Transcribing:

@@ -28,11 +28,13 @@ PillTranscriptionModel::Content PillTranscriptionModel::content() const
 }
 
 // The compact view shows the dictation from its recording until it ends (the
-// clock, the transcription under way) and after it failed (with its retry).
+// clock, the transcription under way), while the overlay goes after it
+// completed (as it looked until then), and after it failed (with its retry).
 bool PillTranscriptionModel::showsDictation() const
 {
     const TranscriptionState& state = environment_.transcription.state();
-    return state.isInProgress() || state.kind() == TranscriptionState::Kind::Failed;
+    return state.isInProgress() || state.kind() == TranscriptionState::Kind::Failed ||
+           (state.kind() == TranscriptionState::Kind::Completed && hide_.isPending());
 }
 
 void PillTranscriptionModel::setHovered(bool hovered)
@@ -73,15 +75,16 @@ void PillTranscriptionModel::handleStateChange()
     const bool recording = now.kind() == TranscriptionState::Kind::Recording;
     environment_.shortcuts.setRecordingShortcutActive(recording);
     hovered_ = false;
-    if (!recording) {
-        cancelCollapse();
-        setExpanded(false, Motion::StateChange);
-    }
+    // Before anything is told: the compact view stays while the overlay goes.
     if (now.isInProgress())
         hide_.cancel();  // a new dictation: the last one's close no longer applies
     if (now.kind() == TranscriptionState::Kind::Completed) {
         if (!environment_.settings.compactWindowAlwaysVisible())
             hide_.schedule(kHideAfterCompleted);
+    }
+    if (!recording) {
+        cancelCollapse();
+        setExpanded(false, Motion::StateChange);
     }
     emit changed();
 }

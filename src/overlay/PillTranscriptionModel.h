@@ -13,10 +13,11 @@ class TranscriptionState;
 
 // The state of the pill overlay of the compact style: a small pill at rest,
 // a "Start Recording" pill under the pointer, the compact view while a
-// dictation is under way (recorded, then transcribed) and after it failed. It keeps the shortcut manager's recording flag in step
-// with the dictation and, after a completed dictation, asks for the overlay
-// to close 0.5 s later unless the compact overlay is set to stay visible
-// (withdrawn when a new dictation starts or the view goes).
+// dictation is under way (recorded, then transcribed) and after it failed.
+// It keeps the shortcut manager's recording flag in step with the dictation
+// and, after a completed dictation, asks for the overlay to close 0.5 s later
+// unless the compact overlay is set to stay visible (withdrawn when a new
+// dictation starts or the view goes); until then the compact view stays.
 class PillTranscriptionModel : public QObject {
     Q_OBJECT
 public:

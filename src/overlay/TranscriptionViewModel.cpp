@@ -8,12 +8,14 @@ namespace ondral {
 
 TranscriptionViewModel::TranscriptionViewModel(const OverlayEnvironment& environment, int levelCount, QObject* parent)
     : QObject(parent), environment_(environment), levels_(levelCount, environment.transcription, environment.scheduler),
-      hide_(environment.scheduler, environment.notifications)
+      hide_(environment.scheduler, environment.notifications), shownKind_(environment.transcription.state().kind())
 {
     connect(&environment_.transcription, &TranscriptionService::stateChanged, this, [this] {
         if (state().isInProgress())
             hide_.cancel();  // a new dictation: the last one's close no longer applies
         handleStateChange();
+        if (state().kind() != TranscriptionState::Kind::Completed || !hide_.isPending())
+            shownKind_ = state().kind();
         emit changed();
     });
     connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
@@ -41,13 +43,12 @@ const TranscriptionState& TranscriptionViewModel::state() const
 
 bool TranscriptionViewModel::isRecording() const
 {
-    return state().kind() == TranscriptionState::Kind::Recording;
+    return shownKind_ == TranscriptionState::Kind::Recording;
 }
 
 bool TranscriptionViewModel::isProcessing() const
 {
-    const auto kind = state().kind();
-    return kind == TranscriptionState::Kind::Processing || kind == TranscriptionState::Kind::Transcribing;
+    return shownKind_ == TranscriptionState::Kind::Processing || shownKind_ == TranscriptionState::Kind::Transcribing;
 }
 
 std::optional<QDateTime> TranscriptionViewModel::recordingStartTime() const

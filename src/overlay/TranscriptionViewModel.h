@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictation/TranscriptionState.h"
 #include "overlay/OverlayEnvironment.h"
 #include "overlay/OverlayTasks.h"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace ondral {
-
-class TranscriptionState;
 
 // What the heads-up and the compact view share: the dictation as their
 // clock (or that it is being transcribed) and waveform show it, a level history taken every 0.05 s while
@@ -31,6 +30,9 @@ public:
     virtual void disappear();
 
     const TranscriptionState& state() const;
+    // What the clock and the waveform show: the state's, but while the view
+    // goes after a completed dictation, the look it had until then, so its
+    // last frames do not look like a new dictation (0:00, idle bars).
     bool isRecording() const;
     // Processing or transcribing.
     bool isProcessing() const;
@@ -53,9 +55,15 @@ protected:
     // Each view's own reaction to a new state, before changed() is emitted.
     virtual void handleStateChange() = 0;
 
+    // The kind of state whose look the view shows (see isRecording()).
+    TranscriptionState::Kind shownKind() const { return shownKind_; }
+
     OverlayEnvironment environment_;
     LevelSampler levels_;
     HideRequest hide_;
+
+private:
+    TranscriptionState::Kind shownKind_;
 };
 
 }  // namespace ondral

@@ -35,8 +35,9 @@ TEST_F(CompactModelTest, VisibleContentFollowsTheState)
          QStringLiteral("Processing audio...")},
         {"transcribing", TranscriptionState::transcribing(), true, Slot::Waveform, false, true,
          QStringLiteral("Transcribing...")},
-        {"completed", FakeTranscriptionService::completedWith(QStringLiteral("Hi")), false, Slot::Waveform, false, false,
-         std::nullopt},
+        // While the overlay goes, as it looked until then.
+        {"completed", FakeTranscriptionService::completedWith(QStringLiteral("Hi")), true, Slot::Waveform, false, true,
+         QStringLiteral("Transcribing...")},
         {"failed", FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::InvalidResponse)),
          false, Slot::Error, false, true, std::nullopt},
     };

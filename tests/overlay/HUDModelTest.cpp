@@ -64,6 +64,32 @@ TEST_F(HUDModelTest, TheClockSaysWhenTheMicrophoneIsNotYetHeardAndWhenTheLimitSt
     }
 }
 
+// After a completed dictation the overlay goes as it looked until then: its
+// last frames do not read 0:00 with idle bars, as a new dictation would.
+TEST_F(HUDModelTest, TheLastFramesKeepTheLookOfTheTranscription)
+{
+    for (const bool limit : {false, true}) {
+        SCOPED_TRACE(limit ? "stopped by the length limit" : "stopped");
+        transcription.setState(TranscriptionState::recording());
+        transcription.lengthLimitReached = limit;
+        transcription.setState(TranscriptionState::transcribing());
+        const std::optional<QString> label = model.clockLabel();
+        transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
+        ASSERT_TRUE(model.isHidePending());
+        EXPECT_FALSE(model.isRecording());
+        EXPECT_TRUE(model.isProcessing());
+        EXPECT_EQ(model.clockLabel(), label);
+        EXPECT_EQ(model.levelLine(), HUDTranscriptionModel::LevelLine::Waveform);
+        advance(HUDTranscriptionModel::kHideAfterCompleted);
+        EXPECT_EQ(hideRequests, limit ? 2 : 1);
+    }
+    // A new dictation looks like one.
+    transcription.setState(TranscriptionState::recording());
+    EXPECT_TRUE(model.isRecording());
+    EXPECT_FALSE(model.isProcessing());
+    EXPECT_EQ(model.clockLabel(), std::nullopt);
+}
+
 TEST_F(HUDModelTest, LevelsAreTakenOnlyWhileRecordingAndKeptAfterwards)
 {
     model.appear();

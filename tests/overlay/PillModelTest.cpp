@@ -58,6 +58,13 @@ TEST_F(PillModelTest, TheCompactViewShowsTheDictationUntilItEndsOrAfterItFailed)
         EXPECT_FALSE(model.isExpanded());
         model.setHovered(false);
     }
+    // Completed: the overlay goes as it looked, or rests when it stays.
+    settings.setInterfaceStyle(QStringLiteral("compact"));
+    settings.setAlwaysVisibleInCompact(false);
+    transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
+    EXPECT_EQ(model.content(), Content::Compact);
+    settings.setAlwaysVisibleInCompact(true);
+    transcription.setState(TranscriptionState::transcribing());
     transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
     EXPECT_EQ(model.content(), Content::Collapsed);
 }
@@ -92,6 +99,9 @@ TEST_F(PillModelTest, AFailedStartShowsTheFailureInTheCompactView)
 
 TEST_F(PillModelTest, AChangeOfTheDictationCollapsesWithItsOwnSpring)
 {
+    // The overlay stays: a completed dictation leaves the pill at rest.
+    settings.setInterfaceStyle(QStringLiteral("compact"));
+    settings.setAlwaysVisibleInCompact(true);
     model.setHovered(true);
     transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
     EXPECT_EQ(moves.back(), std::make_pair(false, Motion::StateChange));

@@ -94,7 +94,7 @@ TEST_F(TranscriptionGallery, HeadsUpView)
         {"recording", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"processing", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); }},
         {"length-limit", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.lengthLimitReached = true; transcription.setState(TranscriptionState::transcribing()); }},
-        {"completed", [this] { transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi"))); }},
+        {"completed", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi"))); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(
                  TranscriptionError::serverError(502, QStringLiteral("The transcription service is unavailable right "
@@ -171,6 +171,12 @@ TEST_F(TranscriptionGallery, PillView)
         {"failed", [this](PillTranscriptionView&) {
              transcription.setState(TranscriptionState::recording());
              transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
+         }},
+        {"completed", [this](PillTranscriptionView&) {
+             transcription.setState(TranscriptionState::recording());
+             speak();
+             transcription.setState(TranscriptionState::transcribing());
+             transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
          }},
     };
     qreal collapsedWidth = 0;

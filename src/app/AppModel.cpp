@@ -60,11 +60,13 @@ std::shared_ptr<TranscriptionEngine> AppModel::makeTranscriptionEngine(AppServic
 {
     const ServiceConfig& config = factory.serviceConfig();
     // A misconfigured build stops here, before it could send anything anywhere.
-    const std::optional<QString> malformed = config.malformedSupabaseURL();
-    const QString base = malformed ? *malformed : config.supabaseURL();
+    const QString invalid = QStringLiteral("Invalid backend URL configuration: ");
+    if (const std::optional<QString> malformed = config.malformedSupabaseURL())
+        throw ConfigurationError(invalid + *malformed);
+    const QString base = config.supabaseURL();
     const QString endpoint = base + TranscriptionProviderConfig::kTranscribePath;
-    if (malformed || !isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
-        throw ConfigurationError(QStringLiteral("Invalid backend URL configuration: ") + shortenedText(endpoint));
+    if (!isHttpURL(QUrl(endpoint, QUrl::StrictMode)))
+        throw ConfigurationError(invalid + visiblyQuoted(endpoint));
     return factory.makeEngine(TranscriptionProviderConfig::standard(base));
 }
 

@@ -3,7 +3,95 @@
 #include "core/NumberText.h"
 #include "core/ShownText.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <map>
+
 namespace ondral {
+
+namespace {
+
+// The standard reason phrase of an error status.
+QString reasonPhrase(int statusCode)
+{
+    static const std::map<int, const char*> phrases{
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {423, "Locked"},
+        {424, "Failed Dependency"},
+        {425, "Too Early"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"},
+        {507, "Insufficient Storage"},
+        {508, "Loop Detected"},
+        {510, "Not Extended"},
+        {511, "Network Authentication Required"},
+    };
+    const auto found = phrases.find(statusCode);
+    return found != phrases.end() ? QString::fromLatin1(found->second) : QStringLiteral("no reason given");
+}
+
+bool holdsMarkup(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral("<[!?/]?[A-Za-z][^<>]*>"));
+    return text.contains(tag);
+}
+
+// The text a JSON object's reply gives for its error, if any.
+std::optional<QString> jsonReason(const QString& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject reply = document.object();
+    for (const QJsonValue& value : {reply.value(QStringLiteral("error")), reply.value(QStringLiteral("message")),
+                                    reply.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"))}) {
+        if (value.isString())
+            return value.toString();
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString replyReason(int statusCode, const QString& body)
+{
+    const QString text = withoutControlCharacters(jsonReason(body).value_or(body));
+    if (holdsMarkup(text))
+        return reasonPhrase(statusCode);
+    const QString shown = shortenedText(text);
+    return shown.isEmpty() ? reasonPhrase(statusCode) : shown;
+}
 
 HTTPError::HTTPError(Kind kind) : kind_(kind) {}
 
@@ -33,7 +121,7 @@ HTTPError HTTPError::httpError(int statusCode, QString message)
     HTTPError e(Kind::HttpError);
     e.statusCode_ = statusCode;
     e.message_ = std::move(message);
-    e.setDescription(QStringLiteral("HTTP Error (%1): ").arg(statusCode) + shortenedText(e.message_));
+    e.setDescription(QStringLiteral("HTTP Error (%1): ").arg(statusCode) + replyReason(statusCode, e.message_));
     return e;
 }
 

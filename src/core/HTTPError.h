@@ -96,6 +96,12 @@ private:
     std::string what_;
 };
 
+// What a server's reply of status `statusCode` says, fit to show in a
+// one-line message: its body's text, or the "error" or "message" of a JSON
+// object, shortened; in place of markup (an error page), of a JSON object
+// without such a text, or of no text at all, the status's reason phrase.
+QString replyReason(int statusCode, const QString& body);
+
 // The description of any error: the typed errors' own texts, else what().
 QString errorDescription(std::exception_ptr error);
 // The same for the log: a reply body is left out (see HTTPError::logDescription).

@@ -37,8 +37,8 @@ QString ServiceConfig::supabaseURL() const
         return kPlaceholderURL;
     if (!isHttpURL(QUrl(*url, QUrl::StrictMode))) {
         AppLogger::log(LogLevel::Warning, LogCategory::App, [&] {
-            return QStringLiteral("SUPABASE_URL \"%1\" is not an http(s) URL with a host; using the placeholder")
-                .arg(shortenedText(*url));
+            return QStringLiteral("SUPABASE_URL %1 is not an http(s) URL with a host; using the placeholder")
+                .arg(visiblyQuoted(*url));
         });
         return kPlaceholderURL;
     }
@@ -50,7 +50,8 @@ std::optional<QString> ServiceConfig::malformedSupabaseURL() const
     const std::optional<QString> url = bundleText(bundle_, kURLKey);
     if (!url || isHttpURL(QUrl(*url, QUrl::StrictMode)))
         return std::nullopt;
-    return url;
+    return QStringLiteral("\"%1\" in %2 is not an http(s) URL with a host: %3")
+        .arg(kURLKey, bundle_->source(), visiblyQuoted(*url));
 }
 
 QString ServiceConfig::supabaseAnonKey() const
@@ -77,10 +78,16 @@ std::optional<QString> ServiceConfig::unconfiguredReason() const
         if (const std::optional<QString> problem = bundle_->buildSettingProblem(key))
             return QStringLiteral("\"%1\" in %2 %3").arg(key, bundle_->source(), *problem);
     }
-    if (const std::optional<QString> key = bundle_->buildSetting(kAnonKeyKey); key && holdsControlCharacter(*key))
-        return QStringLiteral("\"%1\" in %2 holds a line break or another control character")
-            .arg(kAnonKeyKey, bundle_->source());
-    return std::nullopt;
+    return unsendableAnonKey();
+}
+
+std::optional<QString> ServiceConfig::unsendableAnonKey() const
+{
+    const std::optional<QString> key = bundleText(bundle_, kAnonKeyKey);
+    if (!key || !holdsControlCharacter(*key))
+        return std::nullopt;
+    return QStringLiteral("\"%1\" in %2 holds a line break or another control character")
+        .arg(kAnonKeyKey, bundle_->source());
 }
 
 }  // namespace ondral

@@ -32,10 +32,16 @@ public:
     QString supabaseURL() const;
     QString supabaseAnonKey() const;
 
-    // The "SUPABASE_URL" entry when it is filled in but is not an http(s) URL
-    // with a host: a misconfigured build, for which supabaseURL() gives the
-    // placeholder.
+    // Why the "SUPABASE_URL" entry, filled in, is not an http(s) URL with a
+    // host: a misconfigured build, for which supabaseURL() gives the
+    // placeholder. Names the entry and the file and shows the value with its
+    // invisible characters written out.
     std::optional<QString> malformedSupabaseURL() const;
+
+    // Why the "SUPABASE_ANON_KEY" entry, filled in, cannot be sent: it holds
+    // a line break or another control character. supabaseAnonKey() then gives
+    // the placeholder, which must not go out in its place.
+    std::optional<QString> unsendableAnonKey() const;
 
     // Why the backend is not configured, when either entry gives its
     // placeholder: the information file's problem, else the first entry's

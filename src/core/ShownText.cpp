@@ -24,7 +24,49 @@ bool isControl(char16_t c)
     return c < 0x20 || (c >= 0x7f && c <= 0x9f);
 }
 
+// How `c` is written inside visiblyQuoted's quotes.
+QString visibleForm(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+        return QStringLiteral("\\\"");
+    case u'\\':
+        return QStringLiteral("\\\\");
+    case u'\n':
+        return QStringLiteral("\\n");
+    case u'\r':
+        return QStringLiteral("\\r");
+    case u'\t':
+        return QStringLiteral("\\t");
+    default:
+        break;
+    }
+    if (isControl(c.unicode()) || (c.isSpace() && c != u' ') || c.category() == QChar::Other_Format)
+        return QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+    return c;
+}
+
 }  // namespace
+
+QString visiblyQuoted(const QString& text, qsizetype limit)
+{
+    QString written;
+    // Where a cut leaves room for the "…": before a whole character's form.
+    qsizetype cut = -1;
+    for (const QChar c : text) {
+        const QString form = visibleForm(c);
+        if (cut < 0 && written.size() + form.size() > limit - 1)
+            cut = written.size();
+        written += form;
+    }
+    if (written.size() > limit) {
+        written.truncate(cut);
+        if (!written.isEmpty() && written.back().isHighSurrogate())
+            written.chop(1);
+        written += QStringLiteral("…");
+    }
+    return QLatin1Char('"') + written + QLatin1Char('"');
+}
 
 QString shortenedText(const QString& text, qsizetype limit)
 {

@@ -13,6 +13,13 @@ inline constexpr qsizetype kShownTextLimit = 160;
 // that fits, else at a word, and then ends with "…".
 QString shortenedText(const QString& text, qsizetype limit = kShownTextLimit);
 
+// `text` in double quotes with what cannot be seen in it written out as a
+// JSON file writes it ("\t", "\n", "\u00a0", ...): control characters, white
+// space but the plain space, and invisible format characters (a zero-width
+// space, a byte-order mark). A value read from a file thus shows what is
+// wrong with it. Longer than `limit`, it is cut and ends with "…".
+QString visiblyQuoted(const QString& text, qsizetype limit = kShownTextLimit);
+
 // `text` ending with a full stop, so another sentence can follow it.
 QString asSentence(const QString& text);
 

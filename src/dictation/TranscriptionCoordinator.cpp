@@ -284,6 +284,13 @@ QFuture<void> TranscriptionCoordinator::startRecording()
     // Checked before anything is cancelled: a second press must not end the dictation under way.
     if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
         return QtFuture::makeExceptionalFuture(refused);
+    if (const std::optional<QString> unsendable = presetServices_.config.unsendableAnonKey()) {
+        // Nothing is recorded that could only go out with the placeholder key.
+        const std::exception_ptr error = std::make_exception_ptr(TranscriptionError::backendNotConfigured(*unsendable));
+        log(LogLevel::Error, QStringLiteral("Recording not started: ") + errorDescription(error));
+        showFailure(error);
+        return QtFuture::makeExceptionalFuture(error);
+    }
     cancelTasks();
     ++generation_;
     auto task = std::make_shared<Task>("recording");

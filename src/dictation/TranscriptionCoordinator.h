@@ -57,7 +57,8 @@ public:
     enum class CutOff { LengthLimit, MicrophoneLost };
 
     // How the preset step reaches the backend: a new HTTP client for every
-    // rewrite, the backend configuration and the clock that times it.
+    // rewrite, the backend configuration and the clock that times it. A start
+    // is refused while that configuration's key could not be sent.
     struct PresetServices {
         std::function<std::shared_ptr<HTTPClientProtocol>()> makeHTTPClient;
         const ServiceConfig& config;
@@ -96,7 +97,9 @@ public:
     // its recording is being closed (processing) the start waits: it records
     // once the close has ended, or is refused with stillTranscribing when
     // that recording went on to the engine (with stillFinishingRecording
-    // when a cancel is closing it). Otherwise starts recording.
+    // when a cancel is closing it). Fails with
+    // TranscriptionError::backendNotConfigured, the state too, while the
+    // backend's key could not be sent. Otherwise starts recording.
     // Finishes once the recorder runs, or fails with the recorder's own error
     // (the state shows it mapped); ends cancelled when a stop or cancel
     // withdraws it before it ran.

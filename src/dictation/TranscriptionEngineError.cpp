@@ -2,7 +2,6 @@
 
 #include "core/HTTPError.h"
 #include "core/NumberText.h"
-#include "core/ShownText.h"
 
 namespace ondral {
 
@@ -28,7 +27,7 @@ TranscriptionEngineError TranscriptionEngineError::network(std::exception_ptr un
 
 TranscriptionEngineError TranscriptionEngineError::apiError(int statusCode, QString message)
 {
-    TranscriptionEngineError e(Kind::ApiError, QStringLiteral("API Error (%1): ").arg(statusCode) + shortenedText(message));
+    TranscriptionEngineError e(Kind::ApiError, QStringLiteral("API Error (%1): ").arg(statusCode) + replyReason(statusCode, message));
     e.statusCode_ = statusCode;
     e.message_ = std::move(message);
     return e;

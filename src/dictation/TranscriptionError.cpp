@@ -1,5 +1,7 @@
 #include "dictation/TranscriptionError.h"
 
+#include "core/HTTPError.h"
+
 namespace ondral {
 
 namespace {
@@ -58,6 +60,11 @@ TranscriptionError TranscriptionError::systemError(QString message)
     return {Kind::SystemError, 0, std::move(message)};
 }
 
+TranscriptionError TranscriptionError::backendNotConfigured(QString reason)
+{
+    return {Kind::BackendNotConfigured, 0, std::move(reason)};
+}
+
 QString TranscriptionError::errorDescription() const
 {
     switch (kind_) {
@@ -68,7 +75,7 @@ QString TranscriptionError::errorDescription() const
     case Kind::ModelLoadFailed:
         return QStringLiteral("Failed to load model: ") + message_;
     case Kind::ServerError:
-        return QStringLiteral("Server error (%1): ").arg(code_) + message_;
+        return QStringLiteral("Server error (%1): ").arg(code_) + replyReason(code_, message_);
     case Kind::AudioProcessingFailed:
         return QStringLiteral("Audio processing failed: ") + message_;
     case Kind::TranscriptionFailed:
@@ -101,6 +108,8 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("Insufficient storage space available");
     case Kind::InsufficientMemory:
         return QStringLiteral("Insufficient memory to complete operation");
+    case Kind::BackendNotConfigured:
+        return QStringLiteral("Ondral's backend is not configured: ") + message_;
     }
     return {};
 }
@@ -125,6 +134,8 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
         return QStringLiteral("Wait for it to finish, or cancel it from the tray menu or the overlay");
     case Kind::StillFinishingRecording:
         return QStringLiteral("Try again in a moment");
+    case Kind::BackendNotConfigured:
+        return QStringLiteral("Reinstall Ondral");
     default:
         return std::nullopt;
     }

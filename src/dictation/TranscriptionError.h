@@ -33,6 +33,8 @@ public:
         InvalidResponse,
         InsufficientStorage,
         InsufficientMemory,
+        // Its message says why; nothing is recorded that could not be sent.
+        BackendNotConfigured,
     };
 
     // For the kinds without a payload.
@@ -45,6 +47,7 @@ public:
     static TranscriptionError transcriptionFailed(QString message);
     static TranscriptionError postProcessingFailed(QString message);
     static TranscriptionError systemError(QString message);
+    static TranscriptionError backendNotConfigured(QString reason);
 
     Kind kind() const { return kind_; }
     // The text of the kinds with a payload; ServerError's message.

@@ -41,19 +41,22 @@ TEST(AppModel, BuildsItsServicesInTheOrderTheyDependOnEachOther)
     EXPECT_EQ(model.transcription().lastTranscription(), "");
 }
 
-TEST(AppModel, AMalformedBackendUrlStopsTheBuildWithTheEndpointInTheMessage)
+TEST(AppModel, AMalformedBackendUrlStopsTheBuildWithTheEntryInTheMessage)
 {
     struct Case {
         QVariant configured;
         std::optional<QString> message;  // none: the model is built
     };
+    const QString invalid = "Invalid backend URL configuration: \"SUPABASE_URL\" in /opt/Ondral/Info.json is not an "
+                            "http(s) URL with a host: ";
     const std::vector<Case> cases{
-        {QStringLiteral("not a url"), "Invalid backend URL configuration: not a url/functions/v1/transcribe"},
-        {QStringLiteral("ftp://files.example.com"),
-         "Invalid backend URL configuration: ftp://files.example.com/functions/v1/transcribe"},
-        {QStringLiteral("https://"), "Invalid backend URL configuration: https:///functions/v1/transcribe"},
+        {QStringLiteral("not a url"), invalid + "\"not a url\""},
+        {QStringLiteral("ftp://files.example.com"), invalid + "\"ftp://files.example.com\""},
+        {QStringLiteral("https://"), invalid + "\"https://\""},
+        // What looks right but is not shows what is wrong.
+        {QStringLiteral("http://127.0.0.1:32941\n"), invalid + R"("http://127.0.0.1:32941\n")"},
         // A long value is cut to what a message can show.
-        {QString(100000, u'x'), "Invalid backend URL configuration: " + QString(kShownTextLimit - 1, u'x') + "…"},
+        {QString(100000, u'x'), invalid + "\"" + QString(kShownTextLimit - 1, u'x') + "…\""},
         // Not configured at all: the placeholder, which forms a URL.
         {QStringLiteral("$(SUPABASE_URL)"), std::nullopt},
         {QVariant(), std::nullopt},
@@ -61,7 +64,8 @@ TEST(AppModel, AMalformedBackendUrlStopsTheBuildWithTheEndpointInTheMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured.toString().toStdString());
         test::FakeServices services;
-        services.bundle = platform::Bundle(c.configured.isValid() ? QVariantMap{{"SUPABASE_URL", c.configured}} : QVariantMap{});
+        services.bundle = platform::Bundle(
+            c.configured.isValid() ? QVariantMap{{"SUPABASE_URL", c.configured}} : QVariantMap{}, "/opt/Ondral/Info.json");
         if (!c.message) {
             EXPECT_NO_THROW(AppModel{services});
             continue;

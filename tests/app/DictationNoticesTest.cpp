@@ -108,6 +108,8 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
 {
     test::LoopbackHttpStub backend;
     const QByteArray overloaded = "The transcription model is overloaded at the moment; please wait a little while";
+    const QByteArray errorPage = "<!DOCTYPE HTML>\n<html lang=\"en\">\n<head><title>Error</title></head>\n<body>"
+                                 "<h1>Request Header Fields Too Large</h1>" + QByteArray(4000, 'x') + "</body></html>";
     struct Case {
         const char* name;
         std::function<void()> script;
@@ -117,6 +119,8 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
     const std::vector<Case> cases{
         {"server error on every attempt", [&] { backend.enqueue(kTranscribe, StubResponse::reply(500, overloaded), 3); },
          true, "Server error (500): " + QString::fromUtf8(overloaded)},
+        {"error page", [&] { backend.enqueue(kTranscribe, StubResponse::reply(431, errorPage, "text/html"), 3); },
+         true, "Server error (431): Request Header Fields Too Large"},
         {"refused key", [&] { backend.enqueue(kTranscribe, StubResponse::reply(401)); }, true,
          "Unauthorized: Check your API key"},
         {"too large", [&] { backend.enqueue(kTranscribe, StubResponse::reply(413)); }, true,
@@ -169,7 +173,7 @@ TEST(DictationNotices, NoFailureIsToldWithADoubledFullStop)
     for (int code = 0; code <= int(AudioRecorderError::Code::DiskFull); ++code)
         errors.push_back(std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code(code))));
     errors.push_back(std::make_exception_ptr(AudioRecorderError::insufficientStorage("/tmp/Recordings", 1000, 2000)));
-    for (int kind = 0; kind <= int(TranscriptionError::Kind::InsufficientMemory); ++kind)
+    for (int kind = 0; kind <= int(TranscriptionError::Kind::BackendNotConfigured); ++kind)
         errors.push_back(std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind(kind))));
     errors.push_back(std::make_exception_ptr(TranscriptionError::serverError(500, "The model is overloaded.")));
 

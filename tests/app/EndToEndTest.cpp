@@ -330,28 +330,37 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
 }
 
 // An installed key that would end its header early and add one of its own is
-// refused as a missing one is: said at start, and never sent.
+// said at start, and a dictation is refused at the press with that reason:
+// nothing is recorded that could only go out with the placeholder key.
 TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
 {
-    staged.setInfo("SUPABASE_ANON_KEY", "abc\r\nX-Injected: 1");
-    test::ApplicationRun ondral(staged);
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
-    EXPECT_TRUE(ondral.waitForOutput("Ondral's backend is not configured: \"SUPABASE_ANON_KEY\" in "))
-        << ondral.output().toStdString();
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
+        GTEST_SKIP() << "another notification server runs on this session bus";
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published());
+    const QString reason = "\"SUPABASE_ANON_KEY\" in " + staged.prefix() +
+                           "/lib/Ondral/Info.json holds a line break or another control character";
+    for (const QString& key : {QString("abc\r\nX-Injected: 1"), "abc" + QString(QChar(0)) + "def"}) {
+        SCOPED_TRACE(QString(key).replace(QChar(0), "\\0").toStdString());
+        screen.told.clear();
+        screen.bodies.clear();
+        staged.setInfo("SUPABASE_ANON_KEY", key);
+        test::ApplicationRun ondral(staged);
+        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+        EXPECT_TRUE(ondral.waitForOutput("Ondral's backend is not configured: " + reason)) << ondral.output().toStdString();
 
-    // A second of the virtual microphone's silence is a dictation all the same.
-    keyboard.pressToggle();
-    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
-    test::waitUntil([] { return false; }, 1500ms);
-    keyboard.pressToggle();
-    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("/functions/v1/transcribe").empty(); }))
-        << ondral.output().toStdString();
-
-    const RecordedRequest sent = requestsTo("/functions/v1/transcribe").front();
-    EXPECT_EQ(sent.header("apikey"), QByteArray("demo-placeholder-apicode"));
-    EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer demo-placeholder-apicode"));
-    for (const RecordedRequest& request : backend.requests())
-        EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
+        keyboard.pressToggle();
+        ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("Dictation failed"); }))
+            << ondral.output().toStdString();
+        EXPECT_EQ(screen.bodies[screen.told.indexOf("Dictation failed")],
+                  "Ondral's backend is not configured: " + reason + "\nReinstall Ondral.");
+        keyboard.pressToggle();
+        test::waitUntil([] { return false; }, 500ms);
+        EXPECT_FALSE(ondral.output().contains("Recording started")) << ondral.output().toStdString();
+        EXPECT_TRUE(requestsTo("/functions/v1/transcribe").empty());
+        for (const RecordedRequest& request : backend.requests())
+            EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
+    }
 }
 
 // Twenty quick presses, the first nine before the microphone delivers (as an
@@ -444,10 +453,13 @@ TEST_F(EndToEndTest, ASecondLaunchHandsOverAndEnds)
 
 TEST_F(EndToEndTest, AMalformedBackendUrlEndsTheProgramWithTheMessage)
 {
-    staged.setInfo("SUPABASE_URL", "not a url");
+    // A blank before the address: the message names the entry, its file and the blank.
+    const QString url = " " + backend.url().toString();
+    staged.setInfo("SUPABASE_URL", url);
     test::ApplicationRun run(staged, {}, "offscreen");
     EXPECT_EQ(run.waitForExit(), 1) << run.output().toStdString();
-    EXPECT_TRUE(run.output().contains("Invalid backend URL configuration: not a url/functions/v1/transcribe"))
+    EXPECT_TRUE(run.output().contains("Invalid backend URL configuration: \"SUPABASE_URL\" in " + staged.prefix() +
+                                      "/lib/Ondral/Info.json is not an http(s) URL with a host: \"" + url + "\""))
         << run.output().toStdString();
     EXPECT_TRUE(requestsTo("/functions/v1/transcribe").empty());
 
@@ -455,7 +467,7 @@ TEST_F(EndToEndTest, AMalformedBackendUrlEndsTheProgramWithTheMessage)
     staged.setInfo("SUPABASE_URL", QString(100000, u'x'));
     test::ApplicationRun longer(staged, {}, "offscreen");
     EXPECT_EQ(longer.waitForExit(), 1) << longer.output().left(2000).toStdString();
-    EXPECT_TRUE(longer.output().contains("Invalid backend URL configuration: xxx")) << longer.output().left(2000).toStdString();
+    EXPECT_TRUE(longer.output().contains("with a host: \"xxx")) << longer.output().left(2000).toStdString();
     EXPECT_FALSE(longer.output().contains(QString(1000, u'x'))) << "the whole value was printed";
 }
 

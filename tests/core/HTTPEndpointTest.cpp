@@ -106,11 +106,10 @@ TEST(HTTPErrorTest, EveryCaseHasItsFixedText)
         {HTTPError::rateLimited(0.1), "Rate limited. Retry after 0.1s"},
         {HTTPError::rateLimited(std::nullopt), "Rate limited. Retry after 0.0s"},
         {HTTPError::httpError(503, "down"), "HTTP Error (503): down"},
-        {HTTPError::httpError(404, ""), "HTTP Error (404): "},
+        {HTTPError::httpError(404, ""), "HTTP Error (404): Not Found"},
         // A long body is cut to its first sentence, else at a word; its lines run together.
         {HTTPError::httpError(503, "The upstream timed out.\n" + QString(300, u'x')), "HTTP Error (503): The upstream timed out."},
-        {HTTPError::httpError(502, QString("<p>bad gateway</p>\n").repeated(20)),
-         "HTTP Error (502): " + QString("<p>bad gateway</p> ").repeated(8) + "<p>bad…"},
+        {HTTPError::httpError(502, QString("<p>bad gateway</p>\n").repeated(20)), "HTTP Error (502): Bad Gateway"},
         {HTTPError::httpError(500, QString(400, u'y')), "HTTP Error (500): " + QString(159, u'y') + "…"},
         {HTTPError::networkError(timedOut), "Network error: The request timed out."},
         {HTTPError::decodingFailed(decoding), "Failed to decode response: Expected a string for key \"text\"."},
@@ -125,6 +124,42 @@ TEST(HTTPErrorTest, EveryCaseHasItsFixedText)
         EXPECT_EQ(error.description(), text);
         EXPECT_EQ(QString::fromUtf8(error.what()), text);
     }
+}
+
+// A reply's body reads as a short plain reason: never markup, never a whole page.
+TEST(HTTPErrorTest, AReplyIsShownAsAShortPlainReason)
+{
+    const QString errorPage = "<!DOCTYPE HTML>\n<html lang=\"en\">\n<head><title>431 Request Header Fields Too "
+                              "Large</title></head>\n<body><h1>Request Header Fields Too Large</h1></body></html>\n";
+    const struct {
+        const char* name;
+        int status;
+        QString body;
+        QString reason;
+    } cases[] = {
+        {"plain text", 503, "The model is overloaded", "The model is overloaded"},
+        {"plain text over lines", 500, "  upstream\r\n\ttimed out\n", "upstream timed out"},
+        {"control characters", 500, "bad\u0007 \u001b[31mthing", "bad [31mthing"},
+        {"a comparison is no markup", 400, "expected a < b > c", "expected a < b > c"},
+        {"long text", 500, QString(400, u'y'), QString(159, u'y') + "…"},
+        {"error page", 431, errorPage, "Request Header Fields Too Large"},
+        {"XML", 502, "<?xml version=\"1.0\"?><error>upstream</error>", "Bad Gateway"},
+        {"a tag in the text", 500, "failed: <b>oops</b>", "Internal Server Error"},
+        {"empty", 404, "", "Not Found"},
+        {"blank", 500, " \n ", "Internal Server Error"},
+        {"JSON error", 429, R"({"error":"quota exceeded","code":42})", "quota exceeded"},
+        {"JSON message", 400, R"({"message":"  audio\nmissing "})", "audio missing"},
+        {"JSON error object", 503, R"({"error":{"type":"overloaded","message":"Try later"}})", "Try later"},
+        {"JSON without a text", 500, R"({"code":5})", "Internal Server Error"},
+        {"JSON with markup", 500, R"({"error":"<html>down</html>"})", "Internal Server Error"},
+        {"unknown status", 599, errorPage, "no reason given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(replyReason(c.status, c.body), c.reason);
+    }
+    EXPECT_EQ(HTTPError::httpError(431, errorPage).description(), "HTTP Error (431): Request Header Fields Too Large");
+    EXPECT_EQ(HTTPError::httpError(431, errorPage).message(), errorPage) << "callers still get the whole body";
 }
 
 TEST(HTTPErrorTest, TheLogTextLeavesTheReplyBodyOut)

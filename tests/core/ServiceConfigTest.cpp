@@ -1,5 +1,6 @@
 #include "core/HTTPEndpoint.h"
 #include "core/ServiceConfig.h"
+#include "core/ShownText.h"
 #include "platform/Bundle.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +69,34 @@ TEST(ServiceConfigTest, TheBackendUrlIsTakenUnchangedOnlyWhenItIsAnHttpUrl)
         const Bundle bundle = bundleWith(kURL, value);
         const ServiceConfig config(&bundle);
         EXPECT_EQ(config.supabaseURL(), expected);
-        EXPECT_EQ(config.malformedSupabaseURL(), malformed ? std::optional(value.toString()) : std::nullopt);
+        EXPECT_EQ(config.malformedSupabaseURL().has_value(), malformed);
     }
+}
+
+// A URL that looks right but is not says where it is and what is wrong
+// with it: what cannot be seen in it is written out.
+TEST(ServiceConfigTest, AMalformedUrlIsNamedWithItsFileAndItsInvisibleCharactersShown)
+{
+    const std::vector<std::pair<QString, QString>> table{
+        {" http://127.0.0.1:32941", R"(" http://127.0.0.1:32941")"},
+        {"http://127.0.0.1:32941\t", R"("http://127.0.0.1:32941\t")"},
+        {"http://127.0.0.1:32941\n", R"("http://127.0.0.1:32941\n")"},
+        {"http://127.0.0.1:32941\r\n", R"("http://127.0.0.1:32941\r\n")"},
+        {QString(QChar(0xfeff)) + "http://127.0.0.1:32941", R"("\ufeffhttp://127.0.0.1:32941")"},
+        {"http://127.0.0.1:32941" + QString(QChar(0)), R"("http://127.0.0.1:32941\u0000")"},
+        {"http://exa mple.com/\"a\\b\"", R"("http://exa mple.com/\"a\\b\"")"},
+    };
+    for (const auto& [value, shown] : table) {
+        SCOPED_TRACE(shown.toStdString());
+        const Bundle bundle({{kURL, value}}, "/opt/Ondral/Info.json");
+        const ServiceConfig config(&bundle);
+        EXPECT_EQ(config.supabaseURL(), ServiceConfig::kPlaceholderURL);
+        EXPECT_EQ(config.malformedSupabaseURL(),
+                  "\"SUPABASE_URL\" in /opt/Ondral/Info.json is not an http(s) URL with a host: " + shown);
+    }
+    // A long one is cut to what a message can show.
+    const Bundle longer({{kURL, QString(100000, u'x')}}, "/opt/Ondral/Info.json");
+    EXPECT_TRUE(ServiceConfig(&longer).malformedSupabaseURL()->endsWith(" \"" + QString(kShownTextLimit - 1, u'x') + "…\""));
 }
 
 TEST(ServiceConfigTest, SaysWhyTheBackendIsNotConfigured)
@@ -100,11 +127,17 @@ TEST(ServiceConfigTest, SaysWhyTheBackendIsNotConfigured)
          "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json is not a text"},
         {Bundle(with(kKey, "abc\r\nX-Injected: 1"), "/opt/Ondral/Info.json"),
          "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json holds a line break or another control character"},
+        {Bundle(with(kKey, "abc" + QString(QChar(0)) + "def"), "/opt/Ondral/Info.json"),
+         "\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json holds a line break or another control character"},
         {Bundle(with(kKey, ServiceConfig::kPlaceholderAnonKey), "/opt/Ondral/Info.json"), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason.value_or("configured").toStdString());
-        EXPECT_EQ(ServiceConfig(&c.bundle).unconfiguredReason(), c.reason);
+        const ServiceConfig config(&c.bundle);
+        EXPECT_EQ(config.unconfiguredReason(), c.reason);
+        // A key that is there but cannot be sent is what refuses a dictation's start.
+        const bool unsendable = c.reason && c.reason->contains("control character");
+        EXPECT_EQ(config.unsendableAnonKey(), unsendable ? c.reason : std::nullopt);
     }
     EXPECT_TRUE(ServiceConfig(nullptr).unconfiguredReason().has_value());
 }

@@ -394,7 +394,7 @@ TEST_F(SupabaseTranscriptionEngineTest, RepliesDecodeByTheTable)
         {"an error object is ignored", R"({"error":{"code":7},"text":"hi"})", "hi"},
         {"full metadata", R"({"text":"hi","metadata":{"provider":"p","model":"m","timestamp":"t"},"durationInSeconds":3})", "hi"},
         {"string error", R"({"error":"quota exceeded"})", std::nullopt, "API Error (0): quota exceeded"},
-        {"string error with text", R"({"error":"","text":"hi"})", std::nullopt, "API Error (0): "},
+        {"string error with text", R"({"error":"","text":"hi"})", std::nullopt, "API Error (0): no reason given"},
         {"empty object", "{}", std::nullopt, "Invalid response from provider"},
         {"array", R"([{"text":"hi"}])", std::nullopt, "Invalid response from provider"},
         {"text of another type", R"({"text":5})", std::nullopt, "Invalid response from provider"},

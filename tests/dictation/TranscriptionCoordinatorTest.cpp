@@ -956,6 +956,8 @@ TEST(TranscriptionErrorTest, DescriptionsAndRecoverySuggestions)
         {E::modelDownloadFailed("x"), "Model download failed: x", models},
         {E::modelLoadFailed("x"), "Failed to load model: x", std::nullopt},
         {E::serverError(500, "M"), "Server error (500): M", std::nullopt},
+        {E::serverError(431, "<!DOCTYPE HTML>\n<html lang=\"en\"><body>Too large</body></html>"),
+         "Server error (431): Request Header Fields Too Large", std::nullopt},
         {E::audioProcessingFailed("x"), "Audio processing failed: x", std::nullopt},
         {E::transcriptionFailed("x"), "Transcription failed: x", std::nullopt},
         {E::postProcessingFailed("x"), "Post-processing failed: x", std::nullopt},
@@ -977,6 +979,9 @@ TEST(TranscriptionErrorTest, DescriptionsAndRecoverySuggestions)
         {E(E::Kind::InsufficientStorage), "Insufficient storage space available", "Free up disk space and try again"},
         {E(E::Kind::InsufficientMemory), "Insufficient memory to complete operation",
          "Close other applications and try again"},
+        {E::backendNotConfigured("\"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json holds a line break"),
+         "Ondral's backend is not configured: \"SUPABASE_ANON_KEY\" in /opt/Ondral/Info.json holds a line break",
+         "Reinstall Ondral"},
     };
     for (const auto& [error, description, suggestion] : cases) {
         EXPECT_EQ(error.errorDescription(), description);

@@ -37,7 +37,7 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-// The refusal of a start because the dictation before it is still under way.
+// The refusal of a start or a retry because a dictation is under way.
 std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
 {
     if (!ended.isFinished())
@@ -45,20 +45,30 @@ std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
     try {
         QFuture<void>(ended).waitForFinished();
     } catch (const TranscriptionError& e) {
-        if (e.kind() == TranscriptionError::Kind::StillTranscribing ||
-            e.kind() == TranscriptionError::Kind::StillFinishingRecording)
+        switch (e.kind()) {
+        case TranscriptionError::Kind::AlreadyRecording:
+        case TranscriptionError::Kind::StillTranscribing:
+        case TranscriptionError::Kind::StillFinishingRecording:
             return e;
+        default:
+            break;
+        }
     } catch (...) {
     }
     return std::nullopt;
 }
 
-// Whether `refusal` still says where the dictation stands.
+// Whether a start's `refusal` still says where the dictation stands.
 bool stillHolds(const TranscriptionError& refusal, const TranscriptionState& state)
 {
-    return state.kind() == (refusal.kind() == TranscriptionError::Kind::StillTranscribing
-                                ? TranscriptionState::Kind::Transcribing
-                                : TranscriptionState::Kind::Processing);
+    switch (refusal.kind()) {
+    case TranscriptionError::Kind::StillTranscribing:
+        return state.kind() == TranscriptionState::Kind::Transcribing;
+    case TranscriptionError::Kind::StillFinishingRecording:
+        return state.kind() == TranscriptionState::Kind::Processing;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -135,12 +145,32 @@ std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotific
     const QJsonObject json =
         QJsonDocument::fromJson(notification.userInfo.value(kRecordingKey).toString().toUtf8()).object();
     try {
-        return coordinator_.retranscribe(AudioRecording::fromJson(json));
+        const QFuture<void> retried = coordinator_.retranscribe(AudioRecording::fromJson(json));
+        if (busyRefusal(retried)) {
+            tellRetryRefused(notification);
+            return std::nullopt;
+        }
+        // Answered: a retry that fails again brings a notice of its own.
+        notifications_.remove(notification.identifier);
+        return retried;
     } catch (const std::exception& e) {
         AppLogger::log(LogLevel::Error, LogCategory::App,
                        QStringLiteral("A retry names no recording: ") + QString::fromUtf8(e.what()));
     }
     return std::nullopt;
+}
+
+void DictationNotices::tellRetryRefused(const platform::UserNotification& failed)
+{
+    const bool recording = coordinator_.state().kind() == TranscriptionState::Kind::Recording;
+    refusalShown_ = true;
+    notifications_.add({kRefusedIdentifier, QStringLiteral("Retry not started"),
+                        recording ? QStringLiteral("A dictation is being recorded. Once it has been transcribed, "
+                                                   "choose Retry on the failed dictation again.")
+                                  : QStringLiteral("A dictation is being transcribed. Once it is done, choose Retry "
+                                                   "on the failed dictation again.")});
+    // The server may have closed it for the click: it is there to choose again.
+    notifications_.add(failed);
 }
 
 }  // namespace ondral

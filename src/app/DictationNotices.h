@@ -21,9 +21,9 @@ class TranscriptionCoordinator;
 // dictation (its whole error, and where its recording is kept, with a
 // "Retry" that sends that recording again), a preset that could not rewrite
 // the text, a recording that stopped at the length limit, and a start
-// refused because the last dictation is still being finished or transcribed
-// (one such notice at a time, withdrawn once the dictation moves on). Main
-// thread only.
+// refused because the last dictation is still being finished or transcribed,
+// or a Retry refused because a dictation is under way (one such notice at a
+// time, withdrawn once the dictation moves on). Main thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
 public:
@@ -36,20 +36,24 @@ public:
     DictationNotices(TranscriptionCoordinator& coordinator, platform::UserNotificationCenter& notifications,
                      QObject* parent = nullptr);
 
-    // A start (or retry) that ended as `ended`: tells the user when it was
+    // A start that ended as `ended`: tells the user when it was
     // refused because the last dictation is still being finished or
     // transcribed, and still is.
     void tellIfRefused(const QFuture<void>& ended);
 
     // Answers the "Retry" of a failed dictation's notification: its recording
-    // goes to the engine again, and the future is the coordinator's. None for
-    // any other response.
+    // goes to the engine again, the notification is withdrawn, and the future
+    // is the coordinator's. While a dictation is under way the retry is
+    // refused: that is told, and the failed dictation's notification is shown
+    // again, its Retry to be chosen once the road is free. None for a refused
+    // retry and for any other response.
     std::optional<QFuture<void>> retry(const platform::UserNotification& notification, const QString& action);
 
 private:
     void stateChanged();
     void presetNotApplied(TranscriptionPreset preset, const QString& reason);
     void recordingCutOff();
+    void tellRetryRefused(const platform::UserNotification& failed);
 
     TranscriptionCoordinator& coordinator_;
     platform::UserNotificationCenter& notifications_;

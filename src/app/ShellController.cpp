@@ -230,10 +230,8 @@ void ShellController::respond(const platform::UserNotification& notification, co
 {
     if (const std::optional<QFuture<void>> retried = dictationNotices_.retry(notification, action)) {
         // As a start does: the overlay shows the dictation (now transcribing).
-        whenEnded(*retried, this, [this](const QFuture<void>& ended) {
-            succeeded(ended, QStringLiteral("Retrying a dictation"));
-            dictationNotices_.tellIfRefused(ended);
-        });
+        whenEnded(*retried, this,
+                  [](const QFuture<void>& ended) { succeeded(ended, QStringLiteral("Retrying a dictation")); });
         showTranscriptionWindow();
         return;
     }

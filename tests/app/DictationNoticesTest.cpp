@@ -278,6 +278,61 @@ TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptio
     EXPECT_TRUE(dictation.userNotifications.onScreen.empty()) << "the notice no longer holds, and is withdrawn";
 }
 
+// A Retry while another dictation is under way would abandon it: it is
+// refused, told, and its notice is there to choose again once the road is free.
+TEST(DictationNotices, ARetryRefusedWhileADictationIsUnderWayIsToldAndWorksOnceItHasEnded)
+{
+    test::LoopbackHttpStub backend;
+    backend.enqueue(kTranscribe, StubResponse::reply(500, "down"), 3);
+    Dictation dictation(backend.url());
+    dictation.dictate();
+    ASSERT_EQ(dictation.coordinator().state().kind(), Kind::Failed);
+    const QString failedFile = QFileInfo(dictation.services.recorder->lastFile).fileName();
+    ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
+    const platform::UserNotification failed = dictation.userNotifications.added.front();
+
+    // The next dictation records, then is transcribed by a backend that takes its time.
+    backend.reset();
+    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"next one"})").after(300ms));
+    dictation.press();
+    const auto retryAndExpect = [&](const QString& told) {
+        SCOPED_TRACE(told.toStdString());
+        dictation.userNotifications.added.clear();
+        const Kind before = dictation.coordinator().state().kind();
+        ASSERT_TRUE(dictation.userNotifications.respond(failed, "retry"));
+        test::runLaterTurns();
+        EXPECT_EQ(dictation.coordinator().state().kind(), before) << "the dictation under way goes on";
+        ASSERT_EQ(dictation.userNotifications.added.size(), 2u);
+        EXPECT_EQ(dictation.userNotifications.added[0].title, "Retry not started");
+        EXPECT_EQ(dictation.userNotifications.added[0].body, told);
+        EXPECT_EQ(dictation.userNotifications.added[1], failed) << "the failed dictation's notice is shown again";
+    };
+    retryAndExpect("A dictation is being recorded. Once it has been transcribed, choose Retry on the failed "
+                   "dictation again.");
+    dictation.services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::runLaterTurns();
+        return dictation.coordinator().state().kind() == Kind::Transcribing;
+    }));
+    EXPECT_TRUE(dictation.userNotifications.removed.contains(DictationNotices::kRefusedIdentifier))
+        << "a refusal that no longer holds is withdrawn";
+    retryAndExpect("A dictation is being transcribed. Once it is done, choose Retry on the failed dictation again.");
+    dictation.waitForTheEnd();
+    ASSERT_EQ(dictation.coordinator().lastTranscription(), "next one (corrected)");
+    EXPECT_EQ(backend.requestCount(), 1);
+
+    // The road is free: the same notice's Retry sends the failed recording.
+    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"sent again"})"));
+    dictation.userNotifications.added.clear();
+    ASSERT_TRUE(dictation.userNotifications.respond(failed, "retry"));
+    dictation.waitForTheEnd();
+    EXPECT_EQ(dictation.coordinator().lastTranscription(), "sent again (corrected)");
+    ASSERT_EQ(backend.requestCount(), 2);
+    EXPECT_TRUE(backend.requests().back().body.contains(failedFile.toUtf8()));
+    EXPECT_TRUE(dictation.userNotifications.added.empty());
+    EXPECT_TRUE(dictation.userNotifications.removed.contains(failed.identifier)) << "answered, the notice goes";
+}
+
 TEST(DictationNotices, APresetThatFailsLeavesTheTextAsTranscribedAndSaysWhy)
 {
     test::LoopbackHttpStub backend;

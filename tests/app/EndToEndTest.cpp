@@ -14,6 +14,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -80,6 +81,26 @@ public slots:
         return id;
     }
     void CloseNotification(uint id) { shown.erase(id); }
+
+public:
+    // The user presses the action `action` of the notification `id`; it stays on screen.
+    void press(uint id, const QString& action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath,
+                                                         test::NotificationServiceName::kService,
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        name_.connection().send(signal);
+    }
+    // The id of the notification on screen with `summary`; 0 when there is none.
+    uint shownAs(const QString& summary) const
+    {
+        for (const auto& [id, shownSummary] : shown) {
+            if (shownSummary == summary)
+                return id;
+        }
+        return 0;
+    }
 
 private:
     uint lastId_ = 0;
@@ -361,6 +382,61 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
         for (const RecordedRequest& request : backend.requests())
             EXPECT_FALSE(request.header("X-Injected")) << request.path().toStdString();
     }
+}
+
+// A failed dictation's Retry, pressed while the next dictation records, is
+// refused and said so; once that dictation has ended, the same notice's
+// Retry sends the failed recording again.
+TEST_F(EndToEndTest, ARetryRefusedWhileRecordingIsToldAndWorksOnceTheRecordingHasEnded)
+{
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
+        GTEST_SKIP() << "another notification server runs on this session bus";
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published());
+    std::atomic<int> transcriptions = 0;  // counted on the backend's thread
+    backend.setHandler([&transcriptions](const RecordedRequest& request) {
+        if (request.path() != "/functions/v1/transcribe")
+            return StubResponse::reply(404);
+        // The first dictation's request and the client's two repeats fail.
+        if (++transcriptions <= 3)
+            return StubResponse::reply(503, "The model is restarting");
+        return StubResponse::json(200, R"({"text":"hello","language":"en"})");
+    });
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    // A second of the virtual microphone's silence is a dictation all the same.
+    int recordings = 0;
+    const auto record = [&] {
+        keyboard.pressToggle();
+        ++recordings;
+        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("transcription info: Recording started") == recordings; }))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 1200ms);
+    };
+    ASSERT_NO_FATAL_FAILURE(record());
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Dictation failed") != 0; })) << ondral.output().toStdString();
+    const uint failed = screen.shownAs("Dictation failed");
+    const QByteArray failedFile = requestsTo("/functions/v1/transcribe").front().body;
+
+    ASSERT_NO_FATAL_FAILURE(record());
+    screen.press(failed, "retry");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Retry not started") != 0; })) << ondral.output().toStdString();
+    EXPECT_EQ(screen.bodies[screen.told.indexOf("Retry not started")],
+              "A dictation is being recorded. Once it has been transcribed, choose Retry on the failed dictation again.");
+    EXPECT_EQ(screen.shownAs("Dictation failed"), failed) << "the failed dictation's notice is there to choose again";
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return transcriptions == 4; })) << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Retry not started") == 0; }))
+        << "withdrawn once it no longer holds";
+
+    test::waitUntil([] { return false; }, 300ms);  // the transcription's end
+    screen.press(failed, "retry");
+    ASSERT_TRUE(test::waitUntil([&] { return transcriptions == 5; })) << ondral.output().toStdString();
+    const QByteArray sentAgain = requestsTo("/functions/v1/transcribe").back().body;
+    const qsizetype name = failedFile.indexOf("recording_");
+    ASSERT_GE(name, 0);
+    EXPECT_TRUE(sentAgain.contains(failedFile.mid(name, failedFile.indexOf('"', name) - name)));
 }
 
 // Twenty quick presses, the first nine before the microphone delivers (as an

@@ -6,6 +6,9 @@
 #include "platform/fake/RecordingURLOpener.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 
+#include "core/AppNotifications.h"
+#include "dictation/TranscriptionEngineError.h"
+
 #include "app/AppFixture.h"
 #include "dictation/SessionBus.h"
 #include "support/EventLoop.h"
@@ -22,7 +25,8 @@ namespace {
 const QString kService = test::NotificationServiceName::kService;
 
 // A notification server on a connection of its own: numbers what it shows
-// and lets the test click on it.
+// (a replacement keeps the number of the one it replaces) and lets the test
+// click on it.
 class ClickableNotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -41,17 +45,24 @@ public:
         emitSignal(QStringLiteral("ActionInvoked"), {id, action});
     }
 
-    QList<QStringList> actions;  // of each Notify, in order; the id is its index + 1
+    // Of each Notify, in order.
+    QList<QStringList> actions;
+    QStringList titles;
+    QList<uint> ids;
 
 public slots:
-    uint Notify(const QString&, uint, const QString&, const QString&, const QString&, const QStringList& actionList,
-                const QVariantMap&, int)
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& title, const QString&,
+                const QStringList& actionList, const QVariantMap&, int)
     {
         actions << actionList;
-        return uint(actions.size());
+        titles << title;
+        ids << (replacesId != 0 && ids.contains(replacesId) ? replacesId : ++lastId_);
+        return ids.last();
     }
+    void CloseNotification(uint) {}
 
 private:
+    uint lastId_ = 0;
     test::NotificationServiceName name_{this, QStringLiteral("clickable-notifications")};
 };
 
@@ -72,18 +83,27 @@ protected:
     platform::FreedesktopNotificationCenter center{QDBusConnection::sessionBus(), QStringLiteral("Ondral")};
 };
 
-TEST_F(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpdates)
-{
-    ClickableNotificationServer& server = *ownServer;
+// The model over fakes and the shell, answering the notifications of `center`.
+struct AnsweringShell {
+    explicit AnsweringShell(platform::UserNotificationCenter& center)
+        : shell(model, {services.notifications, services.scheduler, application, center, urls},
+                {&windows, &windows, &windows})
+    {
+        shell.launch();
+    }
 
     test::FakeServices services;
-    AppModel model(services);
+    AppModel model{services};
     platform::fake::FakeSharedApplication application;
     platform::fake::RecordingURLOpener urls;
     test::RecordingWindows windows;
-    ShellController shell(model, {services.notifications, services.scheduler, application, center, urls},
-                          {&windows, &windows, &windows});
-    shell.launch();
+    ShellController shell;
+};
+
+TEST_F(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsUpdates)
+{
+    ClickableNotificationServer& server = *ownServer;
+    AnsweringShell app(center);
 
     const auto show = [&](const QString& identifier, const QVariantMap& userInfo = {}) {
         QFuture<void> shown = center.add({identifier, "Update", "Ondral 2.0 is available.", userInfo});
@@ -101,13 +121,13 @@ TEST_F(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsU
     server.click(99); // not ours
     server.click(2);
     server.click(3);
-    ASSERT_TRUE(test::waitUntil([&] { return !windows.calls.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !app.windows.calls.isEmpty(); }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     test::runLaterTurns();
 
-    EXPECT_EQ(windows.calls, QStringList{"settings updates"});
-    ASSERT_EQ(urls.opened.size(), 1u);
-    EXPECT_EQ(urls.opened[0], QUrl("https://ondral.example.com/releases"));
+    EXPECT_EQ(app.windows.calls, QStringList{"settings updates"});
+    ASSERT_EQ(app.urls.opened.size(), 1u);
+    EXPECT_EQ(app.urls.opened[0], QUrl("https://ondral.example.com/releases"));
 }
 
 TEST_F(NotificationResponses, AButtonOfANotificationAnswersWithItsKey)
@@ -129,11 +149,50 @@ TEST_F(NotificationResponses, AButtonOfANotificationAnswersWithItsKey)
 
     server.click(1, "delete");  // not one of its buttons
     server.click(1, "retry");
-    server.click(1, "retry");  // answered already
+    server.click(1, "retry");  // kept on screen by the server: answerable again
     server.click(2);
-    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 2; }));
+    server.emitSignal("NotificationClosed", {1u, 2u});
+    server.click(1, "retry");  // closed: nothing to answer
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 3; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-2 default"}));
+    EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-1 retry", "failed-2 default"}));
+}
+
+// A failed dictation's Retry, chosen while the next dictation records, is
+// refused and said so; once that dictation has ended, the same notice's
+// Retry sends the failed recording again.
+TEST_F(NotificationResponses, ARetryRefusedWhileRecordingIsToldAndTheSameNoticeRetriesOnceTheRoadIsFree)
+{
+    ClickableNotificationServer& server = *ownServer;
+    AnsweringShell app(center);
+    test::FakeServices& services = app.services;
+    const TranscriptionCoordinator& coordinator = app.model.transcription();
+    const auto press = [&](const char* shortcut) {
+        services.notifications.post(QString::fromLatin1(shortcut));
+        test::runLaterTurns();
+    };
+    const auto shownAs = [&](const QString& title) { return server.titles.count(title); };
+
+    services.engine->error = std::make_exception_ptr(TranscriptionEngineError::apiError(500, "down"));
+    press(notifications::startRecordingShortcut);
+    press(notifications::stopRecordingShortcut);
+    ASSERT_TRUE(test::waitUntil([&] { return shownAs("Dictation failed") == 1; }));
+    const uint failed = server.ids[server.titles.indexOf("Dictation failed")];
+
+    services.engine->error = nullptr;
+    press(notifications::startRecordingShortcut);
+    ASSERT_EQ(coordinator.state().kind(), TranscriptionState::Kind::Recording);
+    server.click(failed, "retry");
+    ASSERT_TRUE(test::waitUntil([&] { return shownAs("Retry not started") == 1 && shownAs("Dictation failed") == 2; }));
+    EXPECT_EQ(server.ids[server.titles.lastIndexOf("Dictation failed")], failed) << "shown again in its own place";
+    EXPECT_EQ(coordinator.state().kind(), TranscriptionState::Kind::Recording);
+
+    press(notifications::stopRecordingShortcut);
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.state().kind() == TranscriptionState::Kind::Completed; }));
+    ASSERT_EQ(services.engine->recordings.size(), 2u);
+    server.click(failed, "retry");
+    ASSERT_TRUE(test::waitUntil([&] { return services.engine->recordings.size() == 3; }));
+    EXPECT_EQ(services.engine->recordings[2].fileURL(), services.engine->recordings[0].fileURL());
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action
                     [&actionKey](const UserNotificationAction& action) { return action.key == actionKey; });
     if (!offered)
         return;
-    shown_.erase(found);
+    // It stays answerable: a server that keeps it on screen (or in a list)
+    // offers its actions again, and one that closes it says so.
     qCDebug(lcNotifications) << "Notification" << notification.identifier << "answered:" << actionKey;
     if (responseHandler_)
         responseHandler_(notification, actionKey);

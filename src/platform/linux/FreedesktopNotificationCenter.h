@@ -18,7 +18,8 @@ namespace ondral::platform {
 // entry's name. With a response handler each notification carries the
 // "default" action and its own actions, and the server's ActionInvoked for
 // one of them (a click on the notification, a press of its button) reaches
-// the handler. A body is shown as written:
+// the handler, as often as the user answers it until the server reports it
+// closed. A body is shown as written:
 // escaped for a server that reads markup ("body-markup") in it.
 class FreedesktopNotificationCenter final : public QObject, public UserNotificationCenter {
     Q_OBJECT

@@ -8,8 +8,9 @@
 
 namespace ondral {
 
-HideRequest::HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications)
-    : scheduler_(scheduler), notifications_(notifications)
+HideRequest::HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications, QObject* owner,
+                         std::function<void()> afterClose)
+    : scheduler_(scheduler), notifications_(notifications), owner_(owner), afterClose_(std::move(afterClose))
 {
 }
 
@@ -42,6 +43,8 @@ void HideRequest::cancel()
 void HideRequest::post()
 {
     notifications_.post(QString::fromLatin1(notifications::hideTranscriptionWindow));
+    if (owner_ && afterClose_)
+        QMetaObject::invokeMethod(owner_, afterClose_, Qt::QueuedConnection);
 }
 
 LevelSampler::LevelSampler(int length, TranscriptionService& transcription, platform::Scheduler& scheduler,

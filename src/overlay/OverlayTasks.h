@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 
 namespace ondral {
 
@@ -21,7 +22,11 @@ class NotificationCenter;
 // closes the overlay of a later one.
 class HideRequest {
 public:
-    HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications);
+    // `afterClose`, when given, runs in `owner` on a later turn after each
+    // request, behind the close the shell queues for it: by then the overlay
+    // is gone, unless it was meant to stay.
+    HideRequest(platform::Scheduler& scheduler, platform::NotificationCenter& notifications, QObject* owner = nullptr,
+                std::function<void()> afterClose = {});
     ~HideRequest();
     HideRequest(const HideRequest&) = delete;
     HideRequest& operator=(const HideRequest&) = delete;
@@ -36,6 +41,8 @@ private:
 
     platform::Scheduler& scheduler_;
     platform::NotificationCenter& notifications_;
+    QObject* owner_;
+    std::function<void()> afterClose_;
     platform::ScheduledTaskHandle pending_;
 };
 

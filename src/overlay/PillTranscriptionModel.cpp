@@ -9,7 +9,9 @@
 namespace ondral {
 
 PillTranscriptionModel::PillTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
-    : QObject(parent), environment_(environment), hide_(environment.scheduler, environment.notifications)
+    : QObject(parent), environment_(environment),
+      // Still on screen after the close: the pill rests.
+      hide_(environment.scheduler, environment.notifications, this, [this] { emit changed(); })
 {
     connect(&environment_.transcription, &TranscriptionService::stateChanged, this,
             &PillTranscriptionModel::handleStateChange);

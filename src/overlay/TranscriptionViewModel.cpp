@@ -8,7 +8,13 @@ namespace ondral {
 
 TranscriptionViewModel::TranscriptionViewModel(const OverlayEnvironment& environment, int levelCount, QObject* parent)
     : QObject(parent), environment_(environment), levels_(levelCount, environment.transcription, environment.scheduler),
-      hide_(environment.scheduler, environment.notifications), shownKind_(environment.transcription.state().kind())
+      hide_(environment.scheduler, environment.notifications, this,
+            [this] {
+                // Still on screen after the close: the dictation as it is.
+                shownKind_ = state().kind();
+                emit changed();
+            }),
+      shownKind_(environment.transcription.state().kind())
 {
     connect(&environment_.transcription, &TranscriptionService::stateChanged, this, [this] {
         if (state().isInProgress())

@@ -80,8 +80,14 @@ TEST_F(HUDModelTest, TheLastFramesKeepTheLookOfTheTranscription)
         EXPECT_TRUE(model.isProcessing());
         EXPECT_EQ(model.clockLabel(), label);
         EXPECT_EQ(model.levelLine(), HUDTranscriptionModel::LevelLine::Waveform);
+        // Still there after its close had its turn, it shows the dictation as it is.
+        QSignalSpy changes(&model, &HUDTranscriptionModel::changed);
         advance(HUDTranscriptionModel::kHideAfterCompleted);
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(hideRequests, limit ? 2 : 1);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_FALSE(model.isProcessing());
+        EXPECT_EQ(model.clockLabel(), std::nullopt);
     }
     // A new dictation looks like one.
     transcription.setState(TranscriptionState::recording());

@@ -63,6 +63,11 @@ TEST_F(PillModelTest, TheCompactViewShowsTheDictationUntilItEndsOrAfterItFailed)
     settings.setAlwaysVisibleInCompact(false);
     transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
     EXPECT_EQ(model.content(), Content::Compact);
+    QSignalSpy changes(&model, &PillTranscriptionModel::changed);
+    advance(PillTranscriptionModel::kHideAfterCompleted);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changes.count(), 1) << "still there after its close had its turn, it rests";
+    EXPECT_EQ(model.content(), Content::Collapsed);
     settings.setAlwaysVisibleInCompact(true);
     transcription.setState(TranscriptionState::transcribing());
     transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));

@@ -27,7 +27,8 @@ TranscriptionEngineError TranscriptionEngineError::network(std::exception_ptr un
 
 TranscriptionEngineError TranscriptionEngineError::apiError(int statusCode, QString message)
 {
-    TranscriptionEngineError e(Kind::ApiError, QStringLiteral("API Error (%1): ").arg(statusCode) + replyReason(statusCode, message));
+    TranscriptionEngineError e(Kind::ApiError,
+                               QStringLiteral("API Error (%1): ").arg(statusCode) + replyReason(statusCode, message));
     e.statusCode_ = statusCode;
     e.message_ = std::move(message);
     return e;

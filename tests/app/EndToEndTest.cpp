@@ -368,7 +368,8 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
         staged.setInfo("SUPABASE_ANON_KEY", key);
         test::ApplicationRun ondral(staged);
         ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
-        EXPECT_TRUE(ondral.waitForOutput("Ondral's backend is not configured: " + reason)) << ondral.output().toStdString();
+        EXPECT_TRUE(ondral.waitForOutput("Ondral's backend is not configured: " + reason))
+            << ondral.output().toStdString();
 
         keyboard.pressToggle();
         ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("Dictation failed"); }))
@@ -409,7 +410,8 @@ TEST_F(EndToEndTest, ARetryRefusedWhileRecordingIsToldAndWorksOnceTheRecordingHa
     const auto record = [&] {
         keyboard.pressToggle();
         ++recordings;
-        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("transcription info: Recording started") == recordings; }))
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return ondral.output().count("transcription info: Recording started") == recordings; }))
             << ondral.output().toStdString();
         test::waitUntil([] { return false; }, 1200ms);
     };

@@ -96,7 +96,8 @@ TEST(ServiceConfigTest, AMalformedUrlIsNamedWithItsFileAndItsInvisibleCharacters
     }
     // A long one is cut to what a message can show.
     const Bundle longer({{kURL, QString(100000, u'x')}}, "/opt/Ondral/Info.json");
-    EXPECT_TRUE(ServiceConfig(&longer).malformedSupabaseURL()->endsWith(" \"" + QString(kShownTextLimit - 1, u'x') + "…\""));
+    EXPECT_TRUE(
+        ServiceConfig(&longer).malformedSupabaseURL()->endsWith(" \"" + QString(kShownTextLimit - 1, u'x') + "…\""));
 }
 
 TEST(ServiceConfigTest, SaysWhyTheBackendIsNotConfigured)

@@ -20,6 +20,8 @@ constexpr int kFocusMargin = 3;
 // this strength instead (3:1 against the card in every preset), and it hands
 // over to the border as the switch turns on and its accent track shows it.
 constexpr qreal kOffOutlineOpacity = 0.8;
+// A disabled switch is drawn faded, as Qt's own controls are.
+constexpr qreal kDisabledOpacity = 0.45;
 
 QColor white(qreal opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
@@ -118,6 +120,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(kDisabledOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(mix(look.off, look.on, t));
     p.drawRoundedRect(track, kTrackRadius, kTrackRadius);

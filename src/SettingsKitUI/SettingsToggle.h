@@ -30,7 +30,8 @@ using ToggleStyle = std::variant<ThemedToggleStyle, MetallicToggleStyle>;
 
 // A 44 x 24 track with a 20-point knob, bound to a Boolean someone else
 // owns. A click (or Space) flips the bound value and slides the knob on a
-// spring; a change made elsewhere moves the knob at once.
+// spring; a change made elsewhere moves the knob at once. Disabled, it is
+// drawn faded.
 class ToggleSwitch : public PaintedButton {
     Q_OBJECT
 public:

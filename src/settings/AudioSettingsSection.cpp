@@ -17,10 +17,8 @@ AudioSettingsSection::AudioSettingsSection(AppSettings& settings, AudioDeviceMan
     inputGroup_ = addGroup(QStringLiteral("Input Device"), {});
     buildPicker();
     addGroup(QStringLiteral("Audio Processing"),
-             {settingsToggle(QStringLiteral("enableNoiseReduction"), QStringLiteral("Noise Reduction"),
-                             QStringLiteral("Reduce background noise during recording"),
-                             settingBinding(settings, &AppSettings::enableNoiseReduction,
-                                            &AppSettings::setEnableNoiseReduction)),
+             {unavailableToggle(QStringLiteral("enableNoiseReduction"), QStringLiteral("Noise Reduction"),
+                                QStringLiteral("Not available: recordings are sent as the microphone captured them")),
               settingsToggle(QStringLiteral("pauseMediaDuringRecording"), QStringLiteral("Pause Media During Recording"),
                              QStringLiteral("Automatically pause currently playing media when starting transcription"),
                              settingBinding(settings, &AppSettings::pauseMediaDuringRecording,

@@ -26,9 +26,8 @@ PrivacySettingsSection::PrivacySettingsSection(AppSettings& settings, QWidget* p
                      QStringLiteral("Restore previously copied content after pasting transcription"),
                      settingBinding(settings, &AppSettings::restoreClipboardAfterPaste,
                                     &AppSettings::setRestoreClipboardAfterPaste)),
-              settingsToggle(QStringLiteral("crashReportingEnabled"), QStringLiteral("Enable Crash Reporting"),
-                     QStringLiteral("Help improve Ondral by sending crash reports"),
-                     settingBinding(settings, &AppSettings::crashReportingEnabled, &AppSettings::setCrashReportingEnabled))});
+              unavailableToggle(QStringLiteral("crashReportingEnabled"), QStringLiteral("Enable Crash Reporting"),
+                     QStringLiteral("Not available: Ondral sends no crash reports"))});
     addGroup(QStringLiteral("Cloud Providers"),
              {settingsToggle(QStringLiteral("ephemeralAudioForCloud"), QStringLiteral("Use Ephemeral Audio for Cloud"),
                      QStringLiteral("Do not save audio files when using remote providers"),

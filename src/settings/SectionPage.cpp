@@ -52,6 +52,14 @@ SettingsKitUI::SettingsToggle* settingsToggle(const QString& name, const QString
     return row;
 }
 
+SettingsKitUI::SettingsToggle* unavailableToggle(const QString& name, const QString& title, const QString& description)
+{
+    SettingsKitUI::SettingsToggle* row =
+        settingsToggle(name, title, description, SettingsKitUI::Binding<bool>([] { return false; }, [](const bool&) {}));
+    row->toggleSwitch()->setEnabled(false);
+    return row;
+}
+
 QMessageBox* openConfirmation(QWidget* parent, const Confirmation& confirmation, std::function<void()> confirmed)
 {
     auto* alert = SettingsKitUI::themedMessageBox(parent, confirmation.destructive ? QMessageBox::Warning : QMessageBox::Question,

@@ -46,6 +46,9 @@ private:
 // A switch row named `name` (the setting it shows, for tests and tools).
 SettingsKitUI::SettingsToggle* settingsToggle(const QString& name, const QString& title, const QString& description,
                                               SettingsKitUI::Binding<bool> isOn);
+// The row of a setting that does nothing yet: its switch off and disabled,
+// why in `description`. The stored value stays as it is.
+SettingsKitUI::SettingsToggle* unavailableToggle(const QString& name, const QString& title, const QString& description);
 
 // A confirmation: `title` as its headline and `message` below it, a "Cancel"
 // button that only closes it and the action's button. It does not block:

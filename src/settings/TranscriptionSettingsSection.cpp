@@ -21,23 +21,18 @@ TranscriptionSettingsSection::TranscriptionSettingsSection(AppSettings& settings
     addGroup(QStringLiteral("Language & Quality"), {language});
 
     addGroup(QStringLiteral("Options"),
-             {settingsToggle(QStringLiteral("enablePunctuation"), QStringLiteral("Enable Punctuation"),
-                             QStringLiteral("Automatically add punctuation marks"),
-                             settingBinding(settings, &AppSettings::enablePunctuation, &AppSettings::setEnablePunctuation)),
-              settingsToggle(QStringLiteral("enableCapitalization"), QStringLiteral("Enable Capitalization"),
-                             QStringLiteral("Automatically capitalize sentences"),
-                             settingBinding(settings, &AppSettings::enableCapitalization,
-                                            &AppSettings::setEnableCapitalization))});
+             {unavailableToggle(QStringLiteral("enablePunctuation"), QStringLiteral("Enable Punctuation"),
+                                QStringLiteral("Not available: the transcription service punctuates the text itself")),
+              unavailableToggle(QStringLiteral("enableCapitalization"), QStringLiteral("Enable Capitalization"),
+                                QStringLiteral("Not available: the transcription service capitalizes sentences itself"))});
     addGroup(QStringLiteral("Processing"),
              {settingsToggle(QStringLiteral("grammarCorrectionEnabled"), QStringLiteral("Correct Grammar Automatically"),
                              QStringLiteral("Fix spelling and grammar errors in all transcriptions. Requires cloud "
                                             "processing (~0.5s)"),
                              settingBinding(settings, &AppSettings::grammarCorrectionEnabled,
                                             &AppSettings::setGrammarCorrectionEnabled)),
-              settingsToggle(QStringLiteral("contextSuggestionsEnabled"), QStringLiteral("Context-Aware Preset Suggestions"),
-                             QStringLiteral("Get smart preset suggestions based on active application"),
-                             settingBinding(settings, &AppSettings::contextSuggestionsEnabled,
-                                            &AppSettings::setContextSuggestionsEnabled))});
+              unavailableToggle(QStringLiteral("contextSuggestionsEnabled"), QStringLiteral("Context-Aware Preset Suggestions"),
+                                QStringLiteral("Not available: Ondral makes no preset suggestions"))});
 }
 
 }  // namespace ondral

@@ -134,6 +134,10 @@ TEST_F(Gallery, Toggle)
     auto host = hostFor(kLooks[0]);
     host->hold(new ToggleSwitch(on.binding()))->setToggleStyle(MetallicToggleStyle{QColor(255, 149, 0)});
     render(*host, 80, QStringLiteral("SettingsKitUI-toggle-on-metallicstyle"));
+    State<bool> off(false);
+    auto disabledHost = hostFor(kLooks[0]);
+    disabledHost->hold(new ToggleSwitch(off.binding()))->setEnabled(false);
+    render(*disabledHost, 80, QStringLiteral("SettingsKitUI-toggle-off-disabled"));
 }
 
 TEST_F(Gallery, Shell)

@@ -107,3 +107,27 @@ TEST_F(Toggle, TrackAndKnobColours)
     EXPECT_TRUE(near(sample(metallic, metallic->trackRect().topLeft() + QPointF(8, 12)), QColor(255, 0, 255)));
     EXPECT_TRUE(near(sample(themed, freeEndOn), QColor::fromRgbF(0, 0.5f, 1)));  // the themed one follows it
 }
+
+// A setting that cannot be changed: the switch takes no press and is drawn
+// faded, so it does not pass for a working one.
+TEST_F(Toggle, ADisabledSwitchTakesNoPressAndIsDrawnFaded)
+{
+    CountedBool value(false);
+    Host host(darkBackground(), std::nullopt, 4);
+    auto* enabled = host.hold(new ToggleSwitch(value.binding()));
+    auto* disabled = host.hold(new ToggleSwitch(value.binding()));
+    disabled->setEnabled(false);
+    host.adjustSize();
+
+    QTest::mouseClick(disabled, Qt::LeftButton, {}, disabled->rect().center());
+    QTest::keyClick(disabled, Qt::Key_Space);
+    EXPECT_TRUE(value.writes.isEmpty());
+    EXPECT_FALSE(disabled->isChecked());
+
+    const QImage image = paint(host);
+    const auto knob = [&](ToggleSwitch* toggle) {
+        return image.pixelColor(toggle->mapTo(&host, toggle->knobRect().center().toPoint()));
+    };
+    EXPECT_TRUE(near(knob(enabled), Qt::white));
+    EXPECT_LT(knob(disabled).lightnessF(), 0.6) << "the knob shows the dark background through it";
+}

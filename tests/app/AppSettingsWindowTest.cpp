@@ -128,9 +128,9 @@ TEST_F(AppSettingsWindowTest, EveryTextAndOffSwitchOfEveryPageIsReadable)
         const QWidget* page = controller.view()->sections()->currentPage();
         ASSERT_NE(page, nullptr);
         test::expectReadableTexts(shot, *window, *page);
-        // An off switch's outline against the card just above it.
+        // An off switch's outline against the card just above it; a disabled one is faded on purpose.
         for (const auto* toggle : page->findChildren<SettingsKitUI::ToggleSwitch*>()) {
-            if (toggle->isVisible() && !toggle->isChecked()) {
+            if (toggle->isVisible() && !toggle->isChecked() && toggle->isEnabled()) {
                 EXPECT_GE(test::outlineContrast(shot, *window, *toggle).againstCard, test::kOutlineContrast);
             }
         }

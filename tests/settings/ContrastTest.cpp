@@ -1,6 +1,7 @@
 // The settings window is readable: on every page each text (the subdued
 // ones are those at risk) meets the contrast asked of text, and an off
-// switch's outline and the reset button's red label theirs; all measured on
+// switch's outline (of one that can be used) and the reset button's red
+// label theirs; all measured on
 // what the window really paints under them (its backdrop, the cards).
 #include "SettingsFixture.h"
 
@@ -48,7 +49,8 @@ TEST_F(SettingsContrastTest, SubduedTextsAndOffSwitchesOnEveryPage)
         test::expectReadableTexts(picture, *controller.window(), *shown);
         for (const auto* row : shown->findChildren<SettingsKitUI::SettingsToggle*>()) {
             const SettingsKitUI::ToggleSwitch* toggle = row->toggleSwitch();
-            if (!toggle->isVisible() || toggle->isChecked())
+            // A disabled switch is faded on purpose (its row's text says why), as inactive controls may be.
+            if (!toggle->isVisible() || toggle->isChecked() || !toggle->isEnabled())
                 continue;
             const test::OutlineContrast outline = test::outlineContrast(picture, *controller.window(), *toggle);
             EXPECT_GE(outline.againstCard, kOutlineContrast) << row->objectName().toStdString() << " against the card";

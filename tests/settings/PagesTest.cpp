@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace ondral;
 using SettingsKitUI::SettingsToggle;
@@ -59,13 +60,8 @@ TEST_F(SettingsPagesTest, AFreshInstallationShowsTheDefaults)
         {"general", "launchAtLogin", false},
         {"general", "showInMenuBar", true},
         {"privacy", "restoreClipboardAfterPaste", true},
-        {"privacy", "crashReportingEnabled", true},
         {"privacy", "ephemeralAudioForCloud", false},
-        {"transcription", "enablePunctuation", true},
-        {"transcription", "enableCapitalization", true},
         {"transcription", "grammarCorrectionEnabled", false},
-        {"transcription", "contextSuggestionsEnabled", true},
-        {"audio", "enableNoiseReduction", false},
         {"audio", "pauseMediaDuringRecording", false},
         {"development", "debugMode", false},
     };
@@ -76,6 +72,44 @@ TEST_F(SettingsPagesTest, AFreshInstallationShowsTheDefaults)
     }
     const std::unique_ptr<QWidget> privacy(builder.build(QStringLiteral("privacy")));
     EXPECT_EQ(groupTitles(*privacy), (QStringList{"Privacy & Security", "Cloud Providers"}));
+}
+
+// Settings that nothing reads are shown as not available: off and disabled,
+// whatever is stored, with why in their description; the stored value is
+// left as it is, so the settings file keeps loading as it did.
+TEST_F(SettingsPagesTest, SettingsThatChangeNothingAreShownOffAndDisabledWithWhy)
+{
+    const struct {
+        const char* page;
+        const char* toggle;
+        const char* why;
+    } cases[] = {
+        {"privacy", "crashReportingEnabled", "Ondral sends no crash reports"},
+        {"transcription", "enablePunctuation", "the transcription service punctuates the text itself"},
+        {"transcription", "enableCapitalization", "the transcription service capitalizes sentences itself"},
+        {"transcription", "contextSuggestionsEnabled", "Ondral makes no preset suggestions"},
+        {"audio", "enableNoiseReduction", "recordings are sent as the microphone captured them"},
+    };
+    settings.setEnableNoiseReduction(true);  // stored on, as a settings file may hold it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        const QString key = QString::fromLatin1(c.toggle);
+        const QVariant stored = defaults.object(key);
+        const std::unique_ptr<QWidget> page(builder.build(QString::fromLatin1(c.page)));
+        SettingsToggle* row = toggle(*page, c.toggle);
+        ASSERT_NE(row, nullptr);
+        SettingsKitUI::ToggleSwitch* control = row->toggleSwitch();
+        EXPECT_FALSE(control->isChecked());
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(row->descriptionLabel()->text(), QStringLiteral("Not available: ") + c.why);
+        EXPECT_EQ(control->accessibleDescription(), row->descriptionLabel()->text());
+
+        control->click();
+        QTest::keyClick(control, Qt::Key_Space);
+        EXPECT_FALSE(control->isChecked());
+        EXPECT_TRUE(stored.isValid());
+        EXPECT_EQ(defaults.object(key), stored) << "the stored value is left as it is";
+    }
 }
 
 TEST_F(SettingsPagesTest, SwitchesWriteTheirSettingAndFollowChangesMadeElsewhere)

@@ -43,8 +43,11 @@ MenuItem presetMenu(const MenuState& state)
                                .action = MenuAction::SelectPreset,
                                .argument = rawValue(preset)};
     }
+    // Menus do not wrap: the custom presets' heading says it in brief.
     if (!state.customPresets.isEmpty())
-        menu.items << separator();
+        menu.items << separator()
+                   << MenuItem{.kind = MenuItem::Kind::Caption,
+                               .title = QStringLiteral("Custom (instructions not applied yet)")};
     for (const CustomPreset& preset : state.customPresets) {
         menu.items << MenuItem{.title = preset.name,
                                .symbol = preset.icon,

@@ -133,6 +133,13 @@ void PresetManager::loadSettings()
     };
     loadStored(customPresetsKey, decodeCustomPresets, &PresetManager::setCustomPresets);
     loadStored(dismissedSuggestionsKey, decodeDismissedSuggestions, &PresetManager::setDismissedSuggestions);
+
+    // The custom selection, while its preset is still in the list.
+    if (const auto stored = defaults_.stringValue(QString::fromLatin1(selectedCustomPresetKey))) {
+        const QUuid id(*stored);
+        if (const std::optional<CustomPreset> selected = id.isNull() ? std::nullopt : customPreset(id))
+            setSelectedCustomPreset(selected);
+    }
 }
 
 void PresetManager::restoreDefaults()
@@ -150,6 +157,11 @@ void PresetManager::restoreDefaults()
 void PresetManager::saveSettings()
 {
     defaults_.setObject(QString::fromLatin1(selectedPresetKey), rawValue(selectedPreset_));
+    const QString customKey = QString::fromLatin1(selectedCustomPresetKey);
+    if (selectedCustomPreset_)
+        defaults_.setObject(customKey, selectedCustomPreset_->id.toString(QUuid::WithoutBraces));
+    else
+        defaults_.removeObject(customKey);
     defaults_.setObject(QString::fromLatin1(cloudProcessingKey), cloudProcessingEnabled_);
     defaults_.setObject(QString::fromLatin1(privacyConsentKey), hasShownPrivacyConsent_);
     unread_.overwrite(QString::fromLatin1(customPresetsKey), encodeElements(customPresets_));

@@ -25,8 +25,8 @@ using DismissedSuggestions = QMap<QString, QDateTime>;
 // Which preset is selected and the user's custom presets, kept in user
 // defaults. Confined to the main thread. Each property's signal fires only
 // when its value changes; writing a property directly notifies but saves
-// nothing, only the operations below save. The custom selection is not
-// stored and does not survive a restart.
+// nothing, only the operations below save. The custom selection is stored
+// by its id and comes back after a restart while that preset is kept.
 class PresetManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(ondral::TranscriptionPreset selectedPreset READ selectedPreset WRITE setSelectedPreset NOTIFY selectedPresetChanged)
@@ -43,6 +43,7 @@ public:
     static constexpr qsizetype kMaxCustomPresets = 20;
 
     static constexpr auto selectedPresetKey = "selectedTranscriptionPreset";
+    static constexpr auto selectedCustomPresetKey = "selectedCustomPresetID";
     static constexpr auto cloudProcessingKey = "cloudProcessingEnabled";
     static constexpr auto privacyConsentKey = "hasShownPresetPrivacyConsent";
     static constexpr auto grammarCorrectionKey = "grammarCorrectionEnabled";

@@ -57,21 +57,24 @@ QVBoxLayout* makeSection(QVBoxLayout* form)
     return section;
 }
 
-// The note at the bottom of the form: a cloud and a line of text on a faint accent fill.
-class CloudNote final : public QWidget {
+// The note at the top of the form, read before anything is typed: a symbol
+// and what becomes of the instructions, on a faint accent fill.
+class InstructionsNote final : public QWidget {
 public:
-    explicit CloudNote(QWidget* parent) : QWidget(parent)
+    explicit InstructionsNote(QWidget* parent) : QWidget(parent)
     {
-        setObjectName(QStringLiteral("cloudNote"));
+        setObjectName(QStringLiteral("instructionsNote"));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->setSpacing(8);
-        auto* cloud = new QLabel(this);
-        cloud->setPixmap(platform::SymbolIcons::pixmap(QStringLiteral("cloud"), QSize(12, 12),
-                                                       DesignSystem::SystemColors::blue(), devicePixelRatioF()));
-        layout->addWidget(cloud);
-        layout->addWidget(makeSubduedLabel(QStringLiteral("Custom presets require cloud processing"), systemFont(11), this));
-        layout->addStretch(1);
+        auto* symbol = new QLabel(this);
+        symbol->setPixmap(platform::SymbolIcons::pixmap(QStringLiteral("info.circle"), QSize(12, 12),
+                                                        DesignSystem::SystemColors::blue(), devicePixelRatioF()));
+        layout->addWidget(symbol, 0, Qt::AlignTop);
+        PaletteLabel* text = makeSubduedLabel(kCustomInstructionsNotApplied, systemFont(11), this);
+        text->setObjectName(QStringLiteral("instructionsNotApplied"));
+        text->setWordWrap(true);
+        layout->addWidget(text, 1);
     }
 
 protected:
@@ -231,6 +234,7 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
     form->setSpacing(20);
     const QFont labelFont = systemFont(13, QFont::DemiBold);
     const QFont smallFont = systemFont(11);
+    form->addWidget(new InstructionsNote(formWidget));
 
     const auto addTextField = [&](const QString& label, const QString& placeholder, QLineEdit*& field,
                                   PaletteLabel*& counter, const QString& value) {
@@ -281,7 +285,6 @@ CustomPresetEditor::CustomPresetEditor(std::optional<CustomPreset> editing, OnSa
         examplesSection->addWidget(card);
         examples_ << card;
     }
-    form->addWidget(new CloudNote(formWidget));
     form->addStretch(1);
     layout->addWidget(SettingsKitUI::themedScrollArea(formWidget, QStringLiteral("editorForm"), this), 1);
     layout->addWidget(makeDivider(DesignSystem::Colors::white08(), this));

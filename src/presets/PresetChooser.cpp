@@ -286,6 +286,11 @@ PresetChooser::PresetChooser(std::unique_ptr<PresetChooserModel> model, const pl
     contentLayout_->addWidget(customDivider_);
     customTitle_ = sectionTitle(QStringLiteral("CUSTOM"), 0, content_);
     contentLayout_->addWidget(customTitle_);
+    customNote_ = new PaletteLabel(kCustomInstructionsNotApplied, systemFont(10), SettingsKitUI::secondaryColor(), content_);
+    customNote_->setObjectName(QStringLiteral("customNote"));
+    customNote_->setWordWrap(true);
+    customNote_->setContentsMargins(12, 0, 12, 4);
+    contentLayout_->addWidget(customNote_);
 
     createDivider_ = paddedDivider(4, content_);
     contentLayout_->addWidget(createDivider_);
@@ -363,6 +368,7 @@ void PresetChooser::updateRows()
     customRows_ = kept;
     customDivider_->setVisible(!presets.isEmpty());
     customTitle_->setVisible(!presets.isEmpty());
+    customNote_->setVisible(!presets.isEmpty());
     listHeight_->fit();
     create_->setEnabled(model_->canCreate());
     create_->setToolTip(model_->canCreate()

@@ -88,10 +88,11 @@ protected:
 
 // The compact preset chooser, 220 wide: a header with a close button, then
 // (scrolling beyond 300) the built-in presets under "SYSTEM", the custom ones
-// under "CUSTOM" when there are any, and "Create Custom Preset". Choosing a
-// row selects that preset and asks to be closed; creating, editing (a custom
-// row's context menu) and deleting (the same menu, after a confirmation) keep
-// the chooser open. Drawn in the desktop's own colours.
+// under "CUSTOM" when there are any (with a note that their instructions are
+// not applied yet), and "Create Custom Preset". Choosing a row selects that
+// preset and asks to be closed; creating, editing (a custom row's context
+// menu) and deleting (the same menu, after a confirmation) keep the chooser
+// open. Drawn in the desktop's own colours.
 class PresetChooser : public QWidget {
     Q_OBJECT
 public:
@@ -104,8 +105,10 @@ public:
     // The custom rows shown, in list order.
     QList<CompactCustomPresetMenuItem*> customRows() const;
     CompactCustomPresetMenuItem* customRow(const QUuid& id) const { return customRows_.value(id); }
-    // The "CUSTOM" title, shown with the custom rows.
+    // The "CUSTOM" title and the note that their instructions are not
+    // applied, shown with the custom rows.
     QLabel* customTitle() const { return customTitle_; }
+    QLabel* customNote() const { return customNote_; }
     CreatePresetButton* createButton() const { return create_; }
     PlainSymbolButton* closeButton() const { return close_; }
     QScrollArea* scrollArea() const { return scroll_; }
@@ -127,6 +130,7 @@ private:
     QVBoxLayout* contentLayout_;
     QWidget* customDivider_;
     QLabel* customTitle_;
+    QLabel* customNote_;
     QWidget* createDivider_;
     QHash<QUuid, CompactCustomPresetMenuItem*> customRows_;
     CreatePresetButton* create_;

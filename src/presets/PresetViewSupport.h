@@ -19,6 +19,10 @@ namespace ondral {
 
 class PlainSymbolButton;
 
+// Said wherever a custom preset is made or chosen.
+inline const QString kCustomInstructionsNotApplied =
+    QStringLiteral("Instructions of custom presets are not applied yet: dictations are pasted without them.");
+
 // Asks before something is lost for good: a warning with `title` and
 // `message` over `parent`'s window in its colours, and the buttons "Cancel"
 // (the default, and Escape's) and `action` (named "confirmButton"). It does

@@ -523,6 +523,10 @@ PresetsSettingsSection::PresetsSettingsSection(PresetManager& manager, const pla
     auto* customLayout = new QVBoxLayout(custom);
     customLayout->setContentsMargins(0, 0, 0, 0);
     customLayout->setSpacing(12);
+    auto* note = new PaletteLabel(kCustomInstructionsNotApplied, detailFont(), SettingsKitUI::secondaryColor(), custom);
+    note->setObjectName(QStringLiteral("instructionsNotApplied"));
+    note->setWordWrap(true);
+    customLayout->addWidget(note);
 
     empty_ = new QWidget(custom);
     empty_->setObjectName(QStringLiteral("emptyCustomPresets"));

@@ -144,7 +144,8 @@ private:
 
 // The Presets page of the settings window: the four built-in presets as
 // cards, the user's custom presets as rows with create, edit, duplicate and
-// delete, over a PresetsPageModel. The editor opens as a window-modal dialog
+// delete (under a note that their instructions are not applied yet), over a
+// PresetsPageModel. The editor opens as a window-modal dialog
 // over the page; "Delete" asks first.
 class PresetsSettingsSection : public QWidget {
     Q_OBJECT

@@ -181,16 +181,19 @@ TEST(MenuModel, ThePresetSubmenuChecksTheActivePresetOnly)
     auto presetRows = [&] {
         const QStringList lines = describe(state);
         const qsizetype start = lines.indexOf(QRegularExpression("^> Preset:.*"));
-        return lines.mid(start, 8);
+        return lines.mid(start, 9);
     };
+    // The custom presets come under a heading that says their instructions are not applied.
     EXPECT_EQ(presetRows(), (QStringList{"> Preset: Professional Email", "  None [ ]", "  Correct Grammar [ ]",
-                                         "  Professional Email [x]", "  Meeting Notes [ ]", "  ---", "  Standup [ ]",
+                                         "  Professional Email [x]", "  Meeting Notes [ ]", "  ---",
+                                         "  # Custom (instructions not applied yet)", "  Standup [ ]",
                                          "  Review [ ]"}));
 
     // A selected custom preset hides the built-in one stored underneath.
     state.selectedCustomPreset = state.customPresets[1];
     EXPECT_EQ(presetRows(), (QStringList{"> Preset: Review", "  None [ ]", "  Correct Grammar [ ]",
-                                         "  Professional Email [ ]", "  Meeting Notes [ ]", "  ---", "  Standup [ ]",
+                                         "  Professional Email [ ]", "  Meeting Notes [ ]", "  ---",
+                                         "  # Custom (instructions not applied yet)", "  Standup [ ]",
                                          "  Review [x]"}));
 
     const MenuItem review = buildMenu(state)[2].items.back();

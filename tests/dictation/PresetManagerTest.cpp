@@ -6,10 +6,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/linux/JsonFileUserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -241,8 +243,61 @@ TEST_F(PresetManagerTest, SelectingACustomPresetStampsTheListCopyOnly)
 
     manager->selectCustomPreset(a);
     const auto restarted = make();
-    EXPECT_EQ(restarted->selectedCustomPreset(), std::nullopt);
     EXPECT_EQ(restarted->customPresets().first().lastUsedAt, clock.now());
+}
+
+// The active custom preset is kept in the settings file by its id and is
+// active again after a restart, while the preset itself is still kept.
+TEST_F(PresetManagerTest, TheActiveCustomPresetIsKeptAcrossARestart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CustomPreset a = preset(QStringLiteral("A")), b = preset(QStringLiteral("B"));
+    // Each run reads the file anew, as the application does at start.
+    const auto run = [&](const std::function<void(PresetManager&)>& use) {
+        platform::JsonFileUserDefaults file(dir.path(), QStringLiteral("com.tessaro.Ondral"));
+        PresetManager manager(file, notifications, clock);
+        use(manager);
+    };
+    run([&](PresetManager& manager) {
+        manager.addCustomPreset(a);
+        manager.addCustomPreset(b);
+    });
+
+    const struct {
+        const char* name;
+        std::function<void(PresetManager&)> change;  // after B was selected over Email, before the restart
+        std::optional<QUuid> active;
+    } cases[] = {
+        {"selected", [](PresetManager&) {}, b.id},
+        {"cycled on past the last custom preset", [](PresetManager& m) { m.cyclePreset(); }, std::nullopt},
+        {"another one selected", [&](PresetManager& m) { m.selectCustomPreset(*m.customPreset(a.id)); }, a.id},
+        {"a built-in one selected", [](PresetManager& m) { m.selectPreset(TranscriptionPreset::Grammar); },
+         std::nullopt},
+        {"selected, then deleted",
+         [&](PresetManager& m) {
+             m.selectCustomPreset(*m.customPreset(b.id));
+             m.deleteCustomPreset(b.id);
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run([&](PresetManager& manager) {
+            manager.selectPreset(TranscriptionPreset::Email);
+            manager.selectCustomPreset(*manager.customPreset(b.id));
+            c.change(manager);
+        });
+        run([&](PresetManager& manager) {
+            ASSERT_EQ(manager.selectedCustomPreset().has_value(), c.active.has_value());
+            if (!c.active)
+                return;
+            EXPECT_EQ(manager.selectedCustomPreset(), manager.customPreset(*c.active));
+            // What was selected underneath stays underneath and is not applied.
+            EXPECT_EQ(manager.selectedPreset(), TranscriptionPreset::Email);
+            EXPECT_EQ(manager.builtInPresetToApply(), TranscriptionPreset::Raw);
+        });
+    }
 }
 
 TEST_F(PresetManagerTest, AddingStopsAtTwentyPresetsWithoutSaving)

@@ -1,6 +1,7 @@
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetChooser.h"
 #include "presets/PresetChooserModel.h"
+#include "presets/PresetViewSupport.h"
 #include "presets/PresetsFixture.h"
 #include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
@@ -64,11 +65,14 @@ TEST_F(PresetChooserTest, TheCustomSectionShowsOnlyWithCustomPresets)
     EXPECT_EQ(system, (QStringList{"None", "Correct Grammar", "Professional Email", "Meeting Notes"}));
     EXPECT_EQ(clouds, (QList<bool>{false, true, true, true}));
     EXPECT_FALSE(c.customTitle()->isVisible());
+    EXPECT_FALSE(c.customNote()->isVisible());
     EXPECT_TRUE(c.createButton()->isVisible());
     EXPECT_EQ(c.createButton()->text(), QStringLiteral("Create Custom Preset"));
 
     addPresets(2);
     EXPECT_TRUE(c.customTitle()->isVisible());
+    EXPECT_TRUE(c.customNote()->isVisible()) << "where a custom preset is chosen, it says its instructions are not applied";
+    EXPECT_EQ(c.customNote()->text(), kCustomInstructionsNotApplied);
     ASSERT_EQ(c.customRows().size(), 2);
     EXPECT_EQ(c.customRows()[1]->text(), QStringLiteral("Preset 2"));
     EXPECT_FALSE(c.customRows()[0]->showsCloud());

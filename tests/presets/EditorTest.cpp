@@ -59,6 +59,11 @@ TEST_F(PresetEditorTest, ANewPresetStartsEmptyWithAStarAndCannotBeSaved)
     EXPECT_EQ(e.instructionsCounter()->text(), QStringLiteral("0/500 characters"));
     EXPECT_EQ(e.saveButton()->text(), QStringLiteral("Create Preset"));
     EXPECT_FALSE(e.saveButton()->isEnabled());
+    // Where a custom preset is made it says what becomes of its instructions.
+    auto* note = e.findChild<QLabel*>(QStringLiteral("instructionsNotApplied"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Instructions of custom presets are not applied yet: dictations are pasted without them."));
     test::renderForGallery(e, QStringLiteral("presets-editor-new"));
 }
 

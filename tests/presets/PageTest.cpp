@@ -3,6 +3,7 @@
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetsFixture.h"
 #include "presets/PresetsPageModel.h"
+#include "presets/PresetViewSupport.h"
 #include "presets/PresetsSettingsSection.h"
 #include "presets/PlainSymbolButton.h"
 #include "support/QtPrinters.h"
@@ -62,6 +63,10 @@ TEST_F(PresetsPageTest, WithoutCustomPresetsTheListIsAnEmptyStateAndNothingCanBe
     EXPECT_TRUE(p.toolbar()->addButton()->isEnabled());
     EXPECT_FALSE(p.toolbar()->deleteButton()->isVisible());
     EXPECT_EQ(p.toolbar()->counter()->text(), QStringLiteral("0/20"));
+    auto* note = p.findChild<QLabel*>(QStringLiteral("instructionsNotApplied"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), kCustomInstructionsNotApplied);
 
     // The four built-in cards in order; only "None" has no cloud, and the stored choice is marked.
     QStringList cards;

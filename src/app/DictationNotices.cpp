@@ -79,6 +79,8 @@ DictationNotices::DictationNotices(TranscriptionCoordinator& coordinator,
 {
     connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &DictationNotices::stateChanged);
     connect(&coordinator_, &TranscriptionCoordinator::presetNotApplied, this, &DictationNotices::presetNotApplied);
+    connect(&coordinator_, &TranscriptionCoordinator::customPresetNotApplied, this,
+            &DictationNotices::customPresetNotApplied);
     connect(&coordinator_, &TranscriptionCoordinator::recordingCutOff, this, &DictationNotices::recordingCutOff);
 }
 
@@ -114,6 +116,15 @@ void DictationNotices::presetNotApplied(TranscriptionPreset preset, const QStrin
     notifications_.add({newUuidString(), QStringLiteral("Preset not applied"),
                         QStringLiteral("The %1 preset was not applied, so the text stays as dictated: %2")
                             .arg(displayName(preset), reason)});
+}
+
+void DictationNotices::customPresetNotApplied(const QString& name)
+{
+    // In place of the last dictation's: one notice for a run of dictations.
+    notifications_.add({kCustomPresetIdentifier, QStringLiteral("Custom preset not applied"),
+                        QStringLiteral("\"%1\" is a custom preset: its instructions are not applied yet, so the "
+                                       "text is pasted without them. Choose a built-in preset to have it rewritten.")
+                            .arg(name)});
 }
 
 void DictationNotices::recordingCutOff()

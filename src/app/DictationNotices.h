@@ -20,9 +20,10 @@ class TranscriptionCoordinator;
 // What the user is told about a dictation by desktop notification: a failed
 // dictation (its whole error, and where its recording is kept, with a
 // "Retry" that sends that recording again), a preset that could not rewrite
-// the text, a recording that stopped at the length limit, and a start
-// refused because the last dictation is still being finished or transcribed,
-// or a Retry refused because a dictation is under way (one such notice at a
+// the text, a custom preset whose instructions were left out, a recording
+// that stopped at the length limit, and a start refused because the last
+// dictation is still being finished or transcribed, or a Retry refused
+// because a dictation is under way (one such notice at a
 // time, withdrawn once the dictation moves on). Main thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     static inline const QString kFailedIdentifierPrefix = QStringLiteral("dictation-failed-");
     static inline const QString kRefusedIdentifier = QStringLiteral("dictation-refused");
     static inline const QString kLengthLimitIdentifier = QStringLiteral("dictation-length-limit");
+    static inline const QString kCustomPresetIdentifier = QStringLiteral("dictation-custom-preset");
     static inline const QString kRetryAction = QStringLiteral("retry");
     static inline const QString kRecordingKey = QStringLiteral("recording");
 
@@ -52,6 +54,7 @@ public:
 private:
     void stateChanged();
     void presetNotApplied(TranscriptionPreset preset, const QString& reason);
+    void customPresetNotApplied(const QString& name);
     void recordingCutOff();
     void tellRetryRefused(const platform::UserNotification& failed);
 

@@ -193,6 +193,12 @@ void AppSettings::setSelectedLanguage(TranscriptionLanguage language)
     setTranscriptionLanguage(code(language));
 }
 
+std::optional<QString> AppSettings::languageHint() const
+{
+    const TranscriptionLanguage language = selectedLanguage();
+    return language == TranscriptionLanguage::Auto ? std::nullopt : std::optional(code(language));
+}
+
 bool AppSettings::compactWindowAlwaysVisible() const
 {
     return interfaceStyleFromStored(interfaceStyle_) == InterfaceStyle::Compact && alwaysVisibleInCompact_;

@@ -123,6 +123,9 @@ public:
     // The stored language code as a language; unknown codes read as auto.
     TranscriptionLanguage selectedLanguage() const;
     void setSelectedLanguage(TranscriptionLanguage language);
+    // The language a recording is sent with, as its code; none for
+    // Auto-detect, so the service detects it.
+    std::optional<QString> languageHint() const;
     // Whether the floating transcription window stays on screen between
     // dictations: the compact style with "Always Visible" on.
     bool compactWindowAlwaysVisible() const;

@@ -66,7 +66,10 @@ SupabaseResponse SupabaseResponse::fromJson(const QJsonObject& object)
 // One transcription under way. Whatever ends it, the promise is finished and
 // the prepared audio cleaned up.
 struct SupabaseTranscriptionEngine::Job {
-    explicit Job(const AudioRecording& recording) : recording(recording) {}
+    Job(const AudioRecording& recording, std::optional<QString> language)
+        : recording(recording), language(std::move(language))
+    {
+    }
     ~Job() { releaseAudio(); }
 
     void releaseAudio()
@@ -102,6 +105,7 @@ struct SupabaseTranscriptionEngine::Job {
     }
 
     AudioRecording recording;
+    std::optional<QString> language;
     QPromise<TranscriptionResult> promise;
     Signpost signpost{"Supabase.transcribe"};
     Signpost::IntervalState interval;
@@ -161,9 +165,10 @@ std::pair<QString, QString> SupabaseTranscriptionEngine::providerAndModel(const 
     return {QStringLiteral("openai"), modelId};
 }
 
-QFuture<TranscriptionResult> SupabaseTranscriptionEngine::transcribe(const AudioRecording& recording)
+QFuture<TranscriptionResult> SupabaseTranscriptionEngine::transcribe(const AudioRecording& recording,
+                                                                     const std::optional<QString>& language)
 {
-    auto job = std::make_shared<Job>(recording);
+    auto job = std::make_shared<Job>(recording, language ? language : config_.request.languageHint);
     std::erase_if(jobs_, [](const std::weak_ptr<Job>& weak) { return weak.expired(); });
     jobs_.push_back(job);
     job->promise.start();
@@ -219,8 +224,8 @@ void SupabaseTranscriptionEngine::upload(const std::shared_ptr<Job>& job)
     builder.addFile(QStringLiteral("audio"), audio.url().fileName(), audio.mime(), audio.url());
     builder.addField(QStringLiteral("provider"), provider);
     builder.addField(QStringLiteral("model"), model);
-    if (config_.request.languageHint)
-        builder.addField(QStringLiteral("language"), *config_.request.languageHint);
+    if (job->language)
+        builder.addField(QStringLiteral("language"), *job->language);
 
     URLRequest request;
     request.url = url;

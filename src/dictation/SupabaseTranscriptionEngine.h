@@ -56,10 +56,11 @@ struct SupabaseResponse {
 // Transcription by the backend's "transcribe" function: an M4A recording of
 // at most 25 MiB is sent as it is, anything else is converted first; the
 // file goes out as multipart form data ("audio", "provider", "model" and,
-// with a language hint, "language") with the API key and the engine's device
-// identifier, and the JSON reply becomes the result. Temporary audio made for
-// the upload is removed however the transcription ends; transcriptions still
-// under way when the engine is destroyed are cancelled. Main thread only.
+// with a language, "language": the call's, else the configuration's hint)
+// with the API key and the engine's device identifier, and the JSON reply
+// becomes the result. Temporary audio made for the upload is removed however
+// the transcription ends; transcriptions still under way when the engine is
+// destroyed are cancelled. Main thread only.
 class SupabaseTranscriptionEngine final : public TranscriptionEngine {
 public:
     static constexpr qint64 kPassthroughLimitBytes = 26'214'400;
@@ -75,7 +76,8 @@ public:
     SupabaseTranscriptionEngine(const SupabaseTranscriptionEngine&) = delete;
     SupabaseTranscriptionEngine& operator=(const SupabaseTranscriptionEngine&) = delete;
 
-    QFuture<TranscriptionResult> transcribe(const AudioRecording& recording) override;
+    QFuture<TranscriptionResult> transcribe(const AudioRecording& recording,
+                                            const std::optional<QString>& language) override;
 
     const TranscriptionProviderConfig& config() const { return config_; }
     // "supabase:<provider>:<model>", the result's model.

@@ -450,7 +450,7 @@ void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
 
 void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, const AudioRecording& recording)
 {
-    task->await(this, engine_->transcribe(recording), Task::StepOnCancel::Cancel,
+    task->await(this, engine_->transcribe(recording, settings_.languageHint()), Task::StepOnCancel::Cancel,
                 [this, task, recording](const QFuture<TranscriptionResult>& done) {
                     if (task->isCanceled())
                         return abandon(task, &recording);
@@ -472,10 +472,13 @@ void TranscriptionCoordinator::applyPostProcessing(const std::shared_ptr<Task>& 
                                                    const TranscriptionResult& result)
 {
     const auto presetStep = [this, task, recording](const TranscriptionResult& current) {
+        if (const OptionalCustomPreset& custom = presetManager_.selectedCustomPreset())
+            emit customPresetNotApplied(custom->name);
         const TranscriptionPreset preset = presetManager_.builtInPresetToApply();
-        if (preset == TranscriptionPreset::Raw)
+        const bool grammar = settings_.grammarCorrectionEnabled();
+        if (preset == TranscriptionPreset::Raw && !grammar)
             return complete(task, recording, current);
-        applyPreset(task, recording, current, preset);
+        applyPreset(task, recording, current, preset, grammar);
     };
     if (!postProcessor_)
         return presetStep(result);
@@ -497,12 +500,16 @@ void TranscriptionCoordinator::applyPostProcessing(const std::shared_ptr<Task>& 
 }
 
 void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                                           const TranscriptionResult& result, TranscriptionPreset preset)
+                                           const TranscriptionResult& result, TranscriptionPreset preset,
+                                           bool grammarCorrection)
 {
     auto processor = std::make_shared<PresetProcessor>(presetServices_.makeHTTPClient(), presetServices_.config,
                                                        presetServices_.clock);
-    task->await(this, processor->process(result.text().content(), preset, false), Task::StepOnCancel::Cancel,
-                [this, task, recording, result, preset, processor](const QFuture<ProcessedTranscription>& done) {
+    // With no preset of its own the step corrects the grammar alone, and says so when it fails.
+    const TranscriptionPreset told = preset == TranscriptionPreset::Raw ? TranscriptionPreset::Grammar : preset;
+    task->await(this, processor->process(result.text().content(), preset, grammarCorrection),
+                Task::StepOnCancel::Cancel,
+                [this, task, recording, result, preset, told, processor](const QFuture<ProcessedTranscription>& done) {
                     if (task->isCanceled())
                         return abandon(task, &recording);
                     std::optional<TranscriptionResult> rewritten;
@@ -515,7 +522,7 @@ void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, co
                     } catch (...) {
                         const std::exception_ptr error = std::current_exception();
                         log(LogLevel::Error, QStringLiteral("Preset processing failed: ") + logDescription(error));
-                        emit presetNotApplied(preset, errorDescription(error));
+                        emit presetNotApplied(told, errorDescription(error));
                     }
                     complete(task, recording, rewritten.value_or(result));
                 });

@@ -30,8 +30,9 @@ class TextPostProcessor;
 class TranscriptionEngine;
 
 // The state machine of one dictation: start records, stop turns the recording
-// into text (engine, post-processing, the selected built-in preset), publishes
-// it as the last transcription and pastes it. Driven by direct calls from the
+// into text (engine in the chosen language, post-processing, the selected
+// built-in preset with grammar correction when it is on), publishes it as the
+// last transcription and pastes it. Driven by direct calls from the
 // application shell and the overlays; confined to the main thread.
 //
 // Every operation's future finishes on the main thread. The futures of the
@@ -132,9 +133,13 @@ public:
 signals:
     void stateChanged();
     void lastTranscriptionChanged();
-    // The selected preset could not rewrite the text, for `reason`; the
-    // dictation goes on with the text it had.
+    // The selected preset (Grammar when only the grammar was to be
+    // corrected) could not rewrite the text, for `reason`; the dictation goes
+    // on with the text it had.
     void presetNotApplied(ondral::TranscriptionPreset preset, const QString& reason);
+    // The dictation's text reached the preset step with the custom preset
+    // `name` selected, whose instructions nothing applies yet; once per dictation.
+    void customPresetNotApplied(const QString& name);
     // The recorder ended the recording by itself, for `why`; what it captured
     // goes on to the engine as after a stop.
     void recordingCutOff(ondral::TranscriptionCoordinator::CutOff why);
@@ -164,7 +169,7 @@ private:
     void applyPostProcessing(const std::shared_ptr<Task>& task, const AudioRecording& recording,
                              const TranscriptionResult& result);
     void applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                     const TranscriptionResult& result, TranscriptionPreset preset);
+                     const TranscriptionResult& result, TranscriptionPreset preset, bool grammarCorrection);
     // The dictation failed after the recorder handed `recording` over, which
     // stays to be sent again unless audio is ephemeral.
     void failTranscription(const std::shared_ptr<Task>& task, const AudioRecording& recording,

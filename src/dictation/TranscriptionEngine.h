@@ -3,6 +3,9 @@
 #include "dictation/TranscriptionResult.h"
 
 #include <QFuture>
+#include <QString>
+
+#include <optional>
 
 namespace ondral {
 
@@ -22,7 +25,9 @@ class AudioRecording;
 class TranscriptionEngine {
 public:
     virtual ~TranscriptionEngine() = default;
-    virtual QFuture<TranscriptionResult> transcribe(const AudioRecording& recording) = 0;
+    // `language`: the code of the language spoken, or none to have it detected.
+    virtual QFuture<TranscriptionResult> transcribe(const AudioRecording& recording,
+                                                    const std::optional<QString>& language) = 0;
 };
 
 }  // namespace ondral

@@ -358,4 +358,35 @@ TEST(DictationNotices, APresetThatFailsLeavesTheTextAsTranscribedAndSaysWhy)
     EXPECT_EQ(dictation.userNotifications.added.size(), 1u);
 }
 
+// Whatever the user hears of a custom preset elsewhere, each dictation with
+// one says that its instructions were left out, in place of the last such notice.
+TEST(DictationNotices, EachDictationWithACustomPresetSaysOnceThatItsInstructionsAreNotApplied)
+{
+    test::LoopbackHttpStub backend;
+    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"hello there"})"), 3);
+    Dictation dictation(backend.url());
+    CustomPreset haiku;
+    haiku.id = QUuid::createUuid();
+    haiku.name = QStringLiteral("Haiku <b>");
+    haiku.instructions = QStringLiteral("As a haiku");
+    PresetManager& presets = dictation.services.presets;
+    presets.addCustomPreset(haiku);
+    presets.selectCustomPreset(haiku);
+
+    for (int i = 0; i < 2; ++i) {
+        dictation.dictate();
+        EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Completed);
+        ASSERT_EQ(dictation.userNotifications.added.size(), size_t(i + 1));
+    }
+    const platform::UserNotification& told = dictation.userNotifications.added.back();
+    EXPECT_EQ(told.title, "Custom preset not applied");
+    EXPECT_EQ(told.body, "\"Haiku <b>\" is a custom preset: its instructions are not applied yet, so the text is "
+                         "pasted without them. Choose a built-in preset to have it rewritten.");
+    EXPECT_EQ(dictation.userNotifications.onScreen.size(), 1u);
+
+    presets.selectPreset(TranscriptionPreset::Raw);
+    dictation.dictate();
+    EXPECT_EQ(dictation.userNotifications.added.size(), 2u);
+}
+
 }  // namespace

@@ -190,6 +190,8 @@ protected:
                 return StubResponse::json(200, R"({"text":" please send teh report ","language":"en"})");
             if (request.path() == "/functions/v1/process-transcription")
                 return StubResponse::json(200, R"({"text":"please send the report","preset":"vocabulary"})");
+            if (request.path() == "/functions/v1/process-preset")
+                return StubResponse::json(200, R"({"processedText":"Please send the report.","preset":"raw"})");
             return StubResponse::reply(404);
         });
     }
@@ -322,6 +324,42 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
     EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
     EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+}
+
+// What the settings file holds is what the requests carry: German goes with
+// the recording, "Correct Grammar Automatically" with the preset step, and
+// the custom preset left active by the last run is active again and told as
+// not applied.
+TEST_F(EndToEndTest, TheChosenLanguageAndGrammarCorrectionGoWithTheDictation)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    const QString haikuId = "6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab";
+    const QByteArray haiku = R"([{"id":")" + haikuId.toUtf8() +
+                             R"(","name":"Haiku","icon":"star","instructions":"As a haiku","createdAt":0,)"
+                             R"("isCloudProcessingRequired":true}])";
+    staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true},
+                                                                 {"transcriptionLanguage", "de"},
+                                                                 {"grammarCorrectionEnabled", true},
+                                                                 {"customPresets", haiku},
+                                                                 {"selectedCustomPresetID", haikuId}}));
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
+
+    EXPECT_EQ(target.waitForText("Please send the report."), "Please send the report.") << ondral.output().toStdString();
+    const std::vector<RecordedRequest> transcriptions = requestsTo("/functions/v1/transcribe");
+    ASSERT_EQ(transcriptions.size(), 1u);
+    EXPECT_TRUE(transcriptions[0].body.contains("name=\"language\"\r\n\r\nde\r\n"));
+    const std::vector<RecordedRequest> rewrites = requestsTo("/functions/v1/process-preset");
+    ASSERT_EQ(rewrites.size(), 1u);
+    const QJsonObject rewrite = QJsonDocument::fromJson(rewrites[0].body).object();
+    EXPECT_EQ(rewrite.value("grammarCorrection"), true);
+    EXPECT_EQ(rewrite.value("preset"), "raw") << "a custom preset's instructions are not sent";
+    EXPECT_FALSE(rewrite.contains("customInstructions"));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.told.contains("Custom preset not applied"); }))
+        << screen.told.join(", ").toStdString();
 }
 
 // The recordings folder on a disk with less room than a recording of the

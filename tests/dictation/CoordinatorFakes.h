@@ -191,9 +191,11 @@ private:
 // Transcribes every recording as `text`, or fails with `error`.
 class FakeEngine final : public TranscriptionEngine {
 public:
-    QFuture<TranscriptionResult> transcribe(const AudioRecording& recording) override
+    QFuture<TranscriptionResult> transcribe(const AudioRecording& recording,
+                                            const std::optional<QString>& language) override
     {
         recordings.push_back(recording);
+        languages.push_back(language);
         QFuture<TranscriptionResult> future = answer.hold();
         if (!hold)
             respond();
@@ -218,6 +220,7 @@ public:
     std::exception_ptr error;
     bool hold = false;
     std::vector<AudioRecording> recordings;
+    std::vector<std::optional<QString>> languages;  // asked for with each recording
     std::optional<TranscriptionResult> lastResult;  // the last one given
     HeldAnswer<TranscriptionResult> answer;
 };

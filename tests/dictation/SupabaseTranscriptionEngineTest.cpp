@@ -93,14 +93,15 @@ protected:
         return AudioRecording(QUrl::fromLocalFile(path), Duration(12.5), 16000, 1);
     }
 
-    std::optional<TranscriptionResult> transcribe(const AudioRecording& recording)
+    std::optional<TranscriptionResult> transcribe(const AudioRecording& recording,
+                                                  const std::optional<QString>& language = std::nullopt)
     {
-        return resultOf(makeEngine()->transcribe(recording));
+        return resultOf(makeEngine()->transcribe(recording, language));
     }
     template <typename E>
     std::optional<E> transcriptionFailure(const AudioRecording& recording)
     {
-        return failureAs<E>(makeEngine()->transcribe(recording));
+        return failureAs<E>(makeEngine()->transcribe(recording, std::nullopt));
     }
 
     QStringList transcriptionLines(LogType type) const
@@ -134,7 +135,7 @@ TEST_F(SupabaseTranscriptionEngineTest, ARecordingIsPostedByteForByteAndItsReply
     const AudioRecording recording = recordingAt(writeFile("clip.m4a", audio));
     stub.enqueue(StubResponse::json(200, kReply).after(300ms));
     auto engine = makeEngine();
-    auto future = engine->transcribe(recording);
+    auto future = engine->transcribe(recording, std::nullopt);
     ASSERT_TRUE(stub.waitForRequests(1));
     clock.advance(2500ms);  // while the reply is on its way
     const auto result = resultOf(future);
@@ -344,6 +345,34 @@ TEST_F(SupabaseTranscriptionEngineTest, RequestOptionsShapeTheRequest)
     ASSERT_TRUE(transcribe(recordingAt(writeFile("clip.m4a", "audio"))));
     EXPECT_EQ(stub.requests().front().header("Authorization"), QByteArray("Bearer sk-123"));
     EXPECT_EQ(stub.requests().front().header("apikey"), QByteArray("sk-123"));
+}
+
+// The language the user chose goes with the recording; without one the
+// configuration's hint does, and without either the service detects it.
+TEST_F(SupabaseTranscriptionEngineTest, TheLanguageOfTheCallIsSentAsTheLanguageField)
+{
+    const struct {
+        std::optional<QString> language;
+        std::optional<QString> configured;
+        std::optional<QByteArray> sent;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"de", std::nullopt, "de"},
+        {std::nullopt, "fr", "fr"},
+        {"de", "fr", "de"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.value_or("none").toStdString() + " over " + c.configured.value_or("none").toStdString());
+        config.request.languageHint = c.configured;
+        stub.reset();
+        stub.enqueue(StubResponse::json(200, kReply));
+        ASSERT_TRUE(transcribe(recordingAt(writeFile("clip.m4a", "audio")), c.language));
+        const QByteArray body = stub.requests().front().body;
+        EXPECT_EQ(body.contains("name=\"language\""), c.sent.has_value());
+        if (c.sent) {
+            EXPECT_TRUE(body.contains("name=\"language\"\r\n\r\n" + *c.sent + "\r\n--Boundary-"));
+        }
+    }
 }
 
 TEST_F(SupabaseTranscriptionEngineTest, TheTimeoutOfTheOptionsLimitsEachAttempt)
@@ -579,7 +608,7 @@ TEST_F(SupabaseTranscriptionEngineTest, ConvertedAudioIsRemovedHoweverTheTranscr
     stub.reset();
     stub.setFallback(StubResponse::noAnswer());
     auto engine = makeEngine();
-    auto cancelled = engine->transcribe(recording);
+    auto cancelled = engine->transcribe(recording, std::nullopt);
     ASSERT_TRUE(stub.waitForRequests(1));
     EXPECT_TRUE(QFileInfo::exists(converted()));
     cancelled.cancel();
@@ -587,7 +616,7 @@ TEST_F(SupabaseTranscriptionEngineTest, ConvertedAudioIsRemovedHoweverTheTranscr
     EXPECT_FALSE(QFileInfo::exists(converted()));
 
     // The engine going away during the upload.
-    auto abandoned = engine->transcribe(recording);
+    auto abandoned = engine->transcribe(recording, std::nullopt);
     ASSERT_TRUE(stub.waitForRequests(2));
     EXPECT_TRUE(QFileInfo::exists(converted()));
     engine.reset();

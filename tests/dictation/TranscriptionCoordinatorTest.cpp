@@ -101,6 +101,17 @@ protected:
         return lines;
     }
 
+    // A custom preset, kept by the preset manager.
+    CustomPreset addHaiku()
+    {
+        CustomPreset haiku;
+        haiku.id = QUuid::createUuid();
+        haiku.name = QStringLiteral("Haiku");
+        haiku.instructions = QStringLiteral("As a haiku");
+        presets.addCustomPreset(haiku);
+        return haiku;
+    }
+
     // Lets every answer and continuation that is due run.
     static void settle()
     {
@@ -271,11 +282,7 @@ TEST_F(CoordinatorTest, WhatIsPublishedAndPastedHoldsNoControlCharacters)
 
 TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
 {
-    CustomPreset custom;
-    custom.id = QUuid::createUuid();
-    custom.name = QStringLiteral("Haiku");
-    custom.instructions = QStringLiteral("As a haiku");
-    presets.addCustomPreset(custom);
+    const CustomPreset custom = addHaiku();
 
     struct Case {
         const char* name;
@@ -327,6 +334,86 @@ TEST_F(CoordinatorTest, APresetStepThatFailsOrIsNotWantedKeepsTheText)
         EXPECT_EQ(logLines().mid(before).filter(QStringLiteral("Preset processing")), c.failures);
         EXPECT_EQ(notApplied, c.failures);
     }
+}
+
+TEST_F(CoordinatorTest, TheRecordingGoesToTheEngineInTheChosenLanguage)
+{
+    const struct {
+        const char* stored;
+        std::optional<QString> sent;
+    } cases[] = {
+        {"auto", std::nullopt},
+        {"de", "de"},
+        {"ja", "ja"},
+        {"EN", std::nullopt},  // a code that names no language reads as Auto-detect
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.setTranscriptionLanguage(QString::fromLatin1(c.stored));
+        engine->languages.clear();
+        EXPECT_TRUE(succeeded(dictate()));
+        EXPECT_EQ(engine->languages, std::vector<std::optional<QString>>{c.sent});
+    }
+}
+
+// "Correct Grammar Automatically" goes with every preset step, and with None
+// it is a step of its own. A custom preset's instructions are not applied:
+// the step runs as with None, and the user is told once per dictation.
+TEST_F(CoordinatorTest, GrammarCorrectionFollowsTheSettingWhateverThePreset)
+{
+    const CustomPreset custom = addHaiku();
+    QStringList customNotices;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::customPresetNotApplied,
+                     [&](const QString& name) { customNotices << name; });
+
+    const struct {
+        const char* name;
+        TranscriptionPreset preset;
+        bool custom;
+        bool grammar;
+        std::optional<QString> sent;  // the preset of the request, if one is sent
+    } cases[] = {
+        {"none", TranscriptionPreset::Raw, false, false, std::nullopt},
+        {"none with grammar", TranscriptionPreset::Raw, false, true, "raw"},
+        {"email", TranscriptionPreset::Email, false, false, "email"},
+        {"email with grammar", TranscriptionPreset::Email, false, true, "email"},
+        {"custom", TranscriptionPreset::Meeting, true, false, std::nullopt},
+        {"custom with grammar", TranscriptionPreset::Meeting, true, true, "raw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presets.selectPreset(c.preset);
+        if (c.custom)
+            presets.selectCustomPreset(custom);
+        settings.setGrammarCorrectionEnabled(c.grammar);
+        stub.reset();
+        customNotices.clear();
+        if (c.sent)
+            stub.enqueue(StubResponse::json(200, R"({"processedText":"Hello, world.","preset":")" + c.sent->toUtf8() + "\"}"));
+
+        EXPECT_TRUE(succeeded(dictate()));
+        EXPECT_EQ(customNotices, c.custom ? QStringList{"Haiku"} : QStringList());
+        ASSERT_EQ(stub.requestCount(), c.sent ? 1 : 0);
+        EXPECT_EQ(coordinator().lastTranscription(), c.sent ? "Hello, world." : "hello world (corrected)");
+        if (!c.sent)
+            continue;
+        const QJsonObject body = QJsonDocument::fromJson(stub.requests().front().body).object();
+        EXPECT_EQ(body.value("preset"), *c.sent);
+        EXPECT_EQ(body.value("grammarCorrection"), c.grammar);
+        EXPECT_FALSE(body.contains("customInstructions"));
+    }
+
+    // Grammar correction alone that fails is told as the grammar preset's failure.
+    presets.selectPreset(TranscriptionPreset::Raw);
+    settings.setGrammarCorrectionEnabled(true);
+    stub.reset();
+    stub.enqueue(StubResponse::reply(500, "busy"), 3);
+    std::vector<TranscriptionPreset> notApplied;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::presetNotApplied,
+                     [&](TranscriptionPreset preset, const QString&) { notApplied.push_back(preset); });
+    EXPECT_TRUE(succeeded(dictate()));
+    EXPECT_EQ(coordinator().lastTranscription(), "hello world (corrected)");
+    EXPECT_EQ(notApplied, std::vector{TranscriptionPreset::Grammar});
 }
 
 TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone)

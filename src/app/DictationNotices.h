@@ -23,8 +23,8 @@ class TranscriptionCoordinator;
 // the text, a custom preset whose instructions were left out, a recording
 // that stopped at the length limit, and a start refused because the last
 // dictation is still being finished or transcribed, or a Retry refused
-// because a dictation is under way (one such notice at a
-// time, withdrawn once the dictation moves on). Main thread only.
+// because a dictation is under way (one such notice at a time, withdrawn
+// once the dictation moves on). Main thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
 public:

@@ -22,7 +22,8 @@ std::optional<AudioDevice> AudioDevice::fromRawValue(const QString& raw)
 
 QString AudioDevice::description() const
 {
-    return isDefault ? name + QStringLiteral(" (Default)") : name;
+    // The pseudo-input's name says it already.
+    return isDefault && id != systemDefault().id ? name + QStringLiteral(" (Default)") : name;
 }
 
 AudioDevice AudioDevice::fromJson(const QJsonValue& value)

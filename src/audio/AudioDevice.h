@@ -22,7 +22,8 @@ struct AudioDevice {
     QString rawValue() const { return id; }
     static std::optional<AudioDevice> fromRawValue(const QString& raw);
 
-    // The name, followed by " (Default)" for a default device.
+    // The name, followed by " (Default)" for a default device other than
+    // "System Default".
     QString description() const;
 
     // Devices are the same device when their identifiers are equal.

@@ -280,8 +280,9 @@ TEST(AudioDevice, IdentityRawValueAndCoding)
     const AudioDevice& systemDefault = AudioDevice::systemDefault();
     EXPECT_EQ(systemDefault.id, "default");
     EXPECT_EQ(systemDefault.uid, "");
-    EXPECT_EQ(systemDefault.description(), "System Default (Default)");
+    EXPECT_EQ(systemDefault.description(), "System Default") << "named once";
     EXPECT_EQ((AudioDevice{"a", "USB", "a", false}).description(), "USB");
+    EXPECT_EQ((AudioDevice{"a", "USB", "a", true}).description(), "USB (Default)");
     EXPECT_EQ((AudioDevice{"a", "USB", "a", false}), (AudioDevice{"a", "Renamed", "a", true}));
     EXPECT_EQ(qHash(AudioDevice{"a", "USB", "a", false}), qHash(AudioDevice{"a", "Renamed", "a", true}));
 

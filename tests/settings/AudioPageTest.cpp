@@ -34,12 +34,20 @@ protected:
     }
 };
 
-TEST_F(AudioPageTest, WithoutDevicesTheOnlyChoiceIsTheSystemDefault)
+TEST_F(AudioPageTest, TheSystemDefaultIsNamedOnceAndTheInputTheSystemUsesIsMarked)
 {
-    const auto page = showPage();
-    ASSERT_NE(menu(*page), nullptr);
-    EXPECT_EQ(menu(*page)->count(), 1);
-    EXPECT_EQ(menu(*page)->headerText(), QStringLiteral("System Default (Default)"));
+    {
+        const auto page = showPage();
+        ASSERT_NE(menu(*page), nullptr);
+        EXPECT_EQ(menu(*page)->count(), 1) << "without devices the only choice is the system default";
+        EXPECT_EQ(menu(*page)->headerText(), QStringLiteral("System Default"));
+    }
+    inputs.setDevices({kUsb, kHeadset}, kUsb);
+    devices.refreshDevices();
+    QStringList labels;
+    for (const AudioDevice& device : selection.choices())
+        labels << device.description();
+    EXPECT_EQ(labels, (QStringList{"System Default", "USB Microphone (Default)", "Headset"}));
 }
 
 TEST_F(AudioPageTest, AChoiceIsStoredByTheManagerAndByThePageEvenWhenTheManagerRefusesIt)

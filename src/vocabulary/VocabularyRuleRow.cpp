@@ -61,6 +61,9 @@ VocabularyRuleRow::VocabularyRuleRow(SettingsKitUI::Binding<QString> incorrect, 
 {
     using namespace DesignSystem::Colors;
     setObjectName(QStringLiteral("vocabularyRuleRow"));
+    // A click on the row takes the keyboard out of the fields, so the
+    // Delete key then removes the chosen rule instead of a character.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);

@@ -38,7 +38,7 @@ private:
 // fields write through their bindings at every keystroke. The background
 // brightens while the pointer is over the row; a selected row is outlined in
 // the accent colour. A click on the row, or focus in one of its fields,
-// activates it.
+// activates it; the click also takes the keyboard focus to the row.
 class VocabularyRuleRow : public QWidget {
     Q_OBJECT
 public:

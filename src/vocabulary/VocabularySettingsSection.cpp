@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -241,6 +242,16 @@ void VocabularySettingsSection::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         model_->loadRules();
     QWidget::showEvent(event);
+}
+
+void VocabularySettingsSection::keyPressEvent(QKeyEvent* event)
+{
+    // A field takes its own Delete key; this one reached the page from a row or a button.
+    if (event->keyCombination() == QKeyCombination(Qt::Key_Delete) && model_->selectedRule()) {
+        model_->deleteSelectedRule();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<VocabularyRuleRow*> VocabularySettingsSection::rows() const

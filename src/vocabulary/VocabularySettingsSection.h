@@ -47,7 +47,8 @@ private:
 // Delete; Add Rule takes the keyboard into the new rule. Each time the page
 // comes on screen it shows the stored list. The result of the last upload
 // shows in the footer, scrolled into view when it changes. An empty list and
-// a search without match each say so.
+// a search without match each say so. The Delete key, outside the fields,
+// does what the footer's Delete does.
 class VocabularySettingsSection : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +80,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     VocabularyRuleRow* makeRow(const QUuid& id);

@@ -362,6 +362,31 @@ TEST_F(PageFocusTest, SyncToCloudKeepsTheFocusOnItsButton)
     EXPECT_EQ(texts(p.model().items()), (QStringList{"on dral>Ondral", "b>2"}));
 }
 
+TEST_F(PageFocusTest, TheDeleteKeyRemovesTheChosenRuleAndInAFieldOnlyACharacter)
+{
+    auto& p = activePageWith({rule("ab", "1"), rule("c", "2"), rule("d", "3")});
+    const auto typeDelete = [] {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCoreApplication::processEvents();
+    };
+    QLineEdit* field = p.rows().first()->incorrectField();
+    field->setFocus(Qt::MouseFocusReason);
+    field->home(false);
+    typeDelete();
+    EXPECT_EQ(rowTexts(), (QStringList{"b>1", "c>2", "d>3"}));
+
+    VocabularyRuleRow* second = p.rows().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() / 2, 3));
+    ASSERT_TRUE(second->isSelected());
+    typeDelete();
+    EXPECT_EQ(rowTexts(), (QStringList{"b>1", "d>3"})) << "focus on " << focusName();
+    EXPECT_EQ(stored(), (QStringList{"b>1", "d>3"}));
+    EXPECT_FALSE(p.model().selectedRule());
+    typeDelete();
+    EXPECT_EQ(rowTexts(), (QStringList{"b>1", "d>3"})) << "nothing chosen, nothing goes";
+}
+
 // A row that goes while the user works in it leaves the focus where the
 // next key press changes no other rule.
 TEST_F(PageFocusTest, ARowThatGoesTakesNoOtherRuleWithIt)

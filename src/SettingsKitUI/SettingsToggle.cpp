@@ -15,6 +15,7 @@ constexpr qreal kTrackRadius = 16;
 constexpr qreal kKnob = 20;
 constexpr qreal kKnobTravel = 10;  // either side of the centre
 constexpr int kFocusMargin = 3;
+constexpr qreal kFocusGap = 1;  // the ring's 2 take the rest of the margin
 // The theme's border is made for the edges of cards and is too faint to show
 // where an off switch lies; off, the outline takes the subdued text colour at
 // this strength instead (3:1 against the card in every preset), and it hands
@@ -136,8 +137,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
     // The track's radius exceeds half its height; the border follows the same shape.
     strokeInside(p, track, kTrackRadius, QPen(look.border, look.borderWidth));
+    // A gap of the ground underneath keeps the ring apart from a track in the same accent.
     if (showsFocusRing())
-        paintFocusRing(p, track, track.height() / 2, settingsTheme(*this).accentColor.resolve(palette()));
+        paintFocusRing(p, track.adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap), track.height() / 2 + kFocusGap,
+                       settingsTheme(*this).accentColor.resolve(palette()));
 }
 
 SettingsToggle::SettingsToggle(const QString& title, const std::optional<QString>& description, Binding<bool> isOn,

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace SettingsKitUI {
 
@@ -43,6 +44,17 @@ void nameForAccessibility(QWidget* content, const QString& title, const std::opt
 // The group's card: the padded content on a rounded, bordered fill.
 class GroupCard final : public QWidget {
 public:
+    // The card `widget` lies on, if any: the nearest one above it.
+    static GroupCard* cardOf(const QWidget& widget)
+    {
+        for (QWidget* up = widget.parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+            if (auto* card = dynamic_cast<GroupCard*>(up))
+                return card;
+        }
+        return nullptr;
+    }
+
+public:
     explicit GroupCard(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("card"));
@@ -65,9 +77,20 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal radius = 2 * theme.cornerRadius;
+        const QColor fill = theme.primaryBackground.resolve(palette());
         p.setPen(Qt::NoPen);
-        p.setBrush(theme.primaryBackground.resolve(palette()));
-        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        p.setBrush(fill);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), radius, radius);
+        p.drawPath(card);
+        // The bands of the vertical rows on the card reach from edge to edge,
+        // while their texts and controls line up with the other rows'.
+        p.setClipPath(card);
+        for (const VerticalSettingsRow* row : findChildren<VerticalSettingsRow*>()) {
+            if (row->isVisibleTo(this) && cardOf(*row) == this)
+                p.fillRect(QRectF(0, row->mapTo(this, QPoint()).y(), width(), row->height()), fill);
+        }
+        p.setClipping(false);
         strokeInside(p, QRectF(rect()), radius, QPen(theme.borderColor.resolve(palette()), theme.borderWidth));
     }
 
@@ -185,14 +208,36 @@ void VerticalSettingsRow::environmentChanged()
 {
     const SettingsTheme t = theme();
     const int padding = qRound(t.padding);
-    layout_->setContentsMargins(padding, padding, padding, padding);
+    // On a card, the card's padding insets it as it does the other rows, and
+    // the card paints the band (edge to edge).
+    const int inset = GroupCard::cardOf(*this) ? 0 : padding;
+    layout_->setContentsMargins(inset, padding, inset, padding);
     layout_->setSpacing(qRound(t.spacing));
     styleTexts(t);
     SettingsControl::environmentChanged();
 }
 
+bool VerticalSettingsRow::event(QEvent* event)
+{
+    const bool handled = SettingsRowBase::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (GroupCard* card = GroupCard::cardOf(*this))
+            card->update();  // its band moves with it
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 void VerticalSettingsRow::paintEvent(QPaintEvent*)
 {
+    if (GroupCard::cardOf(*this))
+        return;
     QPainter p(this);
     p.fillRect(rect(), color(theme().primaryBackground));
 }

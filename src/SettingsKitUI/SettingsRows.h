@@ -76,7 +76,9 @@ private:
 
 // One setting laid out down: title and optional description above the
 // control (both left out when the title is empty), inset by the theme's
-// padding on a flat band of the theme's primary background.
+// padding on a flat band of the theme's primary background. On a group's
+// card the band reaches from edge to edge of the card and the texts and the
+// control line up with the card's other rows.
 class VerticalSettingsRow : public SettingsRowBase {
     Q_OBJECT
 public:
@@ -85,6 +87,7 @@ public:
 
 protected:
     void environmentChanged() override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "SettingsKitUI/SettingsRows.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace SettingsKitUI;
 using namespace SettingsKitUI::test;
@@ -107,4 +108,36 @@ TEST_F(Rows, VerticalRowLeavesTheTextsOutWithoutATitle)
     // A flat band of the primary background, no rounding.
     const QPoint corner = titled->mapTo(&host, QPoint(0, 0));
     EXPECT_TRUE(near(image.pixelColor(corner), over(darkBackground(), QColor::fromRgbF(1, 1, 1, 0.05f))));
+}
+
+// On a card a vertical row's texts and control start where the other rows'
+// do, and its band still reaches the card's edges.
+TEST_F(Rows, OnACardAVerticalRowLinesUpWithTheOtherRows)
+{
+    Host host(darkBackground(), std::nullopt, 0);
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* vertical = new VerticalSettingsRow(QStringLiteral("Language"), QStringLiteral("Spoken"), control());
+    auto* across = new SettingsRow(QStringLiteral("Punctuation"), QStringLiteral("Added for you"), control());
+    stack->addWidget(vertical);
+    stack->addWidget(across);
+    auto* group = host.hold(new SettingsGroup(QStringLiteral("Language & Quality"), content), 360);
+    host.show();
+    const QImage image = paint(host);
+
+    const auto x = [&](const QWidget* widget) { return widget->mapTo(group, QPoint()).x(); };
+    EXPECT_EQ(x(vertical->titleLabel()), x(across->titleLabel()));
+    EXPECT_EQ(x(vertical->descriptionLabel()), x(across->descriptionLabel()));
+    EXPECT_EQ(x(vertical->content()), x(across->titleLabel()));
+
+    const QColor card = over(darkBackground(), QColor::fromRgbF(1, 1, 1, 0.05f));
+    const QColor band = over(card, QColor::fromRgbF(1, 1, 1, 0.05f));
+    const QPoint cardOrigin = group->mapTo(&host, group->cardGeometry().topLeft());
+    const int bandY = vertical->mapTo(&host, QPoint()).y() + vertical->height() / 2;
+    const int acrossY = across->mapTo(&host, QPoint()).y() + across->height() / 2;
+    for (const int cardX : {2, group->cardGeometry().width() / 2, group->cardGeometry().width() - 3}) {
+        EXPECT_TRUE(near(image.pixelColor(cardOrigin.x() + cardX, bandY), band)) << "the band at " << cardX;
+        EXPECT_TRUE(near(image.pixelColor(cardOrigin.x() + cardX, acrossY), card)) << "the card under the other row at " << cardX;
+    }
 }

@@ -1,7 +1,10 @@
 #include "app/DesktopApplication.h"
 
+#include "overlay/WindowLook.h"
 #include "platform/Bundle.h"
 #include "platform/linux/X11WindowStates.h"
+
+#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -67,10 +70,10 @@ void DesktopApplication::activate()
     front->activateWindow();
 }
 
-QString DesktopApplication::aboutText()
+QString DesktopApplication::versionText()
 {
     const platform::Bundle& bundle = platform::Bundle::main();
-    return QStringLiteral("Ondral\nVersion %1 (%2)")
+    return QStringLiteral("Version %1 (%2)")
         .arg(bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString(),
              bundle.infoValue(QStringLiteral("CFBundleVersion")).toString());
 }
@@ -78,12 +81,14 @@ QString DesktopApplication::aboutText()
 void DesktopApplication::orderFrontAboutPanel()
 {
     if (!about_) {
-        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Ondral"), aboutText(), QMessageBox::Ok);
+        // Plain text: the version is read from the installation.
+        about_ = SettingsKitUI::themedMessageBox(nullptr, QMessageBox::NoIcon, QStringLiteral("Ondral"), versionText());
+        useWindowLook(*about_);
         about_->setObjectName(QStringLiteral("aboutPanel"));
-        about_->setTextFormat(Qt::PlainText);  // the version is read from the installation
+        about_->setWindowTitle(QStringLiteral("About Ondral"));
         about_->setIconPixmap(QIcon(QStringLiteral(":/ondral/app-icon.svg")).pixmap(64, 64));
-        about_->setAttribute(Qt::WA_DeleteOnClose);
-        about_->setModal(false);
+        about_->addButton(QMessageBox::Ok);
+        about_->setWindowModality(Qt::NonModal);
     }
     about_->show();
     about_->raise();

@@ -24,8 +24,9 @@ public:
     void orderFrontAboutPanel() override;
     void terminate() override;
 
-    // "Ondral", then "Version <short version> (<build>)" from the bundle information.
-    static QString aboutText();
+    // "Version <short version> (<build>)" from the bundle information, under
+    // the name in the about panel.
+    static QString versionText();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,7 @@
 #include "overlay/DesignSystem.h"
 #include "overlay/Painting.h"
 #include "overlay/VisualEffectView.h"
+#include "overlay/WindowLook.h"
 
 #include "platform/FloatingPanels.h"
 #include "platform/SymbolIcons.h"
@@ -101,6 +102,7 @@ public:
     explicit FlowWindow(bool composited) : QWidget(nullptr, Qt::Window), composited_(composited)
     {
         setObjectName(QStringLiteral("onboardingWindow"));
+        setPalette(windowPalette());  // the application's, for the dialogs it opens
         setWindowTitle(QStringLiteral("Welcome to Ondral"));
         setAttribute(Qt::WA_DeleteOnClose);
         const QMargins margins = composited ? shadowMargins() : QMargins();

@@ -3,6 +3,8 @@
 #include "presets/CustomPresetDraft.h"
 #include "presets/PlainSymbolButton.h"
 
+#include "overlay/WindowLook.h"
+
 #include "SettingsKitUI/ThemedMessageBox.h"
 #include "SettingsKitUI/WindowFit.h"
 
@@ -45,30 +47,12 @@ QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::functi
     return box;
 }
 
-void useDarkSurface(QWidget& dialog)
-{
-    dialog.setAttribute(Qt::WA_WindowPropagation);
-    QPalette palette = dialog.parentWidget() ? dialog.parentWidget()->palette() : dialog.palette();
-    if (palette.color(QPalette::Window).lightness() >= 128) {
-        const QColor window(36, 37, 41), base(48, 49, 54), button(58, 59, 64), text(Qt::white);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Button, button);
-        palette.setColor(QPalette::Base, base);
-        palette.setColor(QPalette::AlternateBase, base);
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-            palette.setColor(role, text);
-        palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
-    }
-    dialog.setPalette(palette);
-    dialog.setAutoFillBackground(true);
-}
-
 QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size)
 {
+    useWindowLook(sheet);
     sheet.setWindowTitle(title);
     sheet.setFixedSize(size);
     SettingsKitUI::fitToScreen(sheet, size);
-    useDarkSurface(sheet);
     auto* layout = new QVBoxLayout(&sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

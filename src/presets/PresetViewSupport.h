@@ -37,15 +37,10 @@ QMessageBox* askBeforeDestroying(QWidget* parent, const QString& title, const QS
 // "Delete" is chosen. The box deletes itself once closed.
 QMessageBox* askToDeletePreset(QWidget* parent, const QString& name, std::function<void()> onDelete);
 
-// Gives a dialog of the presets views the dark surface their white-on-dark
-// style needs: the colours of the view that opens it when those are dark, a
-// dark grey with white text otherwise.
-void useDarkSurface(QWidget& dialog);
-
 // Sets a sheet up: its title, its fixed size (less where its screen is
 // smaller; a part of it must scroll then), centred over its parent's window,
-// a dark surface, and a column without margins or spacing for its parts,
-// which is returned.
+// the application's window look whatever view opens it, and a column
+// without margins or spacing for its parts, which is returned.
 QVBoxLayout* setUpSheet(QDialog& sheet, const QString& title, const QSize& size);
 
 // The round cross that closes a sheet or the chooser, `size` pixels.

@@ -3,11 +3,10 @@
 #include "settings/SettingsSectionBuilder.h"
 #include "settings/SettingsSections.h"
 
-#include "overlay/DesignSystem.h"
 #include "overlay/VisualEffectView.h"
+#include "overlay/WindowLook.h"
 
 #include "SettingsKitUI/Environment.h"
-#include "SettingsKitUI/SettingsTheme.h"
 #include "SettingsKitUI/SettingsView.h"
 #include "SettingsKitUI/WindowFit.h"
 #include "core/AppSettings.h"
@@ -28,31 +27,6 @@ namespace ondral {
 namespace {
 
 constexpr qreal kMaterialOpacity = 0.15;
-
-// Light text on the dark backdrop for what draws with the palette (the
-// sidebar, the header, the page area's scroll bar).
-QPalette darkPalette(const QPalette& base)
-{
-    QPalette palette = base;
-    const QColor backdrop = SettingsView::backdropColor();
-    const QColor accent = DesignSystem::settingsTheme().accentColor.resolve(base);
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, backdrop);
-        palette.setColor(group, QPalette::WindowText, Qt::white);
-        palette.setColor(group, QPalette::Base, backdrop.lighter(140));
-        palette.setColor(group, QPalette::AlternateBase, backdrop.lighter(160));
-        palette.setColor(group, QPalette::Text, Qt::white);
-        palette.setColor(group, QPalette::Button, backdrop.lighter(180));
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-        palette.setColor(group, QPalette::Highlight, accent);
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::PlaceholderText, QColor(255, 255, 255, 110));
-    }
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(255, 255, 255, 110));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(255, 255, 255, 110));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 110));
-    return palette;
-}
 
 // How much of a kept frame must lie on a screen for the user to reach it.
 constexpr QSize kReachable{120, 40};
@@ -75,19 +49,13 @@ bool isSettingsShortcut(const QEvent& event)
 
 }  // namespace
 
-QColor SettingsView::backdropColor()
-{
-    return QColor::fromRgbF(0.06f, 0.07f, 0.09f);
-}
-
 SettingsView::SettingsView(const SettingsSectionBuilder& builder, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OndralSettingsView"));
     // The window holds the range; on a screen smaller than its minimum the
     // view goes as small as its sidebar and scrolling page allow.
     setMaximumSize(kMaximumSize);
-    setPalette(darkPalette(palette()));
-    SettingsKitUI::setSettingsTheme(*this, DesignSystem::settingsTheme());
+    useWindowLook(*this);
     SettingsKitUI::setSettingsSliderConfiguration(
         *this, SettingsKitUI::SettingsSliderConfiguration{.showTicks = false, .showValue = true,
                                                           .style = SettingsKitUI::SliderStyle::minimal});
@@ -106,7 +74,7 @@ void SettingsView::paintEvent(QPaintEvent*)
     // The window manager frames the window and casts its shadow; the
     // content fills it edge to edge.
     QPainter painter(this);
-    painter.fillRect(rect(), backdropColor());
+    painter.fillRect(rect(), windowBackdrop());
     QPainterPath whole;
     whole.addRect(rect());
     overlay::paintVisualEffect(painter, whole, VisualEffectMaterial::HudWindow, VisualEffectBlendingMode::BehindWindow,
@@ -173,6 +141,7 @@ void SettingsWindowController::show(const QString& section)
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
+        useWindowLook(*window);  // for the dialogs it opens
         auto* view = new SettingsView(builder_, window);
         window->setWindowTitle(OndralSettingsConfiguration().windowTitle());
         window->setMinimumSize(SettingsView::kMinimumSize);

@@ -30,8 +30,6 @@ public:
     explicit SettingsView(const SettingsSectionBuilder& builder, QWidget* parent = nullptr);
 
     SettingsKitUI::SettingsView* sections() const { return sections_; }
-    // The backdrop: an opaque near-black with the heads-up material over it.
-    static QColor backdropColor();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

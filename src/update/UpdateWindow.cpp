@@ -2,8 +2,11 @@
 
 #include "update/UpdateTexts.h"
 
+#include "overlay/WindowLook.h"
 #include "platform/SymbolIcons.h"
 
+#include "SettingsKitUI/SettingsTheme.h"
+#include "SettingsKitUI/ThemedMessageBox.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/WindowFit.h"
 
@@ -11,6 +14,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -101,6 +105,8 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
       model_(new UpdateWindowModel(updater, std::move(manifest), std::move(currentVersion), defaults, this))
 {
     setObjectName(QStringLiteral("UpdateView"));
+    // Before its children: the install button's style sheet reads the colours once.
+    useWindowLook(*this);
     resize(kSize);
     const AutoUpdateKit::UpdateManifest& release = model_->manifest();
 
@@ -229,11 +235,6 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
     cancel_ = plainButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
     install_ = new QPushButton(QStringLiteral("Install Update"));
     install_->setObjectName(QStringLiteral("installButton"));
-    install_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-        " border-radius: 5px; padding: 5px 14px; }"
-        "QPushButton:pressed { background: palette(dark); }"
-        "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"));
     buttons->addWidget(skip);
     buttons->addWidget(remind);
     buttons->addStretch();
@@ -250,10 +251,21 @@ UpdateView::UpdateView(AutoUpdateKit::AutoUpdater& updater, AutoUpdateKit::Updat
     refresh();
 }
 
+void UpdateView::keyPressEvent(QKeyEvent* event)
+{
+    // As a window of its own; in a sheet, the sheet closes on Escape.
+    if (isWindow() && event->keyCombination() == QKeyCombination(Qt::Key_Escape)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void UpdateView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    const bool built = install_ != nullptr;
+    if (built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         restyle();
 }
 
@@ -273,6 +285,15 @@ void UpdateView::restyle()
             name == QStringLiteral("sizeText") || name == QStringLiteral("remainingText"))
             setTextColor(*subdued, secondaryColor(*this));
     }
+    // A widget with a style sheet takes no colours from its parent: they are written in.
+    const auto rgba = [this](QPalette::ColorRole role) { return palette().color(role).name(QColor::HexArgb); };
+    install_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; padding: 5px 14px; }"
+                       "QPushButton:pressed { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(rgba(QPalette::Highlight), rgba(QPalette::HighlightedText),
+                 accentColor(*this).darker(130).name(QColor::HexArgb), rgba(QPalette::Button),
+                 rgba(QPalette::PlaceholderText)));
     if (auto* newVersion = findChild<QLabel*>(QStringLiteral("newVersionValue")))
         setTextColor(*newVersion, accentColor(*this));
     if (releaseNotesButton_) {
@@ -324,6 +345,7 @@ void UpdateView::refresh()
 ReleaseNotesView::ReleaseNotesView(const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReleaseNotesView"));
+    SettingsKitUI::themeDialog(*this);
     setWindowTitle(QStringLiteral("Release Notes"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
@@ -351,6 +373,7 @@ ReleaseNotesView::ReleaseNotesView(const QString& text, QWidget* parent) : QDial
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    setTextColor(*divider, SettingsKitUI::withOpacity(palette().color(QPalette::WindowText), 0.1));  // a line as faint as a card's edge
     layout->addWidget(divider);
 
     // Shown as written: markup is not interpreted.
@@ -387,6 +410,7 @@ QDialog* openUpdateSheet(QWidget* parent, AutoUpdateKit::AutoUpdater& updater,
                          platform::UserDefaults& defaults)
 {
     auto* sheet = new QDialog(parent);
+    SettingsKitUI::themeDialog(*sheet);
     sheet->setObjectName(QStringLiteral("updateSheet"));
     sheet->setWindowTitle(QStringLiteral("Software Update"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,8 +20,9 @@ class ReleaseNotesView;
 // a critical-update marker, the release notes, the download's progress and
 // outcome, and "Skip This Version", "Remind Me Later", "Install Update" (or
 // "Cancel" while it downloads). A thin view over UpdateWindowModel; its
-// window closes it when the model asks to be dismissed. Made for 500 by 550;
-// in a window smaller than that the release scrolls above the buttons.
+// window closes it when the model asks to be dismissed, and so does Escape.
+// It draws in the application's window look. Made for 500 by 550; in a
+// window smaller than that the release scrolls above the buttons.
 class UpdateView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
     ReleaseNotesView* releaseNotes() const { return releaseNotes_; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -51,7 +53,7 @@ private:
     QLabel* outcome_;
     QPushButton* releaseNotesButton_ = nullptr;
     QPushButton* cancel_;
-    QPushButton* install_;
+    QPushButton* install_ = nullptr;
     QPointer<ReleaseNotesView> releaseNotes_;
 };
 

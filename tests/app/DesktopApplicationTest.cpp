@@ -58,7 +58,7 @@ TEST(DesktopApplication, TheAboutPanelNamesTheVersion)
 {
     registerApplicationResources();
     DesktopApplication application;
-    EXPECT_TRUE(DesktopApplication::aboutText().startsWith("Ondral\nVersion "));
+    EXPECT_TRUE(DesktopApplication::versionText().startsWith("Version "));
     application.orderFrontAboutPanel();
     application.orderFrontAboutPanel();
     QMessageBox* about = nullptr;

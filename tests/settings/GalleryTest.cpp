@@ -7,10 +7,9 @@
 #include "settings/SettingsView.h"
 
 #include "overlay/CustomButtonStyle.h"
-#include "overlay/DesignSystem.h"
+#include "overlay/WindowLook.h"
 #include "support/Gallery.h"
 
-#include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsView.h"
 
 #include <QBoxLayout>
@@ -87,9 +86,8 @@ TEST_F(SettingsGallery, TheDevelopmentPage)
 {
     // No sidebar row leads to it: the page on the window's backdrop.
     QWidget host;
-    host.setPalette(QPalette(SettingsView::backdropColor()));
+    useWindowLook(host);
     host.setAutoFillBackground(true);
-    SettingsKitUI::setSettingsTheme(host, DesignSystem::settingsTheme());
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(builder.build(QStringLiteral("development")));

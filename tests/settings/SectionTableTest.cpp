@@ -8,6 +8,7 @@
 #include "settings/SettingsView.h"
 
 #include "overlay/CustomButtonStyle.h"
+#include "overlay/WindowLook.h"
 
 #include "SettingsKitUI/SettingsView.h"
 #include "SettingsKitUI/ThemedMessageBox.h"
@@ -317,7 +318,7 @@ TEST_F(SettingsWindowTest, ItsQuestionsTakeTheWindowsDarkColoursAndAReadableWidt
         ASSERT_NE(box, nullptr);
         QCoreApplication::processEvents();
         SCOPED_TRACE(box->text().toStdString());
-        EXPECT_EQ(box->palette().color(QPalette::Window), SettingsView::backdropColor());
+        EXPECT_EQ(box->palette().color(QPalette::Window), windowBackdrop());
         EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::white));
         EXPECT_GE(box->width(), SettingsKitUI::kReadableWidth);
         box->close();

@@ -95,6 +95,19 @@ void paintTile(QPainter& painter, const QRectF& frame, const QColor& fill, const
     platform::SymbolIcons::paint(painter, symbolRect, symbol, DesignSystem::Colors::white());
 }
 
+// Where the active preset's check mark stands in a card or row: at its
+// trailing padding, centred down, so the cards' and the rows' line up.
+constexpr qreal kCheckSize = 14;
+QRectF checkmarkIn(const QRectF& bounds, qreal padding)
+{
+    return {bounds.right() - padding - kCheckSize, bounds.center().y() - kCheckSize / 2, kCheckSize, kCheckSize};
+}
+
+void paintCheckmark(QPainter& painter, const QRectF& rect)
+{
+    platform::SymbolIcons::paint(painter, rect, QStringLiteral("checkmark.circle.fill"), DesignSystem::SystemColors::green());
+}
+
 // A symbol of `size` whose right edge is at `right`, vertically centred on `centerY`; returns its left edge.
 qreal paintTrailingSymbol(QPainter& painter, qreal right, qreal centerY, const QString& symbol, qreal size,
                           const QColor& color)
@@ -191,6 +204,11 @@ QSize SystemPresetCard::sizeHint() const
     return {qCeil(2 * kCardPadding + kCardTile + kSpacing + textWidth + 2 * (kSpacing + 14)), height};
 }
 
+QRectF SystemPresetCard::checkmarkRect() const
+{
+    return checkmarkIn(rect(), kCardPadding);
+}
+
 QSize SystemPresetCard::minimumSizeHint() const
 {
     return {kCardTile * 4, sizeHint().height()};
@@ -215,9 +233,10 @@ void SystemPresetCard::paintEvent(QPaintEvent*)
               ondral::icon(preset_), 16);
 
     qreal right = bounds.right() - kCardPadding;
-    if (active_)
-        right = paintTrailingSymbol(painter, right, centerY, QStringLiteral("checkmark.circle.fill"), 14,
-                                    DesignSystem::SystemColors::green()) - kSpacing;
+    if (active_) {
+        paintCheckmark(painter, checkmarkRect());
+        right = checkmarkRect().left() - kSpacing;
+    }
     if (requiresCloudProcessing(preset_))
         right = paintTrailingSymbol(painter, right, centerY, QStringLiteral("cloud"), 12,
                                     withOpacity(secondary(*this), 0.6)) - kSpacing;
@@ -263,6 +282,7 @@ CustomPresetRow::CustomPresetRow(const CustomPreset& preset, QWidget* parent)
     connect(buttons_, &SettingsKitUI::AnimatedValue::changed, this, [this] {
         edit_->setOpacity(buttons_->value());
         duplicate_->setOpacity(buttons_->value());
+        update();  // the last use fades the other way
     });
 }
 
@@ -318,6 +338,35 @@ bool CustomPresetRow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         updateButtons();
     return QWidget::eventFilter(watched, event);
+}
+
+QRectF CustomPresetRow::checkmarkRect() const
+{
+    return checkmarkIn(rect(), kRowPaddingH);
+}
+
+QRectF CustomPresetRow::lastUsedRect() const
+{
+    const QFontMetricsF metrics(pillFont());
+    const QSizeF size(metrics.horizontalAdvance(lastUsed_) + 12, metrics.height() + 4);
+    return {QPointF(width() - kRowPaddingH - size.width(), (height() - size.height()) / 2), size};
+}
+
+QRectF CustomPresetRow::textsRect() const
+{
+    // Up to the spacer before what may stand at the trailing edge: the edit
+    // buttons, or (active) the check mark, or the last use where it is wider.
+    qreal right = active_ ? checkmarkRect().left() : edit_->geometry().left();
+    if (!active_ && !lastUsed_.isEmpty())
+        right = std::min(right, lastUsedRect().left());
+    right -= kSpacing + 8 + kSpacing;  // the spacer keeps at least 8 between the texts and the trailing items
+    const qreal left = kRowPaddingH + kRowTile + kSpacing;
+    return {left, 0, std::max<qreal>(0, right - left), qreal(height())};
+}
+
+QString CustomPresetRow::shownName() const
+{
+    return QFontMetricsF(rowNameFont()).elidedText(preset_.name, Qt::ElideRight, textsRect().width());
 }
 
 QSize CustomPresetRow::sizeHint() const
@@ -428,27 +477,22 @@ void CustomPresetRow::paintEvent(QPaintEvent*)
     paintTile(painter, QRectF(kRowPaddingH, centerY - kRowTile / 2.0, kRowTile, kRowTile),
               DesignSystem::SystemColors::orange(), preset_.icon, 14);
 
-    // Trailing items end where the edit buttons begin.
-    qreal right = edit_->geometry().left() - kSpacing;
     if (active_) {
-        right = paintTrailingSymbol(painter, right, centerY, QStringLiteral("checkmark.circle.fill"), 14, green());
+        paintCheckmark(painter, checkmarkRect());
     } else if (!lastUsed_.isEmpty()) {
-        const QFontMetricsF metrics(pillFont());
-        const QRectF pill(right - metrics.horizontalAdvance(lastUsed_) - 12, centerY - metrics.height() / 2 - 2,
-                          metrics.horizontalAdvance(lastUsed_) + 12, metrics.height() + 4);
+        // It gives way to the edit buttons as they fade in over it.
+        const QRectF pill = lastUsedRect();
+        painter.setOpacity(1 - buttonsOpacity());
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(secondary(*this), 0.1));
         painter.drawPath(overlay::roundedRect(pill, 4));
         painter.setFont(pillFont());
         painter.setPen(secondary(*this));
         painter.drawText(pill, Qt::AlignCenter, lastUsed_);
-        right = pill.left();
+        painter.setOpacity(1);
     }
-    right -= kSpacing + 8 + kSpacing;  // the spacer keeps at least 8 between the texts and the trailing items
-
-    const qreal left = kRowPaddingH + kRowTile + kSpacing;
-    paintTexts(painter, QRectF(left, 0, std::max<qreal>(0, right - left), bounds.height()), centerY, preset_.name,
-               rowNameFont(), primary(*this), preset_.description.value_or(QString()), detailFont(), secondary(*this), 3);
+    paintTexts(painter, textsRect(), centerY, preset_.name, rowNameFont(), primary(*this),
+               preset_.description.value_or(QString()), detailFont(), secondary(*this), 3);
 
     if (focusRing_.shows(*this))
         SettingsKitUI::paintFocusRing(painter, bounds.adjusted(1, 1, -1, -1), kRowRadius,

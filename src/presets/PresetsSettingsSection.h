@@ -47,6 +47,8 @@ public:
     TranscriptionPreset preset() const { return preset_; }
     bool isActive() const { return active_; }
     void setActive(bool active);
+    // Where the check mark stands while the preset is active.
+    QRectF checkmarkRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -60,9 +62,10 @@ private:
 };
 
 // One custom preset in the list: an orange tile with its symbol, the name
-// and the description on one line, a green check while it is active, how long
-// ago it was last used while it is not, and the edit and duplicate buttons,
-// which fade in while the pointer is over a row that is not active. A single
+// and the description on one line, and at the trailing edge a green check
+// while it is active, else how long ago it was last used, which gives way to
+// the edit and duplicate buttons as they fade in while the pointer is over
+// the row. The texts take the rest of the row. A single
 // click (or Space) makes it active; a double click (or Return) picks it in
 // the list; a picked row is tinted blue.
 class CustomPresetRow : public QWidget {
@@ -75,6 +78,11 @@ public:
     bool isSelected() const { return selected_; }
     bool isActive() const { return active_; }
     void setState(bool selected, bool active);
+    // Where the check mark stands while the preset is active: where the
+    // built-in presets' cards have theirs.
+    QRectF checkmarkRect() const;
+    // The name as drawn: shortened only where the row has no room for it.
+    QString shownName() const;
     // Shown while the row is not active; empty shows nothing.
     QString lastUsedText() const { return lastUsed_; }
     void setLastUsedText(const QString& text);
@@ -109,6 +117,8 @@ protected:
 
 private:
     void updateButtons();
+    QRectF lastUsedRect() const;
+    QRectF textsRect() const;
 
     CustomPreset preset_;
     bool selected_ = false;

@@ -1,5 +1,6 @@
 #include "SettingsKitUI/ThemedMessageBox.h"
 #include "overlay/CustomButtonStyle.h"
+#include "overlay/DesignSystem.h"
 #include "presets/CustomPresetEditor.h"
 #include "presets/PresetsFixture.h"
 #include "presets/PresetsPageModel.h"
@@ -236,6 +237,31 @@ TEST_F(PresetsPageTest, EditButtonsShowOnlyWhileThePointerIsOverARowThatIsNotAct
     EXPECT_EQ(other->duplicateButton()->toolTip(), QStringLiteral("Duplicate preset"));
     hover(*active);
     EXPECT_EQ(active->buttonsOpacity(), 0);
+}
+
+// The check mark of the active preset stands at one place across the page,
+// whether a built-in card or a custom row has it.
+TEST_F(PresetsPageTest, AnActiveCustomPresetsCheckMarkStandsWhereTheCardsDo)
+{
+    addPresets(2);
+    manager.selectCustomPreset(manager.customPresets().first());
+    PresetsSettingsSection& p = makePage();
+    // The left edge of the green check across the middle of `item`, inside its border, in page coordinates.
+    const auto checkLeft = [&](const QImage& image, const QWidget& item) {
+        const QColor green = DesignSystem::SystemColors::green();
+        for (int x = 4; x < item.width() - 4; ++x) {
+            const QColor pixel = image.pixelColor(item.mapTo(host.get(), QPoint(x, item.height() / 2)));
+            if (std::abs(pixel.red() - green.red()) + std::abs(pixel.green() - green.green()) +
+                    std::abs(pixel.blue() - green.blue()) < 60)
+                return item.mapTo(&p, QPoint(x, 0)).x();
+        }
+        return -1;
+    };
+    const int rowCheck = checkLeft(host->render(QStringLiteral("presets-page-custom-active")), *p.rows().first());
+    QTest::mouseClick(p.card(TranscriptionPreset::Raw), Qt::LeftButton);
+    const int cardCheck = checkLeft(host->render(QStringLiteral("presets-page-built-in-active")), *p.card(TranscriptionPreset::Raw));
+    ASSERT_GT(cardCheck, 0);
+    EXPECT_NEAR(rowCheck, cardCheck, 1);
 }
 
 TEST_F(PresetsPageTest, TheLastUseShowsOnRowsThatAreNotActiveAndMovesOnWithTime)

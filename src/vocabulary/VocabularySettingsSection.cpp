@@ -2,6 +2,7 @@
 
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
+#include "SettingsKitUI/SplitRowLayout.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "core/AppSettings.h"
 #include "overlay/CustomButtonStyle.h"
@@ -180,7 +181,8 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     auto* footerColumn = new QVBoxLayout(footer_);
     footerColumn->setContentsMargins(12, 12, 12, 12);
     footerColumn->setSpacing(8);
-    auto* footerLayout = new QHBoxLayout;
+    // Save and Sync to Cloud go under Add Rule and Delete where the page is narrow.
+    auto* footerLayout = new SettingsKitUI::SplitRowLayout;
     footerLayout->setSpacing(8);
     footerColumn->addLayout(footerLayout);
     addButton_ = makeButton(QStringLiteral("Add Rule"), QStringLiteral("plus"), footer_);
@@ -195,11 +197,10 @@ VocabularySettingsSection::VocabularySettingsSection(AppSettings& settings, plat
     auto* spinnerLayout = new QHBoxLayout(syncButton_);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
-    footerLayout->addWidget(addButton_);
-    footerLayout->addWidget(deleteButton_);
-    footerLayout->addStretch(1);
-    footerLayout->addWidget(saveButton_);
-    footerLayout->addWidget(syncButton_);
+    footerLayout->addLeading(addButton_);
+    footerLayout->addLeading(deleteButton_);
+    footerLayout->addTrailing(saveButton_);
+    footerLayout->addTrailing(syncButton_);
     editorLayout->addWidget(footer_);
 
     // In the bar, under the button that started the upload.

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "SettingsKitUI/SettingsRows.h"
+#include "SettingsKitUI/SplitRowLayout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -140,4 +141,38 @@ TEST_F(Rows, OnACardAVerticalRowLinesUpWithTheOtherRows)
         EXPECT_TRUE(near(image.pixelColor(cardOrigin.x() + cardX, bandY), band)) << "the band at " << cardX;
         EXPECT_TRUE(near(image.pixelColor(cardOrigin.x() + cardX, acrossY), card)) << "the card under the other row at " << cardX;
     }
+}
+
+TEST_F(Rows, ASplitRowPutsItsTrailingGroupUnderTheLeadingOneOnlyWhereTheWidthIsShort)
+{
+    QWidget bar;
+    auto* layout = new SplitRowLayout(&bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QWidget* first = control({80, 20});
+    QWidget* second = control({60, 20});
+    QWidget* trailing = control({100, 30});
+    layout->addLeading(first);
+    layout->addLeading(second);
+    layout->addTrailing(trailing);
+    EXPECT_EQ(layout->sizeHint(), QSize(80 + 8 + 60 + 8 + 100, 30));
+    EXPECT_EQ(layout->minimumSize().width(), 148) << "the wider group";
+
+    const struct {
+        int width;
+        bool split;
+        int height;
+        QPoint trailingAt;
+    } cases[] = {{300, false, 30, {200, 0}}, {256, false, 30, {156, 0}}, {255, true, 58, {155, 28}}, {148, true, 58, {48, 28}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(layout->heightForWidth(c.width), c.height);
+        layout->setGeometry(QRect(0, 0, c.width, c.height));
+        EXPECT_EQ(layout->isSplit(), c.split);
+        EXPECT_EQ(first->pos(), QPoint(0, c.split ? 0 : 5));
+        EXPECT_EQ(second->pos(), QPoint(88, c.split ? 0 : 5));
+        EXPECT_EQ(trailing->pos(), c.trailingAt);
+    }
+    second->hide();
+    EXPECT_EQ(layout->sizeHint().width(), 80 + 8 + 100) << "a hidden widget takes no room";
 }

@@ -3,30 +3,24 @@
 // by small-screens.json, at QT_SCALE_FACTOR=2). Each opens inside the free
 // area of the screen it opens on, with its title bar and its buttons within
 // reach. The gallery shows three of them as they are there.
-#include "app/AppSettingsWindow.h"
-#include "app/OnboardingWindows.h"
-#include "app/SettingsWindowStyle.h"
 #include "app/UpdateManagerService.h"
 
-#include "app/AppFixture.h"
+#include "app/ApplicationWindows.h"
 #include "support/FutureResults.h"
 #include "support/Gallery.h"
-#include "update/UpdateFixture.h"
 
 #include "onboarding/OnboardingViewModel.h"
 #include "overlay/CustomButtonStyle.h"
-#include "platform/fake/FakeFloatingPanels.h"
-#include "platform/fake/RecordingSystemSettings.h"
 #include "presets/CustomPresetEditor.h"
 #include "presets/PlainSymbolButton.h"
+#include "presets/PresetsSettingsSection.h"
 #include "update/UpdateWindow.h"
 
-#include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/SettingsView.h"
 #include "SettingsKitUI/ThemedMessageBox.h"
 
-#include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,11 +38,28 @@ std::string describe(const QRect& rect)
     return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
 }
 
-class SmallScreenTest : public ::testing::Test {
-protected:
-    SmallScreenTest() { SettingsKitUI::setAnimationsEnabled(false); }
-    ~SmallScreenTest() override { SettingsKitUI::setAnimationsEnabled(true); }
+// What `root` shows cut: a visible widget reaching sideways out of its
+// parent, or a one-line text wider than its label.
+QStringList cutOff(const QWidget& root)
+{
+    QStringList cut;
+    for (const QWidget* widget : root.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&root) || widget->isWindow())
+            continue;
+        const QString name = QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                         widget->objectName());
+        const QRect at = widget->geometry();
+        if (at.left() < 0 || at.right() >= widget->parentWidget()->width())
+            cut << name + QStringLiteral(" sticks out of ") + widget->parentWidget()->objectName();
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label && !label->wordWrap() && label->width() < label->sizeHint().width())
+            cut << name + QStringLiteral(" cuts \"") + label->text() + QStringLiteral("\"");
+    }
+    return cut;
+}
 
+class SmallScreenTest : public test::ApplicationWindows {
+protected:
     void SetUp() override
     {
         const QList<QScreen*> screens = QGuiApplication::screens();
@@ -77,29 +88,20 @@ protected:
                 << describe(window.rect());
         }
     }
-
-    static void closeAndDelete(QWidget* window)
-    {
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    test::FakeServices services;
-    AppModel model{services};
-    platform::fake::RecordingURLOpener urls;
-    ToastManager toasts;
-    AppSettingsWindow settingsWindow{model, {services.notifications, services.scheduler, urls, {}, nullptr, toasts}};
-    SettingsWindowStyle style;
-    platform::fake::RecordingUserNotificationCenter userNotifications;
-    ScriptedUpdaters updaters;
-    UpdateManager updates{{services.appSettings, userNotifications, services.scheduler, services.clock},
-                          testFeed(),
-                          {QStringLiteral("1.4.0"), QStringLiteral("57")},
-                          updaters.factory(services.defaults)};
 };
 
 TEST_F(SmallScreenTest, TheSettingsWindowOpensInsideTheScreenWhereverItWasKept)
 {
+    // Pages as full as a user's: rules, and custom presets beside the built-in ones.
+    model.settings().setVocabularyGlobal({{QUuid::createUuid(), QStringLiteral("on dral"), QStringLiteral("Ondral")},
+                                          {QUuid::createUuid(), QStringLiteral("cue tea"), QStringLiteral("Qt")}});
+    for (const QString& name : {QStringLiteral("Standup Summary"), QStringLiteral("Code Review Notes")}) {
+        model.presetManager().addCustomPreset({QUuid::createUuid(), name, QStringLiteral("doc.text"),
+                                               QStringLiteral("Turns rambling into a tidy list of points"),
+                                               QStringLiteral("Summarise."), services.clock.now(), services.clock.now()});
+    }
+    model.presetManager().selectCustomPreset(model.presetManager().customPresets().first());
+
     const auto frame = [](int x, int y, int width, int height) {
         return QVariantMap{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
     };
@@ -129,13 +131,21 @@ TEST_F(SmallScreenTest, TheSettingsWindowOpensInsideTheScreenWhereverItWasKept)
         expectReachable(*window, c.screen, {sections->cells().last(), pageScroll});
         if (!c.kept.isValid())
             test::renderForGallery(*window, QStringLiteral("settings-window-small-screen"));
-        // A page wider than the column scrolls sideways rather than being cut.
+        // Every page fits the column's width: nothing scrolls sideways, nothing is cut.
         for (SettingsKitUI::SettingsCell* cell : sections->cells()) {
+            SCOPED_TRACE(cell->title().toStdString());
             emit cell->activated();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(pageScroll->widget()->width() <= pageScroll->viewport()->width() ||
-                        pageScroll->horizontalScrollBar()->isVisibleTo(window))
-                << cell->title().toStdString();
+            EXPECT_FALSE(pageScroll->horizontalScrollBar()->isVisibleTo(window));
+            EXPECT_LE(pageScroll->widget()->width(), pageScroll->viewport()->width());
+            EXPECT_EQ(cutOff(*pageScroll->widget()), QStringList());
+            for (const CustomPresetRow* row : pageScroll->widget()->findChildren<CustomPresetRow*>())
+                EXPECT_EQ(row->shownName(), row->preset().name) << "shortened with room to spare";
+            const QString page = cell->title().toLower();
+            if (!c.kept.isValid() && (page == QLatin1String("vocabulary") || page == QLatin1String("presets"))) {
+                pageScroll->verticalScrollBar()->setValue(pageScroll->verticalScrollBar()->maximum());
+                test::renderForGallery(*window, QStringLiteral("settings-window-small-screen-%1-end").arg(page));
+            }
         }
         closeAndDelete(window);
     }
@@ -143,12 +153,6 @@ TEST_F(SmallScreenTest, TheSettingsWindowOpensInsideTheScreenWhereverItWasKept)
 
 TEST_F(SmallScreenTest, TheOnboardingOpensOnThePointersScreenWithItsButtonsOnEveryStep)
 {
-    platform::fake::RecordingSystemSettings systemSettings;
-    platform::fake::FakeSharedApplication application;
-    platform::fake::FakeFloatingPanels desktop;
-    const OnboardingServices onboardingServices{systemSettings, services.scheduler, application,
-                                                services.notifications, model.presetManager(), desktop,
-                                                [] { return true; }, [](const QString&) {}};
     for (const bool compositor : {false, true}) {
         for (QScreen* screen : {&primary(), &second()}) {
             SCOPED_TRACE(std::string(compositor ? "composited, " : "no compositor, ") + screen->name().toStdString());
@@ -191,11 +195,7 @@ TEST_F(SmallScreenTest, TheUpdateWindowOpensWithItsButtonsInReach)
         SCOPED_TRACE(screen->name().toStdString());
         pointAt(*screen);
         service.showUpdateWindow();
-        UpdateView* view = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<UpdateView*>(window); found && found->isVisible())
-                view = found;
-        }
+        UpdateView* view = shownWindow<UpdateView>();
         ASSERT_NE(view, nullptr);
         expectReachable(*view, *screen,
                         {view->findChild<QWidget*>("installButton"), view->findChild<QWidget*>("skipButton"),

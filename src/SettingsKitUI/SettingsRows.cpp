@@ -54,7 +54,6 @@ public:
         return nullptr;
     }
 
-public:
     explicit GroupCard(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("card"));

@@ -65,9 +65,9 @@ private:
 // and the description on one line, and at the trailing edge a green check
 // while it is active, else how long ago it was last used, which gives way to
 // the edit and duplicate buttons as they fade in while the pointer is over
-// the row. The texts take the rest of the row. A single
-// click (or Space) makes it active; a double click (or Return) picks it in
-// the list; a picked row is tinted blue.
+// the row. The texts take the rest of the row. A single click (or Space)
+// makes it active; a double click (or Return) picks it in the list; a picked
+// row is tinted blue.
 class CustomPresetRow : public QWidget {
     Q_OBJECT
 public:

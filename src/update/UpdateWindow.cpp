@@ -264,7 +264,7 @@ void UpdateView::keyPressEvent(QKeyEvent* event)
 void UpdateView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    const bool built = install_ != nullptr;
+    const bool built = install_ != nullptr;  // the first palette comes before the children
     if (built && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         restyle();
 }
@@ -373,7 +373,8 @@ ReleaseNotesView::ReleaseNotesView(const QString& text, QWidget* parent) : QDial
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    setTextColor(*divider, SettingsKitUI::withOpacity(palette().color(QPalette::WindowText), 0.1));  // a line as faint as a card's edge
+    // As faint as a card's edge.
+    setTextColor(*divider, SettingsKitUI::withOpacity(palette().color(QPalette::WindowText), 0.1));
     layout->addWidget(divider);
 
     // Shown as written: markup is not interpreted.

@@ -2,7 +2,8 @@
 // scale 2 (640x512) and, to its right, a second one of 800x600 (both laid out
 // by small-screens.json, at QT_SCALE_FACTOR=2). Each opens inside the free
 // area of the screen it opens on, with its title bar and its buttons within
-// reach. The gallery shows three of them as they are there.
+// reach, and every settings page fits its width, with nothing to scroll
+// sideways and no control or text cut. The gallery shows some of them there.
 #include "app/UpdateManagerService.h"
 
 #include "app/ApplicationWindows.h"

@@ -52,6 +52,8 @@ protected:
                 EXPECT_EQ(window->palette().color(role), look.color(role)) << role;
             if (qobject_cast<QDialog*>(window)) {
                 EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                // Some window managers pass over those hints and offer maximise on whatever can be resized.
+                EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "a dialog of a fixed size";
             }
         }
     }

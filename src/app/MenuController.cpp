@@ -66,10 +66,15 @@ MenuState MenuController::state() const
     state.selectedDevice = model_.audioDeviceManager().selectedDevice();
     state.canOpenPreferences = canOpenPreferences_;
     const ShortcutManager& shortcuts = model_.shortcutManager();
-    if (const std::optional<HotkeyKit::Hotkey> toggle = shortcuts.toggleHotkey())
-        state.recordingShortcut = toggle->keyLabels();
-    state.recordingShortcutProblem =
-        shownProblem(shortcuts.state(ShortcutManager::toggleRecordingIdentifier), model_.settings().recordShortcut());
+    state.missingAccess = shortcuts.missingAccess();
+    const std::optional<ShortcutState> toggle = shortcuts.state(ShortcutManager::toggleRecordingIdentifier);
+    const QString stored = model_.settings().recordShortcut();
+    const std::optional<HotkeyKit::Hotkey> working = shortcuts.toggleHotkey();
+    state.recordingShortcutWorks = working.has_value();
+    if (const std::optional<HotkeyKit::Hotkey> shown =
+            working ? working : shownHotkey(toggle, stored, ShortcutManager::defaultRecordShortcut))
+        state.recordingShortcut = shown->keyLabels();
+    state.recordingShortcutProblem = shownProblem(toggle, stored);
     return state;
 }
 

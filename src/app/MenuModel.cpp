@@ -1,6 +1,7 @@
 #include "app/MenuModel.h"
 
 #include "audio/TranscriptionText.h"
+#include "shortcuts/ShortcutAccess.h"
 
 namespace ondral {
 
@@ -99,7 +100,10 @@ MenuItems buildMenu(const MenuState& state)
         else
             rows << action(QStringLiteral("Cancel Transcription"), MenuAction::CancelTranscription);
     } else {
-        MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording, state.recordingShortcut);
+        // Keys that do nothing now are shown as such, and the tool tip says why.
+        const bool marked = !state.recordingShortcutWorks && !state.recordingShortcut.isEmpty();
+        MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording,
+                                marked ? state.recordingShortcut + QStringLiteral(" (not working)") : state.recordingShortcut);
         start.toolTip = state.recordingShortcutProblem;
         rows << start;
     }
@@ -107,7 +111,7 @@ MenuItems buildMenu(const MenuState& state)
     // Nothing grants it on this desktop: the row says what is missing, and
     // choosing it looks again and explains.
     if (!state.hasAccessibilityPermissions)
-        rows << action(QStringLiteral("Global Shortcuts Need X11 with XTEST..."), MenuAction::GrantAccessibility)
+        rows << action(shortcutAccessTexts(state.missingAccess).menuTitle, MenuAction::GrantAccessibility)
              << separator();
     rows << MenuItem{.title = QStringLiteral("Launch at Login"),
                      .checkable = true,

@@ -4,6 +4,7 @@
 #include "dictation/PresetManager.h"
 #include "dictation/TranscriptionPreset.h"
 #include "dictation/TranscriptionState.h"
+#include "platform/Accessibility.h"
 
 #include <QColor>
 #include <QList>
@@ -79,9 +80,14 @@ struct MenuState {
     AudioDevice selectedDevice = AudioDevice::systemDefault();
     // False while no settings window is wired in: "Preferences..." is left out.
     bool canOpenPreferences = false;
-    // The recording toggle that works now ("Shift+Super+R"); empty when none does.
+    // What the last check found keeps global shortcuts from working.
+    platform::Accessibility::Missing missingAccess = platform::Accessibility::Missing::Nothing;
+    // The recording toggle ("Shift+Super+R"): the one that works now, else
+    // the one set; empty when it names no keys.
     QString recordingShortcut;
-    // Why it is not the one set, when it is not.
+    // Whether those keys start a recording now.
+    bool recordingShortcutWorks = true;
+    // Why it is not the one set, or why it does not work.
     QString recordingShortcutProblem;
 };
 

@@ -8,10 +8,12 @@
 #include "core/FutureWatch.h"
 #include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
+#include "core/ShownText.h"
 #include "core/Uuid.h"
 #include "dictation/PresetManager.h"
 #include "dictation/TranscriptionCoordinator.h"
 #include "overlay/PermissionAlertModel.h"
+#include "shortcuts/ShortcutAccess.h"
 #include "shortcuts/ShortcutManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -255,17 +257,24 @@ void ShellController::respond(const platform::UserNotification& notification, co
     }
 }
 
-std::pair<QString, QString> ShellController::permissionAlertText(const QString& type)
+std::pair<QString, QString> ShellController::permissionAlertText(const QString& type,
+                                                                  platform::Accessibility::Missing missing)
 {
-    // The permission alert's own title and explanation, and what to do on this desktop.
+    // The permission alert's own title and explanation, what is missing, and what to do on this desktop.
     const PermissionType permission = permissionTypeFromRawValue(type).value_or(PermissionType::Both);
     const PermissionAlertModel::Texts alert = PermissionAlertModel::texts(permission);
     QStringList hints;
     if (permission != PermissionType::Accessibility)
         hints << QStringLiteral("No microphone was found: connect one, or check the sound settings.");
-    if (permission != PermissionType::Microphone)
-        hints << QStringLiteral("Log out and choose an X11 (Xorg) session when you log in. Until then, start a "
-                                "dictation from the tray menu; its text stays on the clipboard for you to paste.");
+    if (permission != PermissionType::Microphone) {
+        const ShortcutAccessTexts& access = shortcutAccessTexts(missing);
+        if (missing != platform::Accessibility::Missing::Nothing) {
+            QString reason = asSentence(access.reason);
+            reason[0] = reason[0].toUpper();
+            hints << reason;
+        }
+        hints << access.remedy << kDictateFromTheTray;
+    }
     return {alert.title, alert.explanation + QLatin1Char(' ') + hints.join(QLatin1Char(' '))};
 }
 
@@ -277,7 +286,7 @@ QString ShellController::permissionAlertIdentifier(const QString& type)
 
 void ShellController::tellPermissionMissing(const QString& type)
 {
-    const auto [title, body] = permissionAlertText(type);
+    const auto [title, body] = permissionAlertText(type, model_.shortcutManager().missingAccess());
     services_.userNotifications.add({permissionAlertIdentifier(type), title, body});
 }
 

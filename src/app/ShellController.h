@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DictationNotices.h"
+#include "platform/Accessibility.h"
 #include "platform/Scheduler.h"
 #include "platform/UserNotificationCenter.h"
 
@@ -79,8 +80,9 @@ public:
     static bool succeeded(const QFuture<void>& ended, const QString& what);
 
     // A desktop notification's title and body for a "showPermissionAlert" type
-    // ("microphone", "accessibility", "both").
-    static std::pair<QString, QString> permissionAlertText(const QString& type);
+    // ("microphone", "accessibility", "both"), with what the last check found
+    // keeps global shortcuts from working.
+    static std::pair<QString, QString> permissionAlertText(const QString& type, platform::Accessibility::Missing missing);
     // Its identifier: told again, it takes the place of the one still shown.
     static QString permissionAlertIdentifier(const QString& type);
     // Tells what the "showPermissionAlert" `type` misses by desktop

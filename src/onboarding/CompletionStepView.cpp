@@ -155,8 +155,11 @@ CompletionStepView::DotColors CompletionStepView::randomDotColors()
             QColor::fromRgbF(between(0.2, 0.8), between(0.2, 0.8), 0.9f)};
 }
 
-QString CompletionStepView::toggleSentence(const QString& toggleKeys)
+QString CompletionStepView::toggleSentence(const QString& toggleKeys, const QString& shortcutsMissing)
 {
+    if (!shortcutsMissing.isEmpty())
+        return QStringLiteral("Global shortcuts are off, as %1: start a dictation from Ondral's tray menu.")
+            .arg(shortcutsMissing);
     if (toggleKeys.isEmpty())
         return QStringLiteral("No shortcut starts a dictation yet: choose one on the Shortcuts page of Ondral's settings.");
     return QStringLiteral("Press %1 in any application to start a dictation, and again to stop it.").arg(toggleKeys);
@@ -195,7 +198,7 @@ CompletionStepView::CompletionStepView(const Whereabouts& whereabouts, std::func
                                     Colors::white70(), texts, "subtitle"));
     textLayout->addSpacing(8);
     const QFont hintFont = Fonts::systemFont(13);
-    toggle_ = makeLabel(toggleSentence(whereabouts.toggleKeys), hintFont, Colors::white70(), texts, "toggleHint");
+    toggle_ = makeLabel(toggleSentence(whereabouts.toggleKeys, whereabouts.shortcutsMissing), hintFont, Colors::white70(), texts, "toggleHint");
     home_ = makeLabel(homeSentence(whereabouts.trayIcon), hintFont, Colors::white70(), texts, "homeHint");
     for (QLabel* hint : {toggle_, home_}) {
         onboarding::wrapWithin(*hint, 540);

@@ -38,11 +38,13 @@ public:
         QString toggleKeys;
         // Whether a system tray holds Ondral's icon.
         bool trayIcon = true;
+        // Why global shortcuts are unavailable here; empty while they are available.
+        QString shortcutsMissing = {};
     };
 
     CompletionStepView(const Whereabouts& whereabouts, std::function<void()> finish, QWidget* parent = nullptr);
 
-    static QString toggleSentence(const QString& toggleKeys);
+    static QString toggleSentence(const QString& toggleKeys, const QString& shortcutsMissing = {});
     static QString homeSentence(bool trayIcon);
 
     StyledButton* getStartedButton() const { return getStarted_; }

@@ -45,13 +45,18 @@ QPalette darkPalette()
 {
     QPalette palette;
     const QColor white = whiteAt(1);
+    // Opaque: a dialog of the flow (a window of its own) draws its buttons
+    // on nothing, and a translucent white would come out white.
+    const QColor surface = surfaceColor();
+    const QColor button = QColor::fromRgbF(surface.redF() * 0.9f + 0.1f, surface.greenF() * 0.9f + 0.1f,
+                                           surface.blueF() * 0.9f + 0.1f);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Window, surfaceColor());
         palette.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? whiteAt(0.5) : white);
         palette.setColor(group, QPalette::Text, group == QPalette::Disabled ? whiteAt(0.5) : white);
         palette.setColor(group, QPalette::ButtonText, white);
         palette.setColor(group, QPalette::Base, whiteAt(0.06));
-        palette.setColor(group, QPalette::Button, whiteAt(0.1));
+        palette.setColor(group, QPalette::Button, button);  // white at 0.1 over the surface
         palette.setColor(group, QPalette::Highlight, brandBlue());
         palette.setColor(group, QPalette::HighlightedText, white);
     }

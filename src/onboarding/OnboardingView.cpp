@@ -19,6 +19,7 @@
 #include "platform/FloatingPanels.h"
 #include "platform/SymbolIcons.h"
 
+#include "shortcuts/ShortcutAccess.h"
 #include "shortcuts/ShortcutManager.h"
 
 #include "SettingsKitUI/ThemedStyles.h"
@@ -261,7 +262,7 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
     }
     case OnboardingStep::Permissions: {
         auto* stepModel = new PermissionsStepModel(model_, services_.scheduler, services_.application);
-        auto* view = new PermissionStepView(*stepModel, shortcutPermissionStepTexts(), {}, {}, stepArea_);
+        auto* view = new PermissionStepView(*stepModel, shortcutPermissionStepTexts(stepModel->missing()), {}, {}, stepArea_);
         view->setObjectName(QStringLiteral("permissionsStep"));
         stepModel->setParent(view);
         return view;
@@ -271,6 +272,8 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
                                                  services_.writeLine);
         auto* view = new ShortcutsStepView(*stepModel, stepArea_);
         stepModel->setParent(view);
+        // Return goes on once a shortcut was recorded, instead of recording again.
+        connect(view, &ShortcutsStepView::shortcutTaken, continue_, [this] { continue_->setFocus(Qt::OtherFocusReason); });
         return view;
     }
     case OnboardingStep::Presets: {
@@ -280,8 +283,12 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
         return view;
     }
     case OnboardingStep::Completion: {
-        const std::optional<HotkeyKit::Hotkey> toggle = model_.shortcutManager().toggleHotkey();
-        return new CompletionStepView({toggle ? toggle->keyLabels() : QString(), services_.hasSystemTray()},
+        const ShortcutManager& shortcuts = model_.shortcutManager();
+        const std::optional<HotkeyKit::Hotkey> toggle = shortcuts.toggleHotkey();
+        const QString missing = shortcuts.missingAccess() == platform::Accessibility::Missing::Nothing
+                                    ? QString()
+                                    : shortcutAccessTexts(shortcuts.missingAccess()).reason;
+        return new CompletionStepView({toggle ? toggle->keyLabels() : QString(), services_.hasSystemTray(), missing},
                                       [this] { model_.finish(); }, stepArea_);
     }
     }

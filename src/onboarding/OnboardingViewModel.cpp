@@ -54,10 +54,10 @@ void OnboardingViewModel::reset()
 void OnboardingViewModel::updateCanProceed()
 {
     bool canProceed = true;
+    // Without global shortcuts a dictation still starts from the tray menu:
+    // their step explains, and never holds the flow.
     if (currentStep_ == OnboardingStep::MicrophonePermissions)
         canProceed = microphone_.authorizationStatus() == platform::MicrophoneAuthorization::Authorized;
-    else if (currentStep_ == OnboardingStep::Permissions)
-        canProceed = shortcutManager_.hasAccessibilityPermissions();
     if (std::exchange(canProceed_, canProceed) != canProceed)
         emit canProceedChanged(canProceed);
 }

@@ -54,9 +54,9 @@ public:
     // Back to the first step of an unfinished flow, in memory; the stored flag stays.
     void reset();
     // Whether the user may go on from the current step: on the microphone
-    // step when the microphone is authorised (read now), on the permissions
-    // step when the shortcut manager's last Accessibility check said so
-    // (not checked again here), on every other step always.
+    // step when the microphone is authorised (read now), on every other step
+    // always (the global shortcuts step included: without them a dictation
+    // starts from the tray menu).
     void updateCanProceed();
 
 signals:

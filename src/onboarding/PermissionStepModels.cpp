@@ -31,6 +31,7 @@ void PermissionStepModel::checkAgain()
     if (isCheckingPermissions_)
         return;
     isCheckingPermissions_ = true;
+    stillMissingAfterCheck_ = false;
     emit changed(0);
     const QPointer<PermissionStepModel> self(this);
     pendingCheck_ = scheduler_.after(kRecheckDelay, [self] {
@@ -39,6 +40,7 @@ void PermissionStepModel::checkAgain()
         self->pendingCheck_.reset();
         self->recheck();
         self->isCheckingPermissions_ = false;
+        self->stillMissingAfterCheck_ = self->display() != PermissionDisplay::Granted;
         emit self->changed(0);
     });
 }
@@ -132,6 +134,11 @@ PermissionDisplay PermissionsStepModel::display() const
 {
     return flow_.shortcutManager().hasAccessibilityPermissions() ? PermissionDisplay::Granted
                                                                  : PermissionDisplay::Instructions;
+}
+
+platform::Accessibility::Missing PermissionsStepModel::missing() const
+{
+    return flow_.shortcutManager().missingAccess();
 }
 
 void PermissionsStepModel::recheck()

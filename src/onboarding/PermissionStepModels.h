@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Accessibility.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -34,6 +35,9 @@ public:
 
     virtual PermissionDisplay display() const = 0;
     bool isCheckingPermissions() const { return isCheckingPermissions_; }
+    // Whether the last "Check Again" found the permission still missing, so
+    // the step can say it looked; false again when the next one starts.
+    bool stillMissingAfterCheck() const { return stillMissingAfterCheck_; }
 
     // "Check Again": nothing while a re-check is pending.
     void checkAgain();
@@ -57,6 +61,7 @@ private:
     platform::Scheduler& scheduler_;
     platform::ScheduledTaskHandle pendingCheck_;
     bool isCheckingPermissions_ = false;
+    bool stillMissingAfterCheck_ = false;
 };
 
 // The microphone step: granted when capture is authorised; the instructions
@@ -99,11 +104,12 @@ private:
 };
 
 // The global shortcuts step: granted while the shortcut manager's last check
-// found the permission (an X11 display with XTEST); otherwise why global
-// shortcuts need an X11 session. Nothing in the application can grant it, so
-// there is no request to make: the step explains, and re-checks on "Check
-// Again" and whenever the application becomes active. It follows the
-// manager's flag, whoever changes it.
+// found the permission (an X11 display with XTEST); otherwise what is
+// missing (the XTEST extension, an X11 session, a display) and what helps.
+// Nothing in the application can grant it, so there is no request to make:
+// the step explains, and re-checks on "Check Again" and whenever the
+// application becomes active. It follows the manager's flag, whoever changes
+// it. The flow goes on either way: a dictation starts from the tray menu too.
 class PermissionsStepModel final : public PermissionStepModel {
     Q_OBJECT
 public:
@@ -111,6 +117,8 @@ public:
                          platform::SharedApplication& application, QObject* parent = nullptr);
 
     PermissionDisplay display() const override;
+    // What the manager's last check found missing.
+    platform::Accessibility::Missing missing() const;
 
 protected:
     void recheck() override;

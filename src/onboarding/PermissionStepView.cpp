@@ -8,6 +8,9 @@
 
 #include "platform/SymbolIcons.h"
 
+#include "core/ShownText.h"
+#include "shortcuts/ShortcutAccess.h"
+
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,28 +188,31 @@ const PermissionStepTexts& microphoneStepTexts()
         QStringLiteral("Allow Microphone"),
         QStringLiteral("mic.fill"),
         QStringLiteral("Open Settings"),
+        QStringLiteral("Checked again: still no microphone to record from."),
+        QString(),
     };
     return texts;
 }
 
-const PermissionStepTexts& shortcutPermissionStepTexts()
+PermissionStepTexts shortcutPermissionStepTexts(platform::Accessibility::Missing missing)
 {
-    static const PermissionStepTexts texts{
+    const ShortcutAccessTexts& access = shortcutAccessTexts(missing);
+    return {
         QStringLiteral("Enable Global Shortcuts"),
         QStringLiteral("Allow Ondral to work anywhere on your desktop"),
         QStringLiteral("checkmark.shield.fill"),
         QStringLiteral("keyboard.badge.ellipsis"),
         QStringLiteral("✅ Global shortcuts can be grabbed on this X11 display"),
         QStringLiteral("Global shortcuts are now enabled"),
-        QStringLiteral("Global shortcuts need an X11 session:"),
-        {QStringLiteral("Log out of this session"), QStringLiteral("Choose an X11 (Xorg) session when you log in"),
-         QStringLiteral("Return to Ondral")},
+        access.heading,
+        access.steps,
         {},
         QString(),
         QString(),
         QString(),
+        QStringLiteral("Checked again: ") + asSentence(access.reason),
+        QStringLiteral("You can go on: a dictation starts from the tray menu too."),
     };
-    return texts;
 }
 
 // ---- gradient button ----
@@ -269,10 +275,10 @@ void GradientButton::keyPressEvent(QKeyEvent* event)
 
 // ---- the step ----
 
-PermissionStepView::PermissionStepView(PermissionStepModel& model, const PermissionStepTexts& texts,
+PermissionStepView::PermissionStepView(PermissionStepModel& model, PermissionStepTexts texts,
                                        std::function<void()> request, std::function<void()> openSettings,
                                        QWidget* parent)
-    : QWidget(parent), model_(model), texts_(texts)
+    : QWidget(parent), model_(model), texts_(std::move(texts))
 {
     setObjectName(QStringLiteral("permissionStep"));
     auto* layout = new QVBoxLayout(this);
@@ -282,15 +288,15 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, const Permiss
 
     auto* header = new QVBoxLayout;
     header->setSpacing(kHeaderSpacing);
-    header->addWidget(makeLabel(texts.title, Fonts::systemFont(32, QFont::Bold), Colors::white90(), this, "title"));
-    QLabel* subtitle = makeLabel(texts.subtitle, Fonts::systemFont(17), Colors::white70(), this, "subtitle",
+    header->addWidget(makeLabel(texts_.title, Fonts::systemFont(32, QFont::Bold), Colors::white90(), this, "title"));
+    QLabel* subtitle = makeLabel(texts_.subtitle, Fonts::systemFont(17), Colors::white70(), this, "subtitle",
                                  Qt::AlignHCenter, true);
     onboarding::wrapWithin(*subtitle, 400);
     header->addWidget(subtitle, 0, Qt::AlignHCenter);
     layout->addLayout(header);
     layout->addSpacing(kMainSpacing);
 
-    auto* tile = new IconTile(texts.pendingSymbol, brandBlue(),
+    auto* tile = new IconTile(texts_.pendingSymbol, brandBlue(),
                               {kTileSize, 24, Colors::white10(), Colors::white15b(), 1, 40}, this);
     stateSymbol_ = tile->symbol();
     layout->addWidget(tile, 0, Qt::AlignHCenter);
@@ -312,16 +318,16 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, const Permiss
     auto* actions = new QHBoxLayout(actions_);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(12);
-    if (!texts.requestTitle.isEmpty()) {
-        requestButton_ = new GradientButton(texts.requestSymbol, texts.requestTitle, actions_);
+    if (!texts_.requestTitle.isEmpty()) {
+        requestButton_ = new GradientButton(texts_.requestSymbol, texts_.requestTitle, actions_);
         connect(requestButton_, &QAbstractButton::clicked, this, [request] {
             if (request)
                 request();
         });
         actions->addWidget(requestButton_);
     }
-    if (!texts.openSettingsTitle.isEmpty()) {
-        openSettingsButton_ = new StyledButton(texts.openSettingsTitle, {CustomButtonStyle::Style::Primary}, actions_);
+    if (!texts_.openSettingsTitle.isEmpty()) {
+        openSettingsButton_ = new StyledButton(texts_.openSettingsTitle, {CustomButtonStyle::Style::Primary}, actions_);
         openSettingsButton_->setObjectName(QStringLiteral("openSettingsButton"));
         connect(openSettingsButton_, &QAbstractButton::clicked, this, [openSettings] {
             if (openSettings)
@@ -335,6 +341,11 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, const Permiss
     connect(checkAgainButton_, &QAbstractButton::clicked, this, [this] { model_.checkAgain(); });
     actions->addWidget(checkAgainButton_);
     layout->addWidget(actions_, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    checkResult_ = makeLabel(texts_.stillMissing, Fonts::systemFont(12), Colors::white70(), this, "checkResult",
+                             Qt::AlignHCenter, true);
+    onboarding::wrapWithin(*checkResult_, 460);
+    layout->addWidget(checkResult_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     spinner_ = new QVariantAnimation(this);
@@ -382,8 +393,10 @@ QWidget* PermissionStepView::buildInstructions()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(makeLabel(texts_.instructionsHeading, Fonts::systemFont(17, QFont::DemiBold), Colors::white90(), page,
-                                "instructionsHeading"));
+    QLabel* heading = makeLabel(texts_.instructionsHeading, Fonts::systemFont(17, QFont::DemiBold), Colors::white90(),
+                                page, "instructionsHeading", Qt::AlignHCenter, true);
+    onboarding::wrapWithin(*heading, 560);
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
     auto* panel = new onboarding::Panel(12, Colors::white05(), Colors::white08(), 1, page);
     panel->setObjectName(QStringLiteral("instructionPanel"));
     auto* steps = new QVBoxLayout(panel);
@@ -392,6 +405,11 @@ QWidget* PermissionStepView::buildInstructions()
     for (int i = 0; i < texts_.instructionSteps.size(); ++i)
         steps->addWidget(instructionStep(i + 1, texts_.instructionSteps[i], panel));
     layout->addWidget(panel, 0, Qt::AlignHCenter);
+    if (!texts_.note.isEmpty()) {
+        QLabel* note = makeLabel(texts_.note, Fonts::systemFont(13), Colors::white70(), page, "note", Qt::AlignHCenter, true);
+        onboarding::wrapWithin(*note, 560);
+        layout->addWidget(note, 0, Qt::AlignHCenter);
+    }
     layout->addStretch(1);
     return page;
 }
@@ -447,6 +465,11 @@ void PermissionStepView::refresh(double animationSeconds)
     }
     checkAgainButton_->updateGeometry();
     actions_->setVisible(display != PermissionDisplay::Granted);
+    // With the instructions its room stays when it is hidden, so a result showing moves nothing.
+    QSizePolicy room = checkResult_->sizePolicy();
+    room.setRetainSizeWhenHidden(display == PermissionDisplay::Instructions);
+    checkResult_->setSizePolicy(room);
+    checkResult_->setVisible(display == PermissionDisplay::Instructions && model_.stillMissingAfterCheck());
 }
 
 // ---- microphone ----

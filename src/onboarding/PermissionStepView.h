@@ -41,12 +41,14 @@ struct PermissionStepTexts {
     QString requestTitle;           // the request button's
     QString requestSymbol;
     QString openSettingsTitle;  // beside "Check Again"; none when empty
+    QString stillMissing;       // after a "Check Again" that found nothing new
+    QString note;               // under the instructions; none when empty
 };
 
 // The microphone step's texts and the global shortcuts step's, as this
-// desktop words them.
+// desktop words them; the latter for what is missing here.
 const PermissionStepTexts& microphoneStepTexts();
-const PermissionStepTexts& shortcutPermissionStepTexts();
+PermissionStepTexts shortcutPermissionStepTexts(platform::Accessibility::Missing missing);
 
 // The blue button of a permission request: a symbol and a title in white on
 // the blue gradient, with a soft blue glow.
@@ -73,7 +75,7 @@ private:
 class PermissionStepView : public QWidget {
     Q_OBJECT
 public:
-    PermissionStepView(PermissionStepModel& model, const PermissionStepTexts& texts, std::function<void()> request,
+    PermissionStepView(PermissionStepModel& model, PermissionStepTexts texts, std::function<void()> request,
                        std::function<void()> openSettings, QWidget* parent = nullptr);
 
     PermissionStepModel& model() const { return model_; }
@@ -83,6 +85,8 @@ public:
     StyledButton* checkAgainButton() const { return checkAgainButton_; }
     StyledButton* openSettingsButton() const { return openSettingsButton_; }
     onboarding::SymbolView* stateSymbol() const { return stateSymbol_; }
+    // Under the buttons: what the last "Check Again" found, while it found nothing new.
+    QLabel* checkResultLabel() const { return checkResult_; }
 
 private:
     void refresh(double animationSeconds);
@@ -91,7 +95,7 @@ private:
     QWidget* buildBenefits();
 
     PermissionStepModel& model_;
-    const PermissionStepTexts& texts_;
+    const PermissionStepTexts texts_;
     PermissionDisplay shown_ = PermissionDisplay::Request;
     bool contentShown_ = false;
     onboarding::SymbolView* stateSymbol_ = nullptr;
@@ -104,6 +108,7 @@ private:
     QAbstractButton* requestButton_ = nullptr;
     StyledButton* checkAgainButton_ = nullptr;
     StyledButton* openSettingsButton_ = nullptr;
+    QLabel* checkResult_ = nullptr;
     QVariantAnimation* spinner_ = nullptr;
 };
 

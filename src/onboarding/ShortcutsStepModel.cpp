@@ -1,6 +1,7 @@
 #include "onboarding/ShortcutsStepModel.h"
 
 #include "core/AppSettings.h"
+#include "shortcuts/ShortcutConflictAlert.h"
 #include "shortcuts/ShortcutEditing.h"
 #include "shortcuts/ShortcutManager.h"
 
@@ -33,20 +34,35 @@ void ShortcutsStepModel::setHotkey(const HotkeyKit::Hotkey& hotkey)
 {
     const ShortcutCheck check = manager_.checkShortcut(hotkey, ShortcutManager::toggleRecordingIdentifier);
     const QString refusal = check.refusal ? refusalText(hotkey, *check.refusal) : QString();
-    const bool refusalChanged = std::exchange(refusal_, refusal) != refusal;
-    if (check.refusal) {
-        if (refusalChanged)
-            emit changed();
+    waiting_.reset();
+    if (std::exchange(refusal_, refusal) != refusal)
+        emit changed();
+    if (check.refusal)
+        return;
+    if (!check.conflicts.empty()) {
+        waiting_ = hotkey;
+        // The alert warns of them: registering the shortcut tells them no second time.
+        manager_.conflictsShown(check.conflicts);
+        emit conflictFound(conflictSentence(hotkey, check.conflicts.front()));
         return;
     }
+    take(hotkey);
+}
+
+void ShortcutsStepModel::useAnyway()
+{
+    if (const std::optional<HotkeyKit::Hotkey> hotkey = std::exchange(waiting_, std::nullopt))
+        take(*hotkey);
+}
+
+void ShortcutsStepModel::take(const HotkeyKit::Hotkey& hotkey)
+{
     const QString text = hotkey.displayString();
-    if (settings_.recordShortcut() == text) {
-        if (refusalChanged)
-            emit changed();
-        return;
+    if (settings_.recordShortcut() != text) {
+        settings_.setRecordShortcut(text);  // tells the step through settingChanged
+        refreshShortcutsLater(manager_, notifications_, writeLine_);
     }
-    settings_.setRecordShortcut(text);  // tells the step through settingChanged
-    refreshShortcutsLater(manager_, notifications_, writeLine_);
+    emit taken();
 }
 
 }  // namespace ondral

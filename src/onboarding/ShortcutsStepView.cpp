@@ -5,12 +5,15 @@
 
 #include "overlay/DesignSystem.h"
 
+#include "shortcuts/ShortcutConflictAlert.h"
+
 #include "HotkeyKit/HotkeyRecorder.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QMessageBox>
 
 #include <cmath>
 
@@ -117,8 +120,18 @@ ShortcutsStepView::ShortcutsStepView(ShortcutsStepModel& model, QWidget* parent)
     layout->addStretch(4);
 
     connect(&model_, &ShortcutsStepModel::changed, this, &ShortcutsStepView::refresh);
+    connect(&model_, &ShortcutsStepModel::taken, this, &ShortcutsStepView::shortcutTaken);
+    connect(&model_, &ShortcutsStepModel::conflictFound, this, [this](const QString& description) {
+        delete alert_;
+        alert_ = openShortcutConflictAlert(this, description, [this] { model_.useAnyway(); });
+    });
     connect(&recorder_->model(), &HotkeyKit::HotkeyRecorderModel::changed, this, &ShortcutsStepView::showHint);
     refresh();
+}
+
+QMessageBox* ShortcutsStepView::conflictAlert() const
+{
+    return alert_;
 }
 
 void ShortcutsStepView::refresh()

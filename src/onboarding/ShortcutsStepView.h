@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsProxyWidget;
 class QLabel;
+class QMessageBox;
 
 namespace HotkeyKit {
 class HotkeyRecorder;
@@ -39,8 +41,9 @@ private:
 };
 
 // The shortcut step: a large recorder of the shortcut that starts and stops
-// a recording, the application's own (shown with its current value), and
-// why a recorded combination could not be used when it cannot.
+// a recording, the application's own (shown with its current value), why a
+// recorded combination could not be used when it cannot, and the conflict
+// alert for one that clashes with another shortcut.
 class ShortcutsStepView : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +56,12 @@ public:
     // "Click above to change", or why a key or the last combination was not
     // used: wrapped under the recorder.
     QLabel* hintLabel() const { return hint_; }
+    // While it asks, the conflict alert; null otherwise.
+    QMessageBox* conflictAlert() const;
+
+signals:
+    // A recorded combination is the shortcut now: the flow may take the keyboard on.
+    void shortcutTaken();
 
 private:
     void refresh();
@@ -62,6 +71,7 @@ private:
     HotkeyKit::HotkeyRecorder* recorder_;
     ScaledWidgetHost* host_;
     QLabel* hint_;
+    QPointer<QMessageBox> alert_;
 };
 
 }  // namespace ondral

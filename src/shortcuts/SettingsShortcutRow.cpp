@@ -1,5 +1,6 @@
 #include "shortcuts/SettingsShortcutRow.h"
 
+#include "shortcuts/ShortcutConflictAlert.h"
 #include "shortcuts/ShortcutEditing.h"
 
 #include "HotkeyKit/HotkeyRecorder.h"
@@ -8,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 namespace ondral {
 
@@ -19,14 +21,6 @@ QLabel* label(const QString& text, QWidget* parent, const char* objectName)
     label->setObjectName(QLatin1String(objectName));
     label->setTextFormat(Qt::PlainText);  // shown verbatim
     return label;
-}
-
-// A sentence about a conflict, for the conflict alert.
-QString conflictSentence(const QString& shortcut, const HotkeyKit::HotkeyConflict& conflict)
-{
-    if (conflict.type.kind() == HotkeyKit::HotkeyConflict::ConflictType::Kind::CommonApplication)
-        return QStringLiteral("%1 is commonly used for %2 in %3.").arg(shortcut, conflict.description, conflict.type.name());
-    return QStringLiteral("%1 conflicts with %2.").arg(shortcut, conflict.description);
 }
 
 }  // namespace
@@ -102,9 +96,15 @@ void SettingsShortcutRow::setHotkey(const HotkeyKit::Hotkey& hotkey)
     if (check.refusal)
         return;
     const QString text = hotkey.displayString();
+    if (!check.conflicts.empty() && onConflict_) {
+        // Stored, and so grabbed, only once the user chose to use it anyway.
+        onConflict_(conflictSentence(hotkey, check.conflicts.front()), [row = QPointer(this), text] {
+            if (row)
+                row->shortcut_.setValue(text);
+        });
+        return;
+    }
     shortcut_.setValue(text);
-    if (!check.conflicts.empty() && onConflict_)
-        onConflict_(text, conflictSentence(hotkey.keyLabels(), check.conflicts.front()));
 }
 
 void SettingsShortcutRow::showRefusal()

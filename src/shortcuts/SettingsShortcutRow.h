@@ -25,13 +25,14 @@ namespace ondral {
 // nothing is stored, read by the shortcut parser. A newly recorded
 // combination is checked first: one that cannot be used is not stored and the
 // row says why under its description; one that conflicts with a known
-// shortcut is stored and reported to `onConflict` (the combination's text and
-// a sentence about the conflict). What it stores is the combination's display
-// text ("Shift+Cmd+R"); the default is never stored.
+// shortcut is reported to `onConflict` (a sentence about the conflict, and
+// what stores it, to run if the user takes it anyway); any other is stored.
+// What it stores is the combination's display text ("Shift+Cmd+R"); the
+// default is never stored.
 class SettingsShortcutRow : public SettingsKitUI::SettingsControl {
     Q_OBJECT
 public:
-    using ConflictHandler = std::function<void(const QString& shortcut, const QString& description)>;
+    using ConflictHandler = std::function<void(const QString& description, std::function<void()> useAnyway)>;
     using Checker = std::function<ShortcutCheck(const HotkeyKit::Hotkey& hotkey)>;
     // How the last registration of the shortcut went; none before one.
     using StateReader = std::function<std::optional<ShortcutState>()>;

@@ -50,6 +50,10 @@ void refreshShortcutsLater(ShortcutManager& manager, platform::NotificationCente
                 writeLine(QStringLiteral("✅ Shortcuts refreshed after settings change"));
             } catch (const ShortcutError& error) {
                 writeLine(QStringLiteral("❌ Failed to refresh shortcuts: ") + error.errorDescription());
+                // Without global shortcuts here a restart changes nothing: the
+                // shortcut's view says what is missing, as the start-up's notice did.
+                if (error.kind() == ShortcutError::Kind::MissingAccessibilityPermissions)
+                    return;
                 notifications->post(QString::fromLatin1(notifications::showErrorToast),
                                     {{QStringLiteral("message"),
                                       QStringLiteral("Failed to update keyboard shortcuts. Please restart the app.")}});

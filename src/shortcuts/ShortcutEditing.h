@@ -38,7 +38,8 @@ QString refusalText(const HotkeyKit::Hotkey& hotkey, const QString& reason);
 // Registers the shortcuts again from the settings, in a later task on the
 // manager, so that it still runs when the editing view closes right after
 // the change and never while a recorder still holds the hot keys. Says how
-// it went on `writeLine`; a failure also posts "showErrorToast".
+// it went on `writeLine`; a failure also posts "showErrorToast", unless
+// global shortcuts are unavailable here (the views say so).
 void refreshShortcutsLater(ShortcutManager& manager, platform::NotificationCenter& notifications,
                            HotkeyKit::LineWriter writeLine);
 

@@ -1,5 +1,7 @@
 #include "shortcuts/ShortcutManager.h"
 
+#include "shortcuts/ShortcutAccess.h"
+
 #include "core/AppNotifications.h"
 #include "core/AppSettings.h"
 #include "core/ShownText.h"
@@ -33,9 +35,12 @@ const QString kCyclePresets = QStringLiteral("Cycle Presets");
 // which our own connection can grab keys.
 class SystemShortcutTrust final : public platform::Accessibility {
 public:
-    bool isProcessTrusted() const override
+    Missing missing() const override
     {
-        return platform::HotKeyService::system().isAvailable() && platform::Accessibility::system().isProcessTrusted();
+        const Missing missing = platform::Accessibility::system().missing();
+        if (missing == Missing::Nothing && !platform::HotKeyService::system().isAvailable())
+            return Missing::X11Display;
+        return missing;
     }
 };
 
@@ -99,18 +104,28 @@ ShortcutManager::~ShortcutManager()
 
 bool ShortcutManager::checkAccessibilityPermissions()
 {
-    const bool trusted = accessibility_.isProcessTrusted();
-    setHasAccessibilityPermissions(trusted);
+    const bool trusted = readAccessibility();
     writeLine_(QStringLiteral("🔑 X11 display for global shortcuts (key grabs, XTEST): ") +
-               (trusted ? QStringLiteral("✅ AVAILABLE") : QStringLiteral("❌ UNAVAILABLE")));
+               (trusted ? QStringLiteral("✅ AVAILABLE")
+                        : QStringLiteral("❌ UNAVAILABLE (%1)").arg(shortcutAccessTexts(missingAccess_).reason)));
     return trusted;
+}
+
+bool ShortcutManager::readAccessibility()
+{
+    const platform::Accessibility::Missing missing = accessibility_.missing();
+    const bool changed = std::exchange(missingAccess_, missing) != missing;
+    setHasAccessibilityPermissions(missing == platform::Accessibility::Missing::Nothing);
+    // What state() says of every shortcut follows what is missing.
+    if (changed)
+        emit statesChanged();
+    return hasAccessibilityPermissions_;
 }
 
 bool ShortcutManager::requestAccessibilityPermissions()
 {
     logDebug(QStringLiteral("Global shortcuts need no grant on X11: checking the display without a prompt"));
-    const bool trusted = accessibility_.isProcessTrusted();
-    setHasAccessibilityPermissions(trusted);
+    const bool trusted = readAccessibility();
     if (trusted) {
         QMetaObject::invokeMethod(
             this,
@@ -364,8 +379,40 @@ void ShortcutManager::setState(const QString& identifier, std::optional<Shortcut
 
 std::optional<ShortcutState> ShortcutManager::state(const QString& identifier) const
 {
+    if (missingAccess_ != platform::Accessibility::Missing::Nothing)
+        return unavailableState(identifier);
     const auto found = states_.find(identifier);
     return found == states_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<ShortcutState> ShortcutManager::unavailableState(const QString& identifier) const
+{
+    // Nothing is registered while global shortcuts are unavailable, whatever
+    // an earlier registration left: each shortcut as set does not work, and why.
+    QString stored;
+    QString defaultText;
+    if (identifier == toggleRecordingIdentifier) {
+        stored = settings_.recordShortcut();
+        defaultText = defaultRecordShortcut;
+    } else if (identifier == pushToTalkIdentifier && settings_.enablePushToTalk()) {
+        stored = settings_.pushToTalkShortcut();
+        defaultText = defaultPushToTalkShortcut;
+    } else if (identifier == cyclePresetsIdentifier) {
+        stored = settings_.cyclePresetShortcut();
+        defaultText = defaultCyclePresetShortcut;
+    } else {
+        return std::nullopt;
+    }
+    const QString text = stored.isEmpty() ? defaultText : stored;
+    std::optional<Hotkey> hotkey;
+    try {
+        hotkey = hotkeyFor(text, *shortcutName(identifier));
+    } catch (const ShortcutError&) {
+        // Named by its text.
+    }
+    return ShortcutState{stored, std::nullopt,
+                         asSentence(QStringLiteral("%1 does not work: %2")
+                                        .arg(keysText(hotkey, text), shortcutAccessTexts(missingAccess_).reason))};
 }
 
 std::optional<Hotkey> ShortcutManager::toggleHotkey() const

@@ -5,6 +5,8 @@
 #include "HotkeyKit/ConsoleOutput.h"
 #include "HotkeyKit/HotkeyManager.h"
 
+#include "platform/Accessibility.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,9 +21,8 @@ namespace ondral {
 class AppSettings;
 
 namespace platform {
-class Accessibility;
 class NotificationCenter;
-}  // namespace platform
+}
 
 // What registering a recorded combination for one of the application's
 // shortcuts would meet, asked before the combination is stored.
@@ -94,6 +95,8 @@ public:
     // Also set by the compact overlay views to whether a recording runs.
     void setRecordingShortcutActive(bool active);
     bool hasAccessibilityPermissions() const { return hasAccessibilityPermissions_; }
+    // What the last check found missing; nothing before the first check.
+    platform::Accessibility::Missing missingAccess() const { return missingAccess_; }
     bool shortcutsRegistered() const { return shortcutsRegistered_; }
     const std::optional<ShortcutError>& lastError() const { return lastError_; }
     bool isPushToTalkActive() const { return isPushToTalkActive_; }
@@ -117,7 +120,8 @@ public:
     // Registers the shortcuts once the permission has been granted; drops errors.
     void recheckPermissions();
     // How a shortcut stood after the last registration; none before one, or
-    // for push-to-talk while it is off.
+    // for push-to-talk while it is off. While the last check found global
+    // shortcuts unavailable, none is registered and the problem says why.
     std::optional<ShortcutState> state(const QString& identifier) const;
     // The recording toggle as it works now: the registered combination, or
     // the one of the settings (the default when empty) before registration.
@@ -161,7 +165,7 @@ signals:
     void shortcutsRegisteredChanged(bool registered);
     void lastErrorChanged();
     void isPushToTalkActiveChanged(bool active);
-    // A shortcut's state changed (see state()).
+    // A shortcut's state changed (see state()), or what is missing for all.
     void statesChanged();
 
 private:
@@ -179,6 +183,9 @@ private:
     // Records a shortcut's new state and tells the user of a new problem.
     void setState(const QString& identifier, std::optional<ShortcutState> state);
 
+    // Reads the permission, and what is missing, without a prompt; whether it is there.
+    bool readAccessibility();
+    std::optional<ShortcutState> unavailableState(const QString& identifier) const;
     void setHasAccessibilityPermissions(bool granted);
     void setShortcutsRegistered(bool registered);
     void setLastError(ShortcutError error);
@@ -193,6 +200,7 @@ private:
 
     bool isRecordingShortcutActive_ = false;
     bool hasAccessibilityPermissions_ = false;
+    platform::Accessibility::Missing missingAccess_ = platform::Accessibility::Missing::Nothing;
     bool shortcutsRegistered_ = false;
     std::optional<ShortcutError> lastError_;
     bool isPushToTalkActive_ = false;

@@ -1,6 +1,7 @@
 #include "shortcuts/ShortcutsSettingsSection.h"
 
 #include "shortcuts/SettingsShortcutRow.h"
+#include "shortcuts/ShortcutConflictAlert.h"
 #include "shortcuts/ShortcutEditing.h"
 #include "shortcuts/ShortcutManager.h"
 
@@ -8,15 +9,18 @@
 
 #include "platform/NotificationCenter.h"
 
+#include "HotkeyKit/HotkeyRecorder.h"
+
 #include "SettingsKitUI/Motion.h"
 #include "SettingsKitUI/Reveal.h"
 #include "SettingsKitUI/SettingsRows.h"
 #include "SettingsKitUI/SettingsToggle.h"
-#include "SettingsKitUI/ThemedMessageBox.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace ondral {
 
@@ -64,10 +68,12 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
                             const QString& defaultText, const QString& key, const QString& identifier) {
         return new SettingsShortcutRow(
             title, description, std::move(binding), defaultText,
-            [this, key](const QString&, const QString& conflict) { handleConflict(key, conflict); },
+            [this, key](const QString& conflict, std::function<void()> useAnyway) {
+                handleConflict(key, conflict, std::move(useAnyway));
+            },
             [this, identifier](const HotkeyKit::Hotkey& hotkey) {
                 ShortcutCheck check = manager_.checkShortcut(hotkey, identifier);
-                // A shortcut taken despite its conflicts is warned of by this page's alert.
+                // Conflicts are warned of by this page's alert: registering the shortcut tells them no second time.
                 if (!check.refusal)
                     manager_.conflictsShown(check.conflicts);
                 return check;
@@ -108,6 +114,12 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(AppSettings& settings, Shortc
                                                        stack({pushToTalkToggle_, pushToTalkHolder_}, this), this));
     layout->addStretch(1);
 
+    // The boxes share one width, so they line up down the page whatever keys
+    // they show: set again whenever one's content asks for another size.
+    for (SettingsShortcutRow* shortcutRow : {recordRow_, cyclePresetRow_, pushToTalkRow_})
+        shortcutRow->recorder()->installEventFilter(this);
+    alignRecorders();
+
     showPushToTalkRow(settings_.enablePushToTalk(), false);
     connect(&manager_, &ShortcutManager::statesChanged, this, [this] {
         for (SettingsShortcutRow* shortcutRow : {recordRow_, cyclePresetRow_, pushToTalkRow_})
@@ -139,42 +151,36 @@ void ShortcutsSettingsSection::settingChanged(const QString& key)
         scheduleRefresh();
 }
 
+bool ShortcutsSettingsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        alignRecorders();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShortcutsSettingsSection::alignRecorders()
+{
+    const std::array recorders{recordRow_->recorder(), cyclePresetRow_->recorder(), pushToTalkRow_->recorder()};
+    int widest = 0;
+    for (const HotkeyKit::HotkeyRecorder* recorder : recorders)
+        widest = std::max(widest, recorder->sizeHint().width());
+    for (HotkeyKit::HotkeyRecorder* recorder : recorders)
+        recorder->setMinimumWidth(widest);
+}
+
 void ShortcutsSettingsSection::scheduleRefresh()
 {
     refreshShortcutsLater(manager_, notifications_, writeLine_);
 }
 
-void ShortcutsSettingsSection::handleConflict(const QString& key, const QString& description)
+void ShortcutsSettingsSection::handleConflict(const QString& key, const QString& description,
+                                              std::function<void()> useAnyway)
 {
     conflictedShortcut_ = key;
     conflictDescription_ = description;
     delete alert_;
-    alert_ = SettingsKitUI::themedMessageBox(this, QMessageBox::Warning, QStringLiteral("Keyboard Shortcut Conflict"), description);
-    alert_->setObjectName(QStringLiteral("conflictAlert"));
-    alert_->setWindowTitle(QStringLiteral("Keyboard Shortcut Conflict"));
-    QPushButton* useAnyway = alert_->addButton(QStringLiteral("Use Anyway"), QMessageBox::AcceptRole);
-    QPushButton* cancel = alert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    // Enter keeps the applications' shortcut: taking it over is a deliberate click.
-    alert_->setDefaultButton(cancel);
-    alert_->setEscapeButton(cancel);
-    connect(alert_, &QMessageBox::finished, this, [this, useAnyway, alert = alert_.data()] {
-        alertFinished(alert->clickedButton() == useAnyway);
-    });
-    alert_->open();
-}
-
-void ShortcutsSettingsSection::alertFinished(bool useAnyway)
-{
-    alert_->deleteLater();
-    alert_ = nullptr;
-    if (useAnyway)
-        return;
-    if (conflictedShortcut_ == QLatin1String("record"))
-        settings_.setRecordShortcut(QString());
-    else if (conflictedShortcut_ == QLatin1String("pushToTalk"))
-        settings_.setPushToTalkShortcut(QString());
-    else if (conflictedShortcut_ == QLatin1String("cyclePreset"))
-        settings_.setCyclePresetShortcut(QString());
+    alert_ = openShortcutConflictAlert(this, description, std::move(useAnyway));
+    connect(alert_, &QMessageBox::finished, this, [this] { alert_ = nullptr; });
 }
 
 }  // namespace ondral

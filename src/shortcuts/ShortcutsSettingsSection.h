@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace SettingsKitUI {
 class Reveal;
 class SettingsToggle;
@@ -27,9 +29,9 @@ class NotificationCenter;
 // push-to-talk shortcut. Every change of one of these settings registers the
 // shortcuts again (a line on standard output says how it went; a failure also
 // posts "showErrorToast"). A recorded combination that conflicts with a known
-// shortcut brings up the "Keyboard Shortcut Conflict" alert: "Use Anyway"
-// keeps it, "Cancel" (the default button) clears that shortcut back to its
-// default.
+// shortcut brings up the "Keyboard Shortcut Conflict" alert before anything
+// is stored: "Use Anyway" stores it (and so registers it), "Cancel" (the
+// default button) keeps the shortcut as it was.
 class ShortcutsSettingsSection : public QWidget {
     Q_OBJECT
 public:
@@ -51,14 +53,18 @@ public:
     // Whether the push-to-talk row is part of the page (it may still be fading).
     bool showsPushToTalkRow() const;
 
-    // What the rows call on a conflict: `key` is "record", "pushToTalk" or "cyclePreset".
-    void handleConflict(const QString& key, const QString& description);
+    // What the rows call on a conflict: `key` is "record", "pushToTalk" or
+    // "cyclePreset"; `useAnyway` stores the combination.
+    void handleConflict(const QString& key, const QString& description, std::function<void()> useAnyway);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void settingChanged(const QString& key);
     void scheduleRefresh();
     void showPushToTalkRow(bool shown, bool animated);
-    void alertFinished(bool useAnyway);
+    void alignRecorders();
 
     AppSettings& settings_;
     ShortcutManager& manager_;

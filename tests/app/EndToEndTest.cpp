@@ -9,6 +9,7 @@
 #include "dictation/PasteTargetProcess.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
+#include "support/PrivateXServer.h"
 #include "support/QtPrinters.h"
 #include "support/SmallFileSystem.h"
 
@@ -386,6 +387,28 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
     EXPECT_EQ(screen.bodies.at(screen.told.indexOf("Dictation failed")), told + "\nFree up disk space and try again.");
     EXPECT_FALSE(ondral.output().contains("Recording started"));
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+// On an X11 display without XTEST, Ondral tells what is missing there, and
+// its advice fits: nothing about choosing an X11 session, which it is already.
+TEST_F(EndToEndTest, OnADisplayWithoutXTestThatIsWhatOndralNames)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    if (!test::PrivateXServer::available())
+        GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh installs it)";
+    const test::PrivateXServer display({"-extension", "XTEST"});
+    ASSERT_FALSE(display.display().isEmpty()) << display.problem().toStdString();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+
+    test::ApplicationRun ondral(staged, {}, "xcb", display.display());
+    EXPECT_TRUE(ondral.waitForOutput("UNAVAILABLE (this X11 display has no XTEST extension)"))
+        << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("X11 Session with XTEST Required"); }))
+        << ondral.output().toStdString();
+    const QString body = screen.bodies.at(screen.told.indexOf("X11 Session with XTEST Required"));
+    EXPECT_TRUE(body.contains("This X11 display has no XTEST extension. Turn the XTEST extension on")) << body.toStdString();
+    EXPECT_FALSE(body.contains("X11 (Xorg) session")) << body.toStdString();
 }
 
 // An installed key that would end its header early and add one of its own is

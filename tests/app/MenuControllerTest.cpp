@@ -148,7 +148,7 @@ TEST_F(MenuTest, TestingTheShortcutsTellsTheOutcome)
          },
          "Global shortcuts work", "registered"},
         {"no permission", [&] { services.accessibility.trusted = false; },
-         ShellController::permissionAlertText("accessibility").first, "XTEST"},
+         ShellController::permissionAlertText("accessibility", platform::Accessibility::Missing::XTest).first, "XTEST"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +222,7 @@ TEST_F(MenuTest, TheShortcutsRowExplainsWhatIsMissingInOneNotice)
         EXPECT_EQ(notice.identifier, ShellController::permissionAlertIdentifier("accessibility"))
             << "each takes the place of the last one, and of the start-up's";
         EXPECT_EQ(notice.title, "X11 Session with XTEST Required");
-        EXPECT_TRUE(notice.body.contains("choose an X11 (Xorg) session")) << notice.body.toStdString();
+        EXPECT_TRUE(notice.body.contains("This X11 display has no XTEST extension.")) << notice.body.toStdString();
         EXPECT_FALSE(notice.body.contains("Accessibility")) << notice.body.toStdString();
     }
 
@@ -266,6 +266,16 @@ TEST_F(MenuTest, TheStartRowFollowsTheRegisteredToggle)
     EXPECT_EQ(controller.state().recordingShortcutProblem,
               QStringLiteral("Ctrl+Alt+D does not work: Another program already uses this combination. "
                              "Shift+Super+R works instead."));
+    EXPECT_TRUE(controller.state().recordingShortcutWorks);
+
+    // Without global shortcuts the keys set are shown as not working, and why.
+    services.accessibility.trusted = false;
+    services.shortcuts.checkAccessibilityPermissions();
+    EXPECT_EQ(controller.state().recordingShortcut, QStringLiteral("Ctrl+Alt+D"));
+    EXPECT_FALSE(controller.state().recordingShortcutWorks);
+    EXPECT_EQ(controller.state().recordingShortcutProblem,
+              QStringLiteral("Ctrl+Alt+D does not work: this X11 display has no XTEST extension."));
+    EXPECT_EQ(controller.items().front().shortcut, QStringLiteral("Ctrl+Alt+D (not working)"));
 }
 
 // The tray view's menu mirrors the rows, and changes with the model.
@@ -296,7 +306,9 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     services.accessibility.trusted = false;
     services.shortcuts.checkAccessibilityPermissions();
     EXPECT_TRUE(titles().contains("Install Update..."));
-    EXPECT_TRUE(titles().contains("Global Shortcuts Need X11 with XTEST..."));
+    EXPECT_TRUE(titles().contains("Global Shortcuts Need XTEST..."));
+    EXPECT_EQ(tray.menu().actions()[0]->text(), QStringLiteral("Start Recording\tShift+Super+R (not working)"));
+    test::renderForGallery(tray.menu(), QStringLiteral("app-tray-menu-no-xtest"));
     EXPECT_TRUE(tray.menu().actions()[titles().indexOf("Install Update...")]->font().bold());
 
     // Choosing a row acts.

@@ -147,19 +147,25 @@ TEST(MenuModel, TheStartRowShowsTheToggleThatWorks)
 {
     const struct {
         const char* shortcut;
+        bool works;
         const char* problem;
         const char* row;
         const char* toolTip;
     } cases[] = {
-        {"Ctrl+Alt+D", "", "Start Recording <Ctrl+Alt+D>", ""},
-        {"Shift+Super+R", "Ctrl+Alt+D does not work: taken.", "Start Recording <Shift+Super+R>",
+        {"Ctrl+Alt+D", true, "", "Start Recording <Ctrl+Alt+D>", ""},
+        {"Shift+Super+R", true, "Ctrl+Alt+D does not work: taken.", "Start Recording <Shift+Super+R>",
          "Ctrl+Alt+D does not work: taken."},
-        {"", "", "Start Recording", ""},  // none works: no key is shown
+        // Keys that do nothing now are marked, and the tool tip says why.
+        {"Shift+Super+R", false, "Shift+Super+R does not work: this X11 display has no XTEST extension.",
+         "Start Recording <Shift+Super+R (not working)>",
+         "Shift+Super+R does not work: this X11 display has no XTEST extension."},
+        {"", false, "", "Start Recording", ""},  // no keys to show
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         MenuState state = freshState();
         state.recordingShortcut = c.shortcut;
+        state.recordingShortcutWorks = c.works;
         state.recordingShortcutProblem = c.problem;
         EXPECT_EQ(describe(state).first(), c.row);
         EXPECT_EQ(buildMenu(state).front().toolTip, c.toolTip);
@@ -169,6 +175,25 @@ TEST(MenuModel, TheStartRowShowsTheToggleThatWorks)
         if (item.action != MenuAction::StartRecording) {
             EXPECT_EQ(item.shortcut, QString()) << item.title.toStdString();
         }
+    }
+}
+
+TEST(MenuModel, TheShortcutsRowNamesWhatIsMissing)
+{
+    using Missing = platform::Accessibility::Missing;
+    const struct {
+        Missing missing;
+        const char* row;
+    } cases[] = {
+        {Missing::XTest, "Global Shortcuts Need XTEST..."},
+        {Missing::X11Session, "Global Shortcuts Need an X11 Session..."},
+        {Missing::X11Display, "Global Shortcuts Need an X11 Display..."},
+        {Missing::Nothing, "Global Shortcuts Need X11 with XTEST..."},  // not checked yet
+    };
+    for (const auto& c : cases) {
+        MenuState state = freshState();
+        state.missingAccess = c.missing;
+        EXPECT_TRUE(describe(state).contains(QString::fromUtf8(c.row))) << c.row;
     }
 }
 

@@ -1,11 +1,13 @@
 // The first launch of the real executable on a fresh home: the onboarding
 // opens by itself, the keyboard walks it through (a new recording shortcut
 // recorded on the way), and once it is finished that shortcut starts a
-// dictation.
+// dictation. A key applications use for themselves is asked about first,
+// and stays theirs unless the user takes it anyway.
 #include "app/StagedApplication.h"
 #include "support/QtPrinters.h"
 
 
+#include <X11/X.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,23 @@ protected:
         ASSERT_TRUE(ondral->waitForOutput(line)) << line.toStdString() << "\n" << ondral->output().toStdString();
     }
 
+    // Starts Ondral on a fresh home and walks the flow to its shortcut step.
+    void walkToTheShortcutStep()
+    {
+        ondral = std::make_unique<test::ApplicationRun>(staged);
+        ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Welcome to Ondral"; }, 15s))
+            << "the onboarding never came up in front\n" << ondral->output().toStdString();
+        pressAndExpect({XK_Return}, "Onboarding step: microphonePermissions");
+        pressAndExpect({XK_Return}, "Onboarding step: permissions");  // the virtual microphone is there
+        pressAndExpect({XK_Return}, "Onboarding step: shortcuts");    // an X11 display with XTEST
+    }
+    // Tab to the recorder, Return starts recording.
+    void startRecording()
+    {
+        keyboard.press({XK_Tab});
+        keyboard.press({XK_Return});
+    }
+
     test::XTestKeyboard keyboard;
     test::StagedApplication staged;
     std::unique_ptr<test::ApplicationRun> ondral;
@@ -38,19 +57,10 @@ protected:
 
 TEST_F(OnboardingEndToEndTest, TheFirstLaunchLeadsThroughTheFlowAndTheRecordedShortcutDictates)
 {
-    ondral = std::make_unique<test::ApplicationRun>(staged);
-    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Welcome to Ondral"; }, 15s))
-        << "the onboarding never came up in front\n" << ondral->output().toStdString();
-
-    pressAndExpect({XK_Return}, "Onboarding step: microphonePermissions");
-    pressAndExpect({XK_Return}, "Onboarding step: permissions");  // the virtual microphone is there
-    pressAndExpect({XK_Return}, "Onboarding step: shortcuts");    // an X11 display with XTEST
-    // Tab to the recorder, Return starts recording, Control+Alt+D is recorded.
-    keyboard.press({XK_Tab});
-    keyboard.press({XK_Return});
+    ASSERT_NO_FATAL_FAILURE(walkToTheShortcutStep());
+    startRecording();
     pressAndExpect({XK_Control_L, XK_Alt_L, XK_d}, "Registered recording toggle: Ctrl+Alt+D");
-    // Back to Continue, and on through the presets to the end.
-    keyboard.press({XK_Shift_L, XK_Tab});
+    // Recorded, Return goes on, through the presets to the end.
     pressAndExpect({XK_Return}, "Onboarding step: presets");
     pressAndExpect({XK_Return}, "Onboarding step: completion");
     pressAndExpect({XK_Return}, "Onboarding completed");
@@ -71,6 +81,27 @@ TEST_F(OnboardingEndToEndTest, TheFirstLaunchLeadsThroughTheFlowAndTheRecordedSh
     const QByteArray content = stored.readAll();
     EXPECT_TRUE(content.contains("onboardingCompleted")) << content.toStdString();
     EXPECT_TRUE(content.contains("Ctrl+Option+D")) << content.toStdString();
+}
+
+TEST_F(OnboardingEndToEndTest, AKeyApplicationsUseIsAskedAboutAndEscapeLeavesItTheirs)
+{
+    ASSERT_NO_FATAL_FAILURE(walkToTheShortcutStep());
+    ASSERT_TRUE(keyboard.isGrabbed(XK_r, ShiftMask | Mod4Mask)) << "the default toggle is Ondral's\n"
+                                                               << ondral->output().toStdString();
+    startRecording();
+    keyboard.press({XK_Control_L, XK_s});
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Keyboard Shortcut Conflict"; }, 5s))
+        << "no alert asked; in front: " << keyboard.focusedWindowName().toStdString() << "\n"
+        << ondral->output().toStdString();
+    EXPECT_FALSE(keyboard.isGrabbed(XK_s, ControlMask)) << "grabbed while the alert asks";
+
+    // Escape answers Cancel: the alert goes, the flow stays, and Control+S stays the applications'.
+    keyboard.press({XK_Escape});
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() != "Keyboard Shortcut Conflict"; }, 5s));
+    EXPECT_TRUE(keyboard.showsWindowOf(ondral->processId()));
+    EXPECT_FALSE(keyboard.isGrabbed(XK_s, ControlMask));
+    EXPECT_TRUE(keyboard.isGrabbed(XK_r, ShiftMask | Mod4Mask)) << "the toggle as it was";
+    EXPECT_FALSE(ondral->output().contains("Ctrl+S")) << ondral->output().toStdString();
 }
 
 }  // namespace

@@ -450,6 +450,8 @@ TEST_F(ShellTest, AnsweringANotificationOpensWhatItIsAbout)
 
 TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
 {
+    services.accessibility.trusted = false;
+    model.shortcutManager().checkAccessibilityPermissions();
     shell.launch();
     post(notifications::showErrorToast, {{"message", "Keyboard shortcuts are now active!"}});
     for (const char* type : {"microphone", "accessibility", "both"})
@@ -464,7 +466,7 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     // Each body says what to do here about the permissions of its type, and only those.
     const auto hints = [&](std::size_t i) {
         const QString& body = userNotifications.added[i].body;
-        return std::pair(body.contains("sound settings"), body.contains("choose an X11 (Xorg) session"));
+        return std::pair(body.contains("sound settings"), body.contains("Turn the XTEST extension on"));
     };
     EXPECT_EQ(hints(1), std::pair(true, false));
     EXPECT_EQ(hints(2), std::pair(false, true));
@@ -475,6 +477,32 @@ TEST_F(ShellTest, ErrorAndPermissionRequestsReachTheUserAsDesktopNotifications)
     ASSERT_EQ(userNotifications.added.size(), 5u);
     EXPECT_EQ(userNotifications.added[4].identifier, userNotifications.added[2].identifier);
     EXPECT_NE(userNotifications.added[3].identifier, userNotifications.added[2].identifier);
+}
+
+TEST(ShellNotices, TheShortcutsNoticeSaysWhatIsMissingAndWhatHelps)
+{
+    using Missing = platform::Accessibility::Missing;
+    const struct {
+        Missing missing;
+        const char* said;
+        const char* help;
+    } cases[] = {
+        {Missing::XTest, "This X11 display has no XTEST extension.",
+         "Turn the XTEST extension on in the X server's configuration, then log out and back in."},
+        {Missing::X11Session, "This is a Wayland session, not an X11 one.",
+         "Log out and choose an X11 (Xorg) session when you log in."},
+        {Missing::X11Display, "Ondral runs without an X11 display.", "Start Ondral in an X11 (Xorg) desktop session."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const QString body = ShellController::permissionAlertText("accessibility", c.missing).second;
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.said))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QString::fromUtf8(c.help))) << body.toStdString();
+        EXPECT_TRUE(body.endsWith("start a dictation from the tray menu; its text stays on the clipboard for you to paste."))
+            << body.toStdString();
+    }
+    EXPECT_FALSE(ShellController::permissionAlertText("accessibility", Missing::XTest).second.contains("session when you log in"))
+        << "no advice to change a session that is X11 already";
 }
 
 TEST_F(ShellTest, TheSettingsWindowIsFramedWhenShownAndAskedKeepingTheUsersSizeAndPlace)

@@ -103,11 +103,14 @@ private:
 // One run of the executable, its output kept line by line.
 class ApplicationRun {
 public:
+    // `display`: the X display to run on, when not the test services' one.
     ApplicationRun(const StagedApplication& staged, const QStringList& arguments = {},
-                   const QString& platform = QStringLiteral("xcb"))
+                   const QString& platform = QStringLiteral("xcb"), const QString& display = {})
     {
         QProcessEnvironment environment = staged.environment();
         environment.insert("QT_QPA_PLATFORM", platform);
+        if (!display.isEmpty())
+            environment.insert("DISPLAY", display);
         process_.setProcessEnvironment(environment);
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { output_ += process_.readAllStandardError(); });
@@ -167,6 +170,9 @@ public:
     QString focusedWindowName() const;
     // Whether a top-level window of the process `pid` is on screen.
     bool showsWindowOf(qint64 pid) const;
+    // Whether another client has grabbed the key `keysym` with exactly the
+    // modifiers `mask` (X modifier bits) for the whole screen.
+    bool isGrabbed(unsigned long keysym, unsigned int mask) const;
 
 private:
     QString focusedName() const;

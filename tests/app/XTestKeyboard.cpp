@@ -99,6 +99,36 @@ bool XTestKeyboard::showsWindowOf(qint64 pid) const
     return shown;
 }
 
+namespace {
+
+bool grabRefused = false;
+
+int noteRefusedGrab(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        grabRefused = true;
+    return 0;
+}
+
+}  // namespace
+
+bool XTestKeyboard::isGrabbed(unsigned long keysym, unsigned int mask) const
+{
+    // The server refuses a grab another client holds: try one, and give it back.
+    XSync(display_, False);
+    grabRefused = false;
+    const auto previous = XSetErrorHandler(noteRefusedGrab);
+    const Window root = DefaultRootWindow(display_);
+    const int key = XKeysymToKeycode(display_, keysym);
+    XGrabKey(display_, key, mask, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    if (!grabRefused)
+        XUngrabKey(display_, key, mask, root);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return grabRefused;
+}
+
 QString XTestKeyboard::focusedName() const
 {
     Window focus = None;

@@ -90,7 +90,7 @@ TEST_F(OnboardingViewModelTest, MarkCompletedAloneStoresNothing)
     EXPECT_FALSE(settings.onboardingCompleted());
 }
 
-TEST_F(OnboardingViewModelTest, CanProceedFollowsTheMicrophoneAndTheManagersLastCheck)
+TEST_F(OnboardingViewModelTest, CanProceedWaitsForTheMicrophoneOnly)
 {
     const struct {
         Step step;
@@ -103,7 +103,7 @@ TEST_F(OnboardingViewModelTest, CanProceedFollowsTheMicrophoneAndTheManagersLast
         {Step::MicrophonePermissions, MicrophoneAuthorization::Denied, true, false},
         {Step::MicrophonePermissions, MicrophoneAuthorization::Restricted, true, false},
         {Step::Permissions, MicrophoneAuthorization::Denied, true, true},
-        {Step::Permissions, MicrophoneAuthorization::Authorized, false, false},
+        {Step::Permissions, MicrophoneAuthorization::Authorized, false, true},  // the tray menu dictates too
         {Step::Shortcuts, MicrophoneAuthorization::Denied, false, true},
         {Step::Completion, MicrophoneAuthorization::Denied, false, true},
     };
@@ -121,22 +121,6 @@ TEST_F(OnboardingViewModelTest, CanProceedFollowsTheMicrophoneAndTheManagersLast
         model->updateCanProceed();
         EXPECT_EQ(model->canProceed(), c.canProceed);
     }
-}
-
-TEST_F(OnboardingViewModelTest, AGrantIsSeenOnlyAfterTheManagerChecksAgain)
-{
-    accessibility.trusted = false;
-    manager->checkAccessibilityPermissions();
-    OnboardingViewModel& flow = makeModel();
-    goTo(Step::Permissions);
-    ASSERT_FALSE(flow.canProceed());
-
-    accessibility.trusted = true;
-    flow.updateCanProceed();
-    EXPECT_FALSE(flow.canProceed()) << "the model reads the manager's last check, it does not check";
-    manager->checkAccessibilityPermissions();
-    flow.updateCanProceed();
-    EXPECT_TRUE(flow.canProceed());
 }
 
 TEST_F(OnboardingViewModelTest, ResetStartsOverInMemoryAndKeepsTheStoredCompletion)

@@ -19,6 +19,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace ondral;
@@ -188,21 +191,74 @@ TEST_F(OnboardingViewTest, TheInstructionsOpenTheSoundSettingsAndShowTheCheckInP
     render(QStringLiteral("microphone-checking"));
 }
 
-TEST_F(OnboardingViewTest, TheGlobalShortcutsStepIsGrantedOnX11AndExplainsOtherwise)
+TEST_F(OnboardingViewTest, TheGlobalShortcutsStepSaysWhatIsMissingAndLetsTheFlowGoOn)
 {
-    for (const bool trusted : {true, false}) {
-        accessibility.trusted = trusted;
+    using Missing = platform::Accessibility::Missing;
+    const struct {
+        Missing missing;
+        const char* heading;
+        const char* firstStep;
+        const char* picture;
+    } cases[] = {
+        {Missing::Nothing, nullptr, nullptr, "permissions-granted"},
+        {Missing::XTest, "This X11 display has no XTEST extension:",
+         "Turn XTEST on in the X server's configuration", "permissions-no-xtest"},
+        {Missing::X11Session, "Global shortcuts need X11; this session is Wayland:",
+         "Log out of this session", "permissions-wayland"},
+        {Missing::X11Display, "Global shortcuts need an X11 display; Ondral has none:", "Quit Ondral",
+         "permissions-no-display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        accessibility.trusted = c.missing == Missing::Nothing;
+        accessibility.untrustedFor = c.missing;
         manager->checkAccessibilityPermissions();
         makeModel();
         goTo(Step::Permissions);
         OnboardingView& flow = show();
         auto& step = stepView<PermissionStepView>();
-        EXPECT_EQ(step.shownDisplay(), trusted ? PermissionDisplay::Granted : PermissionDisplay::Instructions);
+        EXPECT_EQ(step.shownDisplay(), c.heading ? PermissionDisplay::Instructions : PermissionDisplay::Granted);
         EXPECT_EQ(step.requestButton(), nullptr) << "nothing here could grant it";
-        EXPECT_EQ(step.checkAgainButton()->isVisible(), !trusted);
-        EXPECT_EQ(flow.continueButton()->isEnabled(), trusted);
-        render(trusted ? QStringLiteral("permissions-granted") : QStringLiteral("permissions-instructions"));
+        EXPECT_EQ(step.checkAgainButton()->isVisible(), c.heading != nullptr);
+        EXPECT_TRUE(flow.continueButton()->isEnabled()) << "a dictation starts from the tray menu too";
+        EXPECT_DOUBLE_EQ(flow.continueOpacity(), 1.0);
+        if (c.heading) {
+            EXPECT_EQ(step.findChild<QLabel*>("instructionsHeading")->text(), QString::fromUtf8(c.heading));
+            EXPECT_EQ(step.findChildren<QLabel*>("instructionText").value(0)->text(), QString::fromUtf8(c.firstStep));
+            EXPECT_TRUE(step.findChild<QLabel*>("note")->text().contains("tray menu"));
+        }
+        render(QString::fromLatin1(c.picture));
+        if (c.heading) {
+            clickContinue();
+            EXPECT_EQ(model->currentStep(), Step::Shortcuts);
+        }
     }
+}
+
+TEST_F(OnboardingViewTest, CheckAgainSaysWhatItFound)
+{
+    accessibility.trusted = false;
+    manager->checkAccessibilityPermissions();
+    makeModel();
+    goTo(Step::Permissions);
+    show();
+    auto& step = stepView<PermissionStepView>();
+    QLabel& result = *step.checkResultLabel();
+    EXPECT_FALSE(result.isVisible()) << "nothing checked yet";
+    QTest::mouseClick(step.checkAgainButton(), Qt::LeftButton);
+    scheduler.advance(1s);
+    EXPECT_TRUE(result.isVisible());
+    EXPECT_EQ(result.text(), QStringLiteral("Checked again: this X11 display has no XTEST extension."));
+    EXPECT_EQ(result.textFormat(), Qt::PlainText);
+    render(QStringLiteral("permissions-checked-again"));
+    QTest::mouseClick(step.checkAgainButton(), Qt::LeftButton);
+    EXPECT_FALSE(result.isVisible()) << "the next check's result replaces it";
+
+    // Found at last: the granted display, without a result line.
+    accessibility.trusted = true;
+    scheduler.advance(1s);
+    EXPECT_EQ(step.shownDisplay(), PermissionDisplay::Granted);
+    EXPECT_FALSE(result.isVisible());
 }
 
 TEST_F(OnboardingViewTest, TheShortcutStepRecordsTheApplicationsShortcut)
@@ -242,6 +298,78 @@ TEST_F(OnboardingViewTest, TheShortcutStepRecordsTheApplicationsShortcut)
     EXPECT_EQ(settings.recordShortcut(), recorded.displayString());
     EXPECT_TRUE(again.hintLabel()->text().contains(QStringLiteral("cannot be used"))) << again.hintLabel()->text().toStdString();
     render(QStringLiteral("shortcuts-refused"));
+}
+
+TEST_F(OnboardingViewTest, ACombinationApplicationsUseIsAskedAboutAndNothingIsGrabbedBeforeTheChoice)
+{
+    makeModel();
+    goTo(Step::Shortcuts);
+    OnboardingView& flow = show();
+    auto& step = stepView<ShortcutsStepView>();
+    manager->registerShortcuts();
+    const Hotkey ctrlS(KeyCode::S, ModifierSet::control);
+    const auto recordCtrlS = [&] {
+        step.recorder()->model().start();
+        step.recorder()->model().handleKeyEvent(
+            {HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::S,
+             HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::control}});
+        QCoreApplication::processEvents();
+    };
+    const auto button = [&](const QString& text) -> QPushButton* {
+        for (QAbstractButton* candidate : step.conflictAlert()->buttons()) {
+            if (candidate->text() == text)
+                return qobject_cast<QPushButton*>(candidate);
+        }
+        return nullptr;
+    };
+
+    recordCtrlS();
+    ASSERT_NE(step.conflictAlert(), nullptr);
+    QPointer<QMessageBox> alert = step.conflictAlert();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Keyboard Shortcut Conflict"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Ctrl+S is commonly used for saving in most applications."));
+    EXPECT_EQ(alert->defaultButton(), button(QStringLiteral("Cancel")));
+    EXPECT_EQ(alert->escapeButton(), static_cast<QAbstractButton*>(button(QStringLiteral("Cancel"))));
+    EXPECT_EQ(settings.recordShortcut(), QString()) << "nothing stored while it asks";
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), test::kShiftCmdR) << "nothing grabbed while it asks";
+    test::renderForGallery(*alert, QStringLiteral("onboarding-shortcuts-conflict-alert"));
+
+    // Escape cancels: nothing changes.
+    QTest::keyClick(alert, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alert.isNull() || !alert->isVisible());
+    EXPECT_EQ(settings.recordShortcut(), QString());
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), test::kShiftCmdR);
+
+    // "Use Anyway": stored and grabbed, and the warning is not told again.
+    recordCtrlS();
+    button(QStringLiteral("Use Anyway"))->click();
+    EXPECT_EQ(settings.recordShortcut(), ctrlS.displayString());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), ctrlS);
+    EXPECT_TRUE(posted.filter(QStringLiteral("may conflict")).isEmpty()) << posted.join('\n').toStdString();
+    EXPECT_EQ(flow.window()->focusWidget(), flow.continueButton()) << "taken, the flow goes on with Return";
+}
+
+TEST_F(OnboardingViewTest, ReturnGoesOnOnceAShortcutWasRecorded)
+{
+    makeModel();
+    goTo(Step::Shortcuts);
+    show();
+    auto& step = stepView<ShortcutsStepView>();
+    step.recorderHost()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(step.recorder()->model().isRecording()) << "Return on the recorder records";
+    QTest::keyClick(step.recorder(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(step.recorder()->model().isRecording());
+    EXPECT_EQ(settings.recordShortcut(), Hotkey(KeyCode::D, ModifierSet::control | ModifierSet::option).displayString());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(step.recorder()->model().isRecording());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->currentStep() == Step::Presets; }, 2000))
+        << "Return went on instead of recording again";
 }
 
 TEST_F(OnboardingViewTest, TheShortcutStepShowsTheToggleThatWorksAndTakesTheKeyboard)
@@ -441,6 +569,19 @@ TEST_F(OnboardingViewTest, TheLastStepNamesTheToggleThatWorksAndWhereOndralStays
         if (c.picture)
             render(QString::fromLatin1(c.picture));
     }
+}
+
+TEST_F(OnboardingViewTest, WithoutGlobalShortcutsTheLastStepPointsToTheTrayMenu)
+{
+    accessibility.trusted = false;
+    manager->checkAccessibilityPermissions();
+    makeModel();
+    goTo(Step::Completion);
+    show();
+    EXPECT_EQ(stepView<CompletionStepView>().toggleLabel()->text(),
+              QStringLiteral("Global shortcuts are off, as this X11 display has no XTEST extension: start a dictation "
+                             "from Ondral's tray menu."));
+    render(QStringLiteral("completion-no-shortcuts"));
 }
 
 TEST_F(OnboardingViewTest, TheEntrancesPlayWhenAStepIsShown)

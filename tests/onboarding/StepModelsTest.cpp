@@ -165,23 +165,28 @@ TEST_F(PermissionsStepTest, WithoutItTheStepExplainsAndCheckAgainLooksAgainASeco
     accessibility.trusted = false;
     PermissionsStepModel& shown = makeStep();
     EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
-    EXPECT_FALSE(model->canProceed());
+    EXPECT_EQ(shown.missing(), platform::Accessibility::Missing::XTest);
+    EXPECT_TRUE(model->canProceed()) << "a dictation starts from the tray menu too";
 
     shown.checkAgain();
     EXPECT_TRUE(shown.isCheckingPermissions());
+    EXPECT_FALSE(shown.stillMissingAfterCheck());
     scheduler.advance(1s);
     EXPECT_FALSE(shown.isCheckingPermissions());
     EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
-    EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE"});
+    EXPECT_TRUE(shown.stillMissingAfterCheck());
+    EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE (this X11 "
+                                 "display has no XTEST extension)"});
 
     accessibility.trusted = true;
     shown.checkAgain();
     scheduler.advance(1s);
     EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_FALSE(shown.stillMissingAfterCheck());
     EXPECT_TRUE(model->canProceed());
 }
 
-TEST_F(PermissionsStepTest, ActivationFindsANewGrantAndTheFlowFollowsEveryChangeOfTheFlag)
+TEST_F(PermissionsStepTest, ActivationFindsANewGrantAndTheStepFollowsEveryChangeOfTheFlag)
 {
     accessibility.trusted = false;
     PermissionsStepModel& shown = makeStep();
@@ -193,11 +198,10 @@ TEST_F(PermissionsStepTest, ActivationFindsANewGrantAndTheFlowFollowsEveryChange
     EXPECT_TRUE(model->canProceed());
     EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ✅ AVAILABLE"});
 
-    // Lost again, found by anyone: Continue does not stay enabled.
+    // Lost again, found by anyone: the step explains again.
     accessibility.trusted = false;
     manager->checkAccessibilityPermissions();
     EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
-    EXPECT_FALSE(model->canProceed());
 }
 
 class ShortcutsStepTest : public test::OnboardingFixture {

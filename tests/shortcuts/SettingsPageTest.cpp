@@ -52,12 +52,16 @@ protected:
     {
         return std::make_unique<SettingsShortcutRow>(
             QStringLiteral("Toggle Recording"), QStringLiteral("Start/stop voice transcription"), state.binding(), defaultText,
-            [this](const QString& shortcut, const QString& description) { conflicts << shortcut + " | " + description; },
+            [this](const QString& description, std::function<void()> useAnyway) {
+                conflicts << description;
+                takeAnyway = std::move(useAnyway);
+            },
             [this](const Hotkey& hotkey) { return manager->checkShortcut(hotkey, ShortcutManager::toggleRecordingIdentifier); });
     }
 
     SettingsKitUI::State<QString> state;
     QStringList conflicts;
+    std::function<void()> takeAnyway;
 };
 
 TEST_F(ShortcutRowTest, ShowsTheStoredTextOrTheDefault)
@@ -103,11 +107,14 @@ TEST_F(ShortcutRowTest, StoresWhatIsRecordedAfterCheckingIt)
               QStringLiteral("Super+Super cannot be used: Invalid combination: Cannot use Super as both key and modifier"));
     EXPECT_TRUE(conflicts.isEmpty());
 
-    // A conflicting one is stored and reported.
+    // A conflicting one is reported, and stored only if taken anyway.
     row->setHotkey(Hotkey(KeyCode::S, ModifierSet::control));
-    EXPECT_EQ(state.value(), QStringLiteral("Ctrl+S"));
+    EXPECT_EQ(state.value(), QStringLiteral("Shift+Cmd+R"));
     EXPECT_TRUE(row->refusalLabel()->isHidden());
-    EXPECT_EQ(conflicts, (QStringList{"Ctrl+S | Ctrl+S is commonly used for saving in most applications."}));
+    EXPECT_EQ(conflicts, (QStringList{"Ctrl+S is commonly used for saving in most applications."}));
+    ASSERT_TRUE(takeAnyway);
+    takeAnyway();
+    EXPECT_EQ(state.value(), QStringLiteral("Ctrl+S"));
 }
 
 TEST_F(ShortcutRowTest, TitleAndDescriptionAreAnEighthOfTheSpacingApart)
@@ -233,61 +240,72 @@ TEST_F(ShortcutsPageTest, TheRowsShowWhatIsRegisteredAndWhy)
     EXPECT_EQ(posted.size(), 2) << "push-to-talk's unchanged problem is not told again";
 }
 
-TEST_F(ShortcutsPageTest, AFailedRefreshIsWrittenAndShown)
+TEST_F(ShortcutsPageTest, WithoutGlobalShortcutsEveryRowSaysItDoesNotWorkAndWhy)
 {
-    // Without the permission every change fails.
     accessibility.trusted = false;
     manager->checkAccessibilityPermissions();
-    lines.clear();
     settings.setEnablePushToTalk(true);
+    for (SettingsShortcutRow* row : {page->recordRow(), page->cyclePresetRow(), page->pushToTalkRow()}) {
+        SCOPED_TRACE(row->titleLabel()->text().toStdString());
+        EXPECT_FALSE(row->problemLabel()->isHidden());
+        EXPECT_TRUE(row->problemLabel()->text().endsWith(" does not work: this X11 display has no XTEST extension."))
+            << row->problemLabel()->text().toStdString();
+    }
+    EXPECT_EQ(page->recordRow()->problemLabel()->text(),
+              QStringLiteral("Shift+Super+R does not work: this X11 display has no XTEST extension."));
+
+    // A change cannot be registered: the row says why, and no notice asks for a restart that would not help.
+    settle();
+    lines.clear();
+    page->recordRow()->setHotkey(Hotkey(KeyCode::T, ModifierSet::control | ModifierSet::option));
     settle();
     EXPECT_EQ(lines, (QStringList{"❌ Failed to refresh shortcuts: Global shortcuts need an X11 display with XTEST"}));
-    EXPECT_EQ(posted, (QStringList{"showErrorToast: Failed to update keyboard shortcuts. Please restart the app."}));
+    EXPECT_TRUE(posted.isEmpty()) << posted.join('\n').toStdString();
+    EXPECT_EQ(page->recordRow()->problemLabel()->text(),
+              QStringLiteral("Ctrl+Alt+T does not work: this X11 display has no XTEST extension."));
     EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "nothing is removed";
 }
 
-TEST_F(ShortcutsPageTest, TheConflictAlertKeepsOrClearsTheShortcut)
+TEST_F(ShortcutsPageTest, TheConflictAlertAsksBeforeAnythingIsStoredOrGrabbed)
 {
-    // Recorded in the row: the combination is stored, then the alert asks.
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    settle();
+    lines.clear();
+
+    // Recorded in the row: the alert asks, and nothing is stored or grabbed meanwhile.
     HotkeyKit::HotkeyRecorder* recorder = page->recordRow()->recorder();
     recorder->model().start();
     recorder->model().handleKeyEvent({HotkeyKit::RecorderKeyEvent::Type::KeyDown, KeyCode::S,
                                       HotkeyKit::EventModifierFlags{HotkeyKit::EventModifierFlags::control}});
-    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Ctrl+S"));
     ASSERT_TRUE(page->showingConflictAlert());
     EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("record"));
     EXPECT_EQ(page->conflictAlert()->windowTitle(), QStringLiteral("Keyboard Shortcut Conflict"));
     EXPECT_EQ(page->conflictAlert()->informativeText(),
               QStringLiteral("Ctrl+S is commonly used for saving in most applications."));
     settle();
-    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::S, ModifierSet::control));
-    EXPECT_FALSE(posted.join('\n').contains(QStringLiteral("may conflict"))) << "the alert told it already: " << posted.join('\n').toStdString();
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Ctrl+Option+D"));
+    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), Hotkey(KeyCode::D, ModifierSet::control | ModifierSet::option));
+    EXPECT_TRUE(lines.isEmpty()) << "no refresh while it asks";
 
-    // Enter cancels: the shortcut is cleared, and the refresh falls back to the default.
+    // Enter cancels: the shortcut stays as it was.
     EXPECT_EQ(page->conflictAlert()->defaultButton(), alertButton("Cancel"));
+    EXPECT_EQ(page->conflictAlert()->escapeButton(), static_cast<QAbstractButton*>(alertButton("Cancel")));
     QTest::keyClick(page->conflictAlert(), Qt::Key_Return);
     EXPECT_FALSE(page->showingConflictAlert());
-    EXPECT_EQ(settings.recordShortcut(), QString());
     settle();
-    EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR);
+    EXPECT_EQ(settings.recordShortcut(), QStringLiteral("Ctrl+Option+D"));
+    EXPECT_TRUE(lines.isEmpty());
 
-    // "Use Anyway" keeps it.
+    // "Use Anyway" stores it, and then it is registered; the alert told the conflict, no notice repeats it.
     page->cyclePresetRow()->setHotkey(Hotkey(KeyCode::P, ModifierSet::control));
     EXPECT_EQ(page->conflictedShortcut(), QStringLiteral("cyclePreset"));
-    settle();
-    lines.clear();
     alertButton("Use Anyway")->click();
     EXPECT_FALSE(page->showingConflictAlert());
-    settle();
     EXPECT_EQ(settings.cyclePresetShortcut(), QStringLiteral("Ctrl+P"));
-    EXPECT_TRUE(lines.isEmpty()) << "no refresh";
-
-    // Another key: Cancel changes nothing.
-    page->handleConflict(QStringLiteral("paste"), QStringLiteral("?"));
-    alertButton("Cancel")->click();
     settle();
-    EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(settings.cyclePresetShortcut(), QStringLiteral("Ctrl+P"));
+    settle();
+    EXPECT_EQ(registered(ShortcutManager::cyclePresetsIdentifier), Hotkey(KeyCode::P, ModifierSet::control));
+    EXPECT_FALSE(posted.join('\n').contains(QStringLiteral("may conflict"))) << posted.join('\n').toStdString();
 }
 
 TEST_F(ShortcutsPageTest, ThePasteKeysAreRefusedInTheRecorder)
@@ -325,6 +343,27 @@ TEST_F(ShortcutsPageTest, AKeyRefusedWhileRecordingIsSaidUnderTheRowWhichKeepsIt
     // Escape ends the recording, and the sentence goes with it.
     recording.cancelRecording();
     EXPECT_TRUE(row.refusalLabel()->isHidden());
+}
+
+TEST_F(ShortcutsPageTest, TheShortcutBoxesLineUpWhateverKeysTheyShow)
+{
+    settings.setEnablePushToTalk(true);
+    page->resize(560, 600);
+    page->show();
+    const auto box = [&](SettingsShortcutRow* row) {
+        return QRect(row->recorder()->mapTo(page.get(), QPoint(0, 0)), row->recorder()->size());
+    };
+    for (const char* cycle : {"", "Ctrl+Option+Shift+Cmd+P"}) {
+        SCOPED_TRACE(cycle);
+        settings.setCyclePresetShortcut(QString::fromUtf8(cycle));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();  // nested layouts settle through posted requests
+        const QRect record = box(page->recordRow());
+        for (SettingsShortcutRow* row : {page->cyclePresetRow(), page->pushToTalkRow()}) {
+            EXPECT_EQ(box(row).left(), record.left()) << row->titleLabel()->text().toStdString();
+            EXPECT_EQ(box(row).right(), record.right()) << row->titleLabel()->text().toStdString();
+        }
+    }
 }
 
 TEST_F(ShortcutsPageTest, AChangeIsRegisteredEvenWhenThePageClosesAtOnce)
@@ -387,6 +426,11 @@ TEST_F(ShortcutsPageTest, Gallery)
         EXPECT_FALSE(ondral::test::renderForGallery(*page->conflictAlert(), QStringLiteral("shortcuts-conflict-alert")).isNull());
         page->conflictAlert()->reject();
     }
+
+    // Without global shortcuts: every row says it does not work, and why.
+    accessibility.trusted = false;
+    manager->checkAccessibilityPermissions();
+    render(QStringLiteral("no-xtest"));
     page->setParent(nullptr);
 }
 

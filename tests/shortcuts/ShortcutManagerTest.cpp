@@ -3,6 +3,7 @@
 #include "HotkeyKit/ConflictResolver.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -362,10 +363,53 @@ TEST_F(ShortcutManagerTest, PermissionDecidesBeforeAnythingIsRegistered)
     EXPECT_EQ(registered(ShortcutManager::toggleRecordingIdentifier), kShiftCmdR) << "nothing is removed";
 
     EXPECT_NO_THROW(manager->setupShortcuts());
-    EXPECT_EQ(lines, (QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE",
+    EXPECT_EQ(lines, (QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE (this X11 "
+                                  "display has no XTEST extension)",
                                   "⚠️ No X11 display with XTEST - global shortcuts wait until there is one"}));
 
     EXPECT_FALSE(manager->requestAccessibilityPermissions());
+}
+
+TEST_F(ShortcutManagerTest, WithoutGlobalShortcutsEveryShortcutSaysItDoesNotWorkAndWhy)
+{
+    using Missing = platform::Accessibility::Missing;
+    manager->registerShortcuts();
+    settings.setRecordShortcut(QStringLiteral("Ctrl+Option+D"));
+    settings.setEnablePushToTalk(true);
+    const struct {
+        Missing missing;
+        QString reason;
+    } cases[] = {
+        {Missing::XTest, QStringLiteral("this X11 display has no XTEST extension")},
+        {Missing::X11Session, QStringLiteral("this is a Wayland session, not an X11 one")},
+        {Missing::X11Display, QStringLiteral("Ondral runs without an X11 display")},
+    };
+    accessibility.trusted = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        accessibility.untrustedFor = c.missing;
+        QSignalSpy statesChanged(manager.get(), &ShortcutManager::statesChanged);
+        lines.clear();
+        manager->checkAccessibilityPermissions();
+        EXPECT_EQ(statesChanged.count(), 1) << "every shortcut's view follows";
+        EXPECT_EQ(manager->missingAccess(), c.missing);
+        EXPECT_EQ(lines, QStringList{"🔑 X11 display for global shortcuts (key grabs, XTEST): ❌ UNAVAILABLE (" +
+                                     c.reason + ")"});
+        EXPECT_EQ(manager->state(ShortcutManager::toggleRecordingIdentifier),
+                  (ShortcutState{"Ctrl+Option+D", std::nullopt, "Ctrl+Alt+D does not work: " + c.reason + "."}));
+        EXPECT_EQ(manager->state(ShortcutManager::pushToTalkIdentifier),
+                  (ShortcutState{"", std::nullopt, "Super+Space does not work: " + c.reason + "."}));
+        EXPECT_EQ(manager->state(ShortcutManager::cyclePresetsIdentifier),
+                  (ShortcutState{"", std::nullopt, "Alt+Super+P does not work: " + c.reason + "."}));
+        EXPECT_EQ(manager->toggleHotkey(), std::nullopt) << "no toggle works";
+    }
+    EXPECT_TRUE(posted.isEmpty()) << "the permission's own notice tells it, not one per shortcut";
+
+    // There again: the last registration's states.
+    accessibility.trusted = true;
+    manager->checkAccessibilityPermissions();
+    EXPECT_EQ(manager->missingAccess(), Missing::Nothing);
+    EXPECT_EQ(manager->state(ShortcutManager::cyclePresetsIdentifier), (ShortcutState{"", kAltCmdP, ""}));
 }
 
 TEST_F(ShortcutManagerTest, RecheckRegistersOnceGrantedAndRetriesAfterAFailure)

@@ -4,11 +4,12 @@
 
 namespace ondral::platform::fake {
 
-// Accessibility trust as the test sets it.
+// Accessibility trust as the test sets it; untrusted, for the reason it sets.
 class FakeAccessibility final : public Accessibility {
 public:
-    bool isProcessTrusted() const override { return trusted; }
+    Missing missing() const override { return trusted ? Missing::Nothing : untrustedFor; }
     bool trusted = true;
+    Missing untrustedFor = Missing::XTest;
 };
 
 }  // namespace ondral::platform::fake

@@ -2,6 +2,8 @@
 
 #include "platform/linux/X11Display.h"
 
+#include <QtGlobal>
+
 namespace ondral::platform {
 
 Accessibility& Accessibility::system()
@@ -10,10 +12,18 @@ Accessibility& Accessibility::system()
     return accessibility;
 }
 
-bool X11Accessibility::isProcessTrusted() const
+Accessibility::Missing X11Accessibility::missing() const
 {
-    Display* display = qtX11Display();
-    return display && hasXTest(display);
+    return missingOn(qtX11Display());
+}
+
+Accessibility::Missing X11Accessibility::missingOn(Display* display)
+{
+    if (display)
+        return hasXTest(display) ? Missing::Nothing : Missing::XTest;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return wayland ? Missing::X11Session : Missing::X11Display;
 }
 
 }  // namespace ondral::platform

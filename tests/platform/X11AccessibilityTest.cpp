@@ -1,0 +1,64 @@
+// What keeps this process from posting key presses, read on X servers of the
+// test's own (one without XTEST) and, without a display, from the session.
+#include "platform/linux/X11Accessibility.h"
+
+#include "support/PrivateXServer.h"
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+using namespace ondral;
+using Missing = platform::Accessibility::Missing;
+
+namespace {
+
+TEST(X11AccessibilityTest, ADisplayWithoutXTestIsToldFromOneWithIt)
+{
+    if (!test::PrivateXServer::available())
+        GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh installs it)";
+    for (const bool xtest : {false, true}) {
+        SCOPED_TRACE(xtest ? "with XTEST" : "without XTEST");
+        const test::PrivateXServer server(xtest ? QStringList{} : QStringList{"-extension", "XTEST"});
+        ASSERT_FALSE(server.display().isEmpty()) << server.problem().toStdString();
+        Display* display = XOpenDisplay(server.display().toLocal8Bit().constData());
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(platform::X11Accessibility::missingOn(display), xtest ? Missing::Nothing : Missing::XTest);
+        XCloseDisplay(display);
+    }
+}
+
+TEST(X11AccessibilityTest, WithoutADisplayTheSessionSaysWhetherItIsAWaylandOne)
+{
+    const QByteArray sessionType = qgetenv("XDG_SESSION_TYPE");
+    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    const struct {
+        const char* sessionType;
+        const char* waylandDisplay;
+        Missing missing;
+    } cases[] = {
+        {"wayland", "", Missing::X11Session},
+        {"", "wayland-0", Missing::X11Session},
+        {"x11", "", Missing::X11Display},
+        {"tty", "", Missing::X11Display},
+        {"", "", Missing::X11Display},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sessionType) + " / " + c.waylandDisplay);
+        for (const auto& [name, value] : {std::pair("XDG_SESSION_TYPE", c.sessionType), std::pair("WAYLAND_DISPLAY", c.waylandDisplay)}) {
+            if (*value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        EXPECT_EQ(platform::X11Accessibility::missingOn(nullptr), c.missing);
+    }
+    for (const auto& [name, value] : {std::pair("XDG_SESSION_TYPE", sessionType), std::pair("WAYLAND_DISPLAY", waylandDisplay)}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+}
+
+}  // namespace

@@ -102,8 +102,8 @@ MenuItems buildMenu(const MenuState& state)
     } else {
         // Keys that do nothing now are shown as such, and the tool tip says why.
         const bool marked = !state.recordingShortcutWorks && !state.recordingShortcut.isEmpty();
-        MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording,
-                                marked ? state.recordingShortcut + QStringLiteral(" (not working)") : state.recordingShortcut);
+        const QString keys = marked ? state.recordingShortcut + QStringLiteral(" (not working)") : state.recordingShortcut;
+        MenuItem start = action(QStringLiteral("Start Recording"), MenuAction::StartRecording, keys);
         start.toolTip = state.recordingShortcutProblem;
         rows << start;
     }

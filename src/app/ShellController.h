@@ -82,7 +82,8 @@ public:
     // A desktop notification's title and body for a "showPermissionAlert" type
     // ("microphone", "accessibility", "both"), with what the last check found
     // keeps global shortcuts from working.
-    static std::pair<QString, QString> permissionAlertText(const QString& type, platform::Accessibility::Missing missing);
+    static std::pair<QString, QString> permissionAlertText(const QString& type,
+                                                           platform::Accessibility::Missing missing);
     // Its identifier: told again, it takes the place of the one still shown.
     static QString permissionAlertIdentifier(const QString& type);
     // Tells what the "showPermissionAlert" `type` misses by desktop

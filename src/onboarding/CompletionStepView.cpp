@@ -198,7 +198,8 @@ CompletionStepView::CompletionStepView(const Whereabouts& whereabouts, std::func
                                     Colors::white70(), texts, "subtitle"));
     textLayout->addSpacing(8);
     const QFont hintFont = Fonts::systemFont(13);
-    toggle_ = makeLabel(toggleSentence(whereabouts.toggleKeys, whereabouts.shortcutsMissing), hintFont, Colors::white70(), texts, "toggleHint");
+    toggle_ = makeLabel(toggleSentence(whereabouts.toggleKeys, whereabouts.shortcutsMissing), hintFont, Colors::white70(),
+                        texts, "toggleHint");
     home_ = makeLabel(homeSentence(whereabouts.trayIcon), hintFont, Colors::white70(), texts, "homeHint");
     for (QLabel* hint : {toggle_, home_}) {
         onboarding::wrapWithin(*hint, 540);

@@ -262,7 +262,8 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
     }
     case OnboardingStep::Permissions: {
         auto* stepModel = new PermissionsStepModel(model_, services_.scheduler, services_.application);
-        auto* view = new PermissionStepView(*stepModel, shortcutPermissionStepTexts(stepModel->missing()), {}, {}, stepArea_);
+        auto* view =
+            new PermissionStepView(*stepModel, shortcutPermissionStepTexts(stepModel->missing()), {}, {}, stepArea_);
         view->setObjectName(QStringLiteral("permissionsStep"));
         stepModel->setParent(view);
         return view;
@@ -273,7 +274,8 @@ QWidget* OnboardingView::buildStep(OnboardingStep step)
         auto* view = new ShortcutsStepView(*stepModel, stepArea_);
         stepModel->setParent(view);
         // Return goes on once a shortcut was recorded, instead of recording again.
-        connect(view, &ShortcutsStepView::shortcutTaken, continue_, [this] { continue_->setFocus(Qt::OtherFocusReason); });
+        connect(view, &ShortcutsStepView::shortcutTaken, continue_,
+                [this] { continue_->setFocus(Qt::OtherFocusReason); });
         return view;
     }
     case OnboardingStep::Presets: {

@@ -406,7 +406,8 @@ QWidget* PermissionStepView::buildInstructions()
         steps->addWidget(instructionStep(i + 1, texts_.instructionSteps[i], panel));
     layout->addWidget(panel, 0, Qt::AlignHCenter);
     if (!texts_.note.isEmpty()) {
-        QLabel* note = makeLabel(texts_.note, Fonts::systemFont(13), Colors::white70(), page, "note", Qt::AlignHCenter, true);
+        QLabel* note =
+            makeLabel(texts_.note, Fonts::systemFont(13), Colors::white70(), page, "note", Qt::AlignHCenter, true);
         onboarding::wrapWithin(*note, 560);
         layout->addWidget(note, 0, Qt::AlignHCenter);
     }

@@ -25,7 +25,7 @@ struct ShortcutAccessTexts {
 const ShortcutAccessTexts& shortcutAccessTexts(platform::Accessibility::Missing missing);
 
 // How to dictate meanwhile.
-inline const QString kDictateFromTheTray =
-    QStringLiteral("Until then, start a dictation from the tray menu; its text stays on the clipboard for you to paste.");
+inline const QString kDictateFromTheTray = QStringLiteral(
+    "Until then, start a dictation from the tray menu; its text stays on the clipboard for you to paste.");
 
 }  // namespace ondral

@@ -571,13 +571,18 @@ TEST_F(OnboardingViewTest, TheLastStepNamesTheToggleThatWorksAndWhereOndralStays
     }
 }
 
-TEST_F(OnboardingViewTest, WithoutGlobalShortcutsTheLastStepPointsToTheTrayMenu)
+TEST_F(OnboardingViewTest, WithoutGlobalShortcutsTheShortcutStepMarksTheKeysAndTheLastStepPointsToTheTray)
 {
     accessibility.trusted = false;
     manager->checkAccessibilityPermissions();
     makeModel();
-    goTo(Step::Completion);
+    goTo(Step::Shortcuts);
     show();
+    EXPECT_EQ(stepView<ShortcutsStepView>().hintLabel()->text(),
+              QStringLiteral("Shift+Super+R does not work: this X11 display has no XTEST extension."));
+    render(QStringLiteral("shortcuts-no-xtest"));
+
+    goTo(Step::Completion);
     EXPECT_EQ(stepView<CompletionStepView>().toggleLabel()->text(),
               QStringLiteral("Global shortcuts are off, as this X11 display has no XTEST extension: start a dictation "
                              "from Ondral's tray menu."));

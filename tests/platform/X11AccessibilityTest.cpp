@@ -30,6 +30,14 @@ TEST(X11AccessibilityTest, ADisplayWithoutXTestIsToldFromOneWithIt)
 
 TEST(X11AccessibilityTest, WithoutADisplayTheSessionSaysWhetherItIsAWaylandOne)
 {
+    const auto setSession = [](const QByteArray& type, const QByteArray& wayland) {
+        for (const auto& [name, value] : {std::pair("XDG_SESSION_TYPE", type), std::pair("WAYLAND_DISPLAY", wayland)}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    };
     const QByteArray sessionType = qgetenv("XDG_SESSION_TYPE");
     const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
     const struct {
@@ -45,20 +53,10 @@ TEST(X11AccessibilityTest, WithoutADisplayTheSessionSaysWhetherItIsAWaylandOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sessionType) + " / " + c.waylandDisplay);
-        for (const auto& [name, value] : {std::pair("XDG_SESSION_TYPE", c.sessionType), std::pair("WAYLAND_DISPLAY", c.waylandDisplay)}) {
-            if (*value)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
+        setSession(c.sessionType, c.waylandDisplay);
         EXPECT_EQ(platform::X11Accessibility::missingOn(nullptr), c.missing);
     }
-    for (const auto& [name, value] : {std::pair("XDG_SESSION_TYPE", sessionType), std::pair("WAYLAND_DISPLAY", waylandDisplay)}) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
+    setSession(sessionType, waylandDisplay);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ QMessageBox* openShortcutConflictAlert(QWidget* parent, const QString& descripti
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, useIt, useAnyway = std::move(useAnyway)] {
+        // The keyboard goes back to the window it asked over: without a
+        // window manager nothing else would give it back.
+        if (QWidget* owner = alert->parentWidget())
+            owner->window()->activateWindow();
         if (alert->clickedButton() == useIt && useAnyway)
             useAnyway();
     });

@@ -97,8 +97,9 @@ TEST_F(OnboardingEndToEndTest, AKeyApplicationsUseIsAskedAboutAndEscapeLeavesItT
 
     // Escape answers Cancel: the alert goes, the flow stays, and Control+S stays the applications'.
     keyboard.press({XK_Escape});
-    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() != "Keyboard Shortcut Conflict"; }, 5s));
-    EXPECT_TRUE(keyboard.showsWindowOf(ondral->processId()));
+    // The keyboard is back in the flow, even without a window manager to hand it back.
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Welcome to Ondral"; }, 5s))
+        << "in front: " << keyboard.focusedWindowName().toStdString();
     EXPECT_FALSE(keyboard.isGrabbed(XK_s, ControlMask));
     EXPECT_TRUE(keyboard.isGrabbed(XK_r, ShiftMask | Mod4Mask)) << "the toggle as it was";
     EXPECT_FALSE(ondral->output().contains("Ctrl+S")) << ondral->output().toStdString();

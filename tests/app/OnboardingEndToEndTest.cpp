@@ -2,10 +2,11 @@
 // opens by itself, the keyboard walks it through (a new recording shortcut
 // recorded on the way), and once it is finished that shortcut starts a
 // dictation. A key applications use for themselves is asked about first,
-// and stays theirs unless the user takes it anyway.
+// and stays theirs unless the user takes it anyway. Without XTEST the flow
+// says so and can still be finished.
 #include "app/StagedApplication.h"
+#include "support/PrivateXServer.h"
 #include "support/QtPrinters.h"
-
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -27,9 +28,10 @@ protected:
     }
 
     // Presses `keys` and waits for the line that says the flow went on.
-    void pressAndExpect(std::initializer_list<unsigned long> keys, const QString& line)
+    void pressAndExpect(std::initializer_list<unsigned long> keys, const QString& line,
+                        test::XTestKeyboard* on = nullptr)
     {
-        keyboard.press(keys);
+        (on ? *on : keyboard).press(keys);
         ASSERT_TRUE(ondral->waitForOutput(line)) << line.toStdString() << "\n" << ondral->output().toStdString();
     }
 
@@ -103,6 +105,35 @@ TEST_F(OnboardingEndToEndTest, AKeyApplicationsUseIsAskedAboutAndEscapeLeavesItT
     EXPECT_FALSE(keyboard.isGrabbed(XK_s, ControlMask));
     EXPECT_TRUE(keyboard.isGrabbed(XK_r, ShiftMask | Mod4Mask)) << "the toggle as it was";
     EXPECT_FALSE(ondral->output().contains("Ctrl+S")) << ondral->output().toStdString();
+}
+
+TEST_F(OnboardingEndToEndTest, WithoutXTestTheFlowSaysSoAndCanStillBeFinished)
+{
+    if (!test::PrivateXServer::available())
+        GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh installs it)";
+    const test::PrivateXServer server({"-extension", "XTEST"});
+    ASSERT_FALSE(server.display().isEmpty()) << server.problem().toStdString();
+    test::XTestKeyboard synthetic(server.display());
+    ASSERT_FALSE(synthetic.usable()) << "the display has XTEST";
+
+    ondral = std::make_unique<test::ApplicationRun>(staged, QStringList{}, QStringLiteral("xcb"), server.display());
+    ASSERT_TRUE(test::waitUntil([&] { return synthetic.focusedWindowName() == "Welcome to Ondral"; }, 15s))
+        << "the onboarding never came up in front\n" << ondral->output().toStdString();
+    EXPECT_TRUE(ondral->output().contains("UNAVAILABLE (this X11 display has no XTEST extension)"))
+        << ondral->output().toStdString();
+    pressAndExpect({XK_Return}, "Onboarding step: microphonePermissions", &synthetic);
+    pressAndExpect({XK_Return}, "Onboarding step: permissions", &synthetic);
+    // What is missing is said there, and Continue goes on: the tray menu dictates.
+    pressAndExpect({XK_Return}, "Onboarding step: shortcuts", &synthetic);
+    pressAndExpect({XK_Return}, "Onboarding step: presets", &synthetic);
+    pressAndExpect({XK_Return}, "Onboarding step: completion", &synthetic);
+    pressAndExpect({XK_Return}, "Onboarding completed", &synthetic);
+    const auto stored = [&] {
+        QFile file(staged.home("config/Ondral/com.tessaro.Ondral.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return stored().contains("onboardingCompleted"); }, 5s))
+        << "it would open at the next start: " << stored().toStdString();
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ private:
 // screen as one (XTestKeyboard.cpp).
 class XTestKeyboard {
 public:
-    XTestKeyboard();
+    // On `display` (":<number>"), the test services' one when empty.
+    explicit XTestKeyboard(const QString& display = {});
     ~XTestKeyboard();
     XTestKeyboard(const XTestKeyboard&) = delete;
     XTestKeyboard& operator=(const XTestKeyboard&) = delete;
@@ -162,6 +163,8 @@ public:
     // Shift+Super+R, the default toggle shortcut.
     void pressToggle();
     // Presses the keys (X keysyms) in order, then releases them in reverse.
+    // On a display without XTEST they are sent to the focused window as
+    // synthetic events, the last key with the modifiers before it.
     void press(std::initializer_list<unsigned long> keysyms);
     // The same in two steps: the keys stay down until let go.
     void hold(std::initializer_list<unsigned long> keysyms);
@@ -176,6 +179,7 @@ public:
 
 private:
     QString focusedName() const;
+    void sendToFocus(std::initializer_list<unsigned long> keysyms);
 
     Display* display_;
 };

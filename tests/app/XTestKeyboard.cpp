@@ -9,7 +9,10 @@
 
 namespace ondral::test {
 
-XTestKeyboard::XTestKeyboard() : display_(XOpenDisplay(nullptr)) {}
+XTestKeyboard::XTestKeyboard(const QString& display)
+    : display_(XOpenDisplay(display.isEmpty() ? nullptr : display.toLocal8Bit().constData()))
+{
+}
 
 XTestKeyboard::~XTestKeyboard()
 {
@@ -30,6 +33,8 @@ void XTestKeyboard::pressToggle()
 
 void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms)
 {
+    if (!usable())
+        return sendToFocus(keysyms);
     hold(keysyms);
     letGo(keysyms);
 }
@@ -45,6 +50,35 @@ void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms)
 {
     for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key)
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
+    XFlush(display_);
+}
+
+void XTestKeyboard::sendToFocus(std::initializer_list<unsigned long> keysyms)
+{
+    unsigned int modifiers = 0;
+    for (const KeySym key : keysyms) {
+        if (key == XK_Control_L)
+            modifiers |= ControlMask;
+        else if (key == XK_Shift_L)
+            modifiers |= ShiftMask;
+        else if (key == XK_Alt_L)
+            modifiers |= Mod1Mask;
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    XKeyEvent event{};
+    event.display = display_;
+    event.window = focus;
+    event.root = DefaultRootWindow(display_);
+    event.same_screen = True;
+    event.state = modifiers;
+    event.keycode = XKeysymToKeycode(display_, *std::rbegin(keysyms));
+    for (const int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display_, focus, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+    }
     XFlush(display_);
 }
 

@@ -22,7 +22,7 @@ class AppSettings;
 
 namespace platform {
 class NotificationCenter;
-}
+}  // namespace platform
 
 // What registering a recorded combination for one of the application's
 // shortcuts would meet, asked before the combination is stored.

@@ -70,12 +70,16 @@ public:
             return;
         if (writer_->append(pcm))
             frames_.fetch_add(pcm.size() / 2, std::memory_order_relaxed);
+        else if (writer_->isFull())
+            full_.store(true, std::memory_order_relaxed);
         else
             writeFailed_.store(true, std::memory_order_relaxed);
     }
 
     // The file took no more audio (its finish() tells why).
     bool writeFailed() const { return writeFailed_.load(std::memory_order_relaxed); }
+    // The disk had no room for more audio; the file keeps what it took.
+    bool isFull() const { return full_.load(std::memory_order_relaxed); }
 
     // The audio the file holds.
     qint64 frames() const { return frames_.load(std::memory_order_relaxed); }
@@ -127,6 +131,7 @@ private:
     const double sampleRate_;
     std::atomic<qint64> frames_{0};
     std::atomic<bool> writeFailed_{false};
+    std::atomic<bool> full_{false};
     State state_ = State::Open;
 };
 
@@ -143,6 +148,7 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       notifications_(platform::UserNotificationCenter::current()),
       freeSpace_(&platform::availableBytes)
 {
+    removeLeftovers();
 }
 
 AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRate, Services services, QObject* parent)
@@ -157,12 +163,17 @@ AudioRecorder::AudioRecorder(AudioDeviceManager& deviceManager, double sampleRat
       recordingsFolder_(std::move(services.recordingsFolder)),
       freeSpace_(std::move(services.freeSpace))
 {
+    removeLeftovers();
 }
 
 AudioRecorder::~AudioRecorder()
 {
     if (levelTimer_)
         levelTimer_->cancel();
+    if (startingSession_) {
+        source_.stop();
+        startingSession_->discard();
+    }
     if (!session_)
         return;
     // Destroyed mid-recording (the application quits): what was captured
@@ -221,13 +232,14 @@ QFuture<void> AudioRecorder::beginRecording()
             const platform::CaptureDeviceInfo device = selectCaptureDevice();
             std::unique_ptr<platform::AudioFileWriter> writer;
             try {
-                writer = writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate, kFullLengthBytes});
+                writer = writerFactory_.create(path, {static_cast<int>(sampleRate_), 1, kBitRate, fullLengthBytes(sampleRate_)});
             } catch (const platform::AudioWriterError& error) {
                 if (error.isDiskFull())
                     throw AudioRecorderError::diskFull(folder);
                 throw;
             }
             auto session = std::make_shared<Session>(path, std::move(writer), sampleRate_);
+            startingSession_ = session;
             AppLogger::log(LogLevel::Debug, LogCategory::Recording,
                            [&] { return QStringLiteral("Asset writer configured: ") + QFileInfo(path).fileName(); });
             QFuture<void> started = source_.start(
@@ -238,6 +250,7 @@ QFuture<void> AudioRecorder::beginRecording()
                         self->handleLostCapture(session, reason);
                 });
             whenEnded(started, this, [this, promise, session, device](QFuture<void> running) {
+                startingSession_.reset();
                 try {
                     valueOf(running, recordingFailed());
                     recordingBegan(session, device.name);
@@ -259,21 +272,35 @@ QFuture<void> AudioRecorder::beginRecording()
     return promise->future();
 }
 
+void AudioRecorder::removeLeftovers()
+{
+    const QString recordings = folder();
+    // Listed now: the recordings of this run come later.
+    const QStringList names = recordingFileNames(recordings);
+    if (!names.isEmpty())
+        leftoversRemoved_ = QtConcurrent::run([recordings, names] { removeUnfinishedRecordings(recordings, names); });
+}
+
+QString AudioRecorder::folder() const
+{
+    return recordingsFolder_.isEmpty() ? defaultRecordingsFolder() : recordingsFolder_;
+}
+
 QString AudioRecorder::makeRecordingPath() const
 {
-    const QString folder = recordingsFolder_.isEmpty() ? defaultRecordingsFolder() : recordingsFolder_;
-    if (folder.isEmpty())
+    const QString recordings = folder();
+    if (recordings.isEmpty())
         throw AudioRecorderError(AudioRecorderError::Code::StorageUnavailable);
-    makePrivateFolder(folder);
-    return folder + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
+    makePrivateFolder(recordings);
+    return recordings + QLatin1Char('/') + recordingFileName(clock_.now().toLocalTime(), newUuidString());
 }
 
 void AudioRecorder::requireRoomForARecording(const QString& folder) const
 {
     // Where the free space cannot be told, the file's reservation still tells a full disk.
     const std::optional<qint64> available = freeSpace_(folder);
-    if (available && *available < kFullLengthBytes)
-        throw AudioRecorderError::insufficientStorage(folder, *available, kFullLengthBytes);
+    if (available && *available < fullLengthBytes(sampleRate_))
+        throw AudioRecorderError::insufficientStorage(folder, *available, fullLengthBytes(sampleRate_));
 }
 
 platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice()
@@ -336,8 +363,10 @@ QFuture<AudioRecording> AudioRecorder::stopRecording()
     // A file that took no more audio fails the stop for that, however little it holds.
     const bool measured = !session_->writeFailed();
     std::optional<AudioRecorderError> refused;
-    if (measured && !(duration >= kMinimumDuration))  // not-a-number is too short as well
-        refused = AudioRecorderError::recordingTooShort(duration);
+    const bool tooShort = !(duration >= kMinimumDuration);  // not-a-number is too short as well
+    if (measured && tooShort)
+        refused = session_->isFull() ? AudioRecorderError::diskFull(QFileInfo(session_->path).path())
+                                     : AudioRecorderError::recordingTooShort(duration);
     else if (measured && !captureEnded_ && duration > kMaximumDuration)
         refused = AudioRecorderError::recordingTooLong(duration);
     if (refused) {
@@ -489,6 +518,8 @@ void AudioRecorder::levelTimerFired()
     // A stop under way finishes the file and tells what failed.
     if (session_->writeFailed() && !ending_)
         return handleFailedWrite();
+    if (session_->isFull() && !ending_)
+        return handleFullDisk();
     // No new audio for a while: the input has gone quiet, whatever its last buffer said.
     const qint64 frames = session_->frames();
     quietTicks_ = frames == framesAtLastTick_ ? quietTicks_ + 1 : 0;
@@ -534,6 +565,23 @@ void AudioRecorder::handleFailedWrite()
     AppLogger::log(LogLevel::Warning, LogCategory::Recording,
                    QStringLiteral("The recording's file takes no more audio; capture ended"));
     emit captureLost();
+}
+
+void AudioRecorder::handleFullDisk()
+{
+    endCapture();
+    const double seconds = session_->seconds();
+    AppLogger::log(LogLevel::Warning, LogCategory::Recording, [&] {
+        return QStringLiteral("The disk is full: the recording ends at %1s").arg(shortestDecimalText(seconds));
+    });
+    // Less than the shortest recording is no recording: the stop's failure tells the full disk then.
+    if (seconds >= kMinimumDuration) {
+        notifications_.add({newUuidString(), QStringLiteral("Recording stopped: the disk is full"),
+                            QStringLiteral("There is no room left in %1. What you said until then is being "
+                                           "transcribed. Free up disk space there to record again.")
+                                .arg(QFileInfo(session_->path).path())});
+    }
+    emit diskFull();
 }
 
 void AudioRecorder::endCapture()

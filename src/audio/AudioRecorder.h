@@ -33,12 +33,19 @@ class AudioDeviceManager;
 // the user by a desktop notification and emits captureLost(). In both cases
 // its owner then finishes it with stopRecording(). Destroyed mid-recording,
 // the recorder finishes the file, or removes it when it was being cancelled
-// or audio is ephemeral.
+// or audio is ephemeral; a file whose start had not ended yet goes.
 //
 // A recording starts only with room on disk for one of the maximum duration,
-// which its file sets aside where the file system can. Where it cannot and
-// the disk fills up, capture ends as when it is lost (without a notification
-// of its own) and the stop fails with AudioRecorderError::diskFull.
+// which its file sets aside where the file system can. Where it cannot, or
+// that room is taken away, and the disk fills up, the file takes no more
+// audio but keeps the room to be finished: capture ends there, the user is
+// told, and diskFull() asks the owner to finish what was captured as after
+// the limit (a stop that fails with AudioRecorderError::diskFull when that is
+// less than the shortest recording). A file that breaks instead ends capture
+// as when it is lost (without a notification of its own), and the stop fails.
+//
+// Made, the recorder removes the recordings an earlier run left unfinished
+// (a crash mid-recording), on a worker thread.
 class AudioRecorder final : public Recorder {
     Q_OBJECT
 public:
@@ -46,9 +53,13 @@ public:
     static constexpr double kMaximumDuration = 300.0;  // seconds, inclusive
     static constexpr qint64 kMaximumFileSize = 52'428'800;  // bytes, inclusive
     static constexpr int kBitRate = 32000;
-    // The disk space a recording of the maximum duration takes: its audio at
-    // the bit rate, and a sixteenth more for the file's header and index.
-    static constexpr qint64 kFullLengthBytes = static_cast<qint64>(kMaximumDuration) * kBitRate / 8 * 17 / 16;
+    // The most disk space a recording of the maximum duration takes,
+    // whatever is said: the encoder's largest output for that long and a
+    // second more, the audio that arrives until capture has ended.
+    static constexpr qint64 fullLengthBytes(double sampleRate)
+    {
+        return platform::aac::largestFileSize(static_cast<qint64>(sampleRate * (kMaximumDuration + 1.0)), 1);
+    }
     static constexpr std::chrono::milliseconds kLevelInterval{50};
     // The level shows silence once no audio has arrived for this long.
     static constexpr std::chrono::milliseconds kSilentAfter{100};
@@ -86,6 +97,9 @@ private:
     class Session;
 
     QFuture<void> beginRecording();
+    // Removes, on a worker thread, the recordings an earlier run left unfinished.
+    void removeLeftovers();
+    QString folder() const;
     QString makeRecordingPath() const;
     // Throws AudioRecorderError::insufficientStorage unless `folder` has room for a recording of the maximum duration.
     void requireRoomForARecording(const QString& folder) const;
@@ -104,6 +118,8 @@ private:
     void handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason);
     // The file took no more audio: capture ends, and the stop tells why.
     void handleFailedWrite();
+    // The disk is full: capture ends, and the file keeps what it took.
+    void handleFullDisk();
     // Capture has ended by itself; what the file holds waits for stopRecording().
     void endCapture();
     // Back to not recording; a completed stop passes false to keep its duration on show.
@@ -134,6 +150,7 @@ private:
     std::optional<QDateTime> recordingStartTime_;
 
     std::shared_ptr<Session> session_;
+    std::shared_ptr<Session> startingSession_;  // its capture is being started
     platform::ScheduledTaskHandle levelTimer_;
     bool captureEnded_ = false;  // by the limit or a loss
     qint64 framesAtLastTick_ = 0;
@@ -141,6 +158,7 @@ private:
     std::optional<QFuture<void>> starting_;
     std::optional<QFuture<void>> ending_;  // a stop or cancel under way
     std::optional<QString> missingDeviceTold_;  // the chosen input the user heard is not connected
+    QFuture<void> leftoversRemoved_;
 };
 
 }  // namespace ondral

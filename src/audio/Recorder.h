@@ -55,10 +55,15 @@ signals:
     // nothing more is added; the owner finishes it through stopRecording(),
     // which hands the recording over like any other stop.
     void maximumDurationReached();
-    // The input or the sound server went away mid-recording, or the file
-    // took no more audio. Capture has ended, and the owner finishes what was
+    // The input or the sound server went away mid-recording, or a write
+    // broke the file. Capture has ended, and the owner finishes what was
     // captured as after the limit (which fails when the file could not be).
     void captureLost();
+    // The disk filled up mid-recording. Capture has ended, the file keeps
+    // what it took, and the owner finishes it as after the limit; the user
+    // has been told, unless it holds too little to be kept, which the stop's
+    // failure tells.
+    void diskFull();
 };
 
 }  // namespace ondral

@@ -183,10 +183,12 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
       presetManager_(presetManager),
       presetServices_(std::move(presetServices))
 {
-    // The recorder ends capture at its maximum duration, or when its input
-    // goes away; what was recorded is then transcribed like any other stop.
+    // The recorder ends capture at its maximum duration, when its input goes
+    // away or the disk fills up; what was recorded is then transcribed like
+    // any other stop.
     connect(recorder_.get(), &Recorder::maximumDurationReached, this, [this] { cutOffRecording(CutOff::LengthLimit); });
     connect(recorder_.get(), &Recorder::captureLost, this, [this] { cutOffRecording(CutOff::MicrophoneLost); });
+    connect(recorder_.get(), &Recorder::diskFull, this, [this] { cutOffRecording(CutOff::DiskFull); });
 }
 
 TranscriptionCoordinator::~TranscriptionCoordinator()

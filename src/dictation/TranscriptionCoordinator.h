@@ -55,7 +55,7 @@ class TranscriptionCoordinator : public QObject {
 
 public:
     // Why a recording ended without being stopped.
-    enum class CutOff { LengthLimit, MicrophoneLost };
+    enum class CutOff { LengthLimit, MicrophoneLost, DiskFull };
 
     // How the preset step reaches the backend: a new HTTP client for every
     // rewrite, the backend configuration and the clock that times it. A start

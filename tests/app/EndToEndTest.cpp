@@ -3,6 +3,7 @@
 // client in front, the toggle shortcut pressed through XTest, speech played
 // into the virtual microphone, the shortcut pressed again: the corrected
 // transcript lands in the other client's field.
+#include "platform/linux/FfmpegAudioFileWriter.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include "app/StagedApplication.h"
@@ -29,6 +30,7 @@
 
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ondral;
@@ -166,6 +168,19 @@ private:
     int pipe_ = -1;
     QTimer speaking_;
 };
+
+// The recordings in `folder`.
+QStringList recordingsIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("recording_*.m4a")}, QDir::Files);
+}
+
+// What the file system holds for the file at `path`, in bytes.
+qint64 allocatedBytes(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? qint64(status.st_blocks) * 512 : -1;
+}
 
 // How many recording streams the sound server serves the process `pid`.
 int recordingStreamsOf(qint64 pid)
@@ -380,7 +395,7 @@ TEST_F(EndToEndTest, ANearlyFullDiskRefusesTheDictationAndSaysWhy)
     keyboard.pressToggle();
     const QString folder = staged.home("data/Ondral/Recordings");
     const QString told = "Not enough disk space to record: 512.0 kB is free in " + folder +
-                         ", and a recording needs up to 1.2 MB";
+                         ", and a recording needs up to 3.5 MB";
     ASSERT_TRUE(ondral.waitForOutput("Recording failed: " + told)) << ondral.output().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("Dictation failed"); }))
         << ondral.output().toStdString();
@@ -409,6 +424,115 @@ TEST_F(EndToEndTest, OnADisplayWithoutXTestThatIsWhatOndralNames)
     const QString body = screen.bodies.at(screen.told.indexOf("X11 Session with XTEST Required"));
     EXPECT_TRUE(body.contains("This X11 display has no XTEST extension. Turn the XTEST extension on")) << body.toStdString();
     EXPECT_FALSE(body.contains("X11 (Xorg) session")) << body.toStdString();
+}
+
+// The recordings folder on a disk that another program fills up
+// mid-recording, having taken away the room the recording set aside (as on
+// a file system that cannot set room aside): the recording ends there, the
+// user hears of it at once, and what was said until then is transcribed and
+// pasted.
+TEST_F(EndToEndTest, ADiskThatFillsMidRecordingEndsItAndWhatWasSaidIsPasted)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    test::SmallFileSystem disk(staged.home("data"), 5 * 1024 * 1024);
+    if (disk.unavailable())
+        GTEST_SKIP() << disk.unavailable()->toStdString();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    QTemporaryDir scratch;
+    Speech speech(scratch.path());
+    ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    speech.play();
+    ASSERT_TRUE(speech.waitUntilPlayed());
+    const QString folder = staged.home("data/Ondral/Recordings");
+    const QStringList recordings = recordingsIn(folder);
+    ASSERT_EQ(recordings.size(), 1);
+    {
+        QFile recording(QDir(folder).filePath(recordings.first()));
+        ASSERT_TRUE(recording.open(QIODevice::ReadWrite));
+        ASSERT_EQ(::fallocate(recording.handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, recording.size(),
+                              64 * 1024 * 1024),
+                  0);
+    }
+    ASSERT_TRUE(disk.fill());
+    speech.play();  // the user goes on speaking
+
+    ASSERT_TRUE(ondral.waitForOutput("The disk is full: the recording ends at")) << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.told.contains("Recording stopped: the disk is full"); }))
+        << ondral.output().toStdString();
+    EXPECT_EQ(screen.bodies.at(screen.told.indexOf("Recording stopped: the disk is full")),
+              "There is no room left in " + folder +
+                  ". What you said until then is being transcribed. Free up disk space there to record again.");
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
+    const std::vector<RecordedRequest> transcriptions = requestsTo("/functions/v1/transcribe");
+    ASSERT_EQ(transcriptions.size(), 1u);
+    EXPECT_TRUE(transcriptions[0].body.contains("ftypM4A")) << "the audio part is no M4A file";
+    EXPECT_TRUE(transcriptions[0].body.contains("moov")) << "the audio part has no index";
+    EXPECT_EQ(screen.told, QStringList{"Recording stopped: the disk is full"});
+    speech.waitUntilPlayed();
+}
+
+// A crash mid-recording leaves a file without its index that holds the room
+// set aside for the recording: the next start removes it, and keeps the
+// recordings kept from earlier dictations.
+TEST_F(EndToEndTest, ARecordingACrashLeftUnfinishedIsRemovedAtTheNextStart)
+{
+    const QString folder = staged.home("data/Ondral/Recordings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString kept = QStringLiteral("recording_2025-03-01_10-00-00_aaaaaaaa.m4a");
+    {
+        platform::FfmpegAudioFileWriterFactory writers;
+        const auto writer = writers.create(QDir(folder).filePath(kept), {16000, 1, 32000});
+        ASSERT_TRUE(writer->append(QByteArray(2 * 16000 * 2, '\0')));
+        writer->finish();
+    }
+    {
+        test::ApplicationRun crashing(staged);
+        ASSERT_TRUE(crashing.waitForOutput("Shortcuts initialized successfully")) << crashing.output().toStdString();
+        keyboard.pressToggle();
+        ASSERT_TRUE(crashing.waitForOutput("Recording started")) << crashing.output().toStdString();
+        test::waitUntil([] { return false; }, 500ms);
+        ASSERT_EQ(::kill(static_cast<pid_t>(crashing.processId()), SIGKILL), 0);
+        EXPECT_EQ(crashing.waitForExit(), -1);
+    }
+    QStringList left = recordingsIn(folder);
+    ASSERT_EQ(left.size(), 2);
+    left.removeOne(kept);
+    const QString unfinished = left.first();
+    EXPECT_GT(allocatedBytes(QDir(folder).filePath(unfinished)), 1024 * 1024) << "it holds the room set aside";
+
+    test::ApplicationRun ondral(staged);
+    EXPECT_TRUE(ondral.waitForOutput("Removed the unfinished recording " + unfinished)) << ondral.output().toStdString();
+    EXPECT_EQ(recordingsIn(folder), QStringList{kept});
+}
+
+// Quitting while a start waits for a microphone that delivers nothing leaves
+// no file behind.
+TEST_F(EndToEndTest, QuittingWhileAStartWaitsForTheMicrophoneLeavesNoFile)
+{
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    if (!microphone.staysSilent())
+        GTEST_SKIP() << "this sound server fills a silent input with silence, so no start waits for it";
+    useMicrophone(OwnMicrophone::kName);
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    keyboard.pressToggle();
+    const QString folder = staged.home("data/Ondral/Recordings");
+    ASSERT_TRUE(test::waitUntil([&] { return !recordingsIn(folder).isEmpty(); }, 3s)) << ondral.output().toStdString();
+
+    test::ApplicationRun quit(staged, {"--quit"});
+    EXPECT_EQ(quit.waitForExit(), 0);
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+    EXPECT_FALSE(ondral.output().contains("Recording started"));
+    EXPECT_EQ(recordingsIn(folder), QStringList());
 }
 
 // An installed key that would end its header early and add one of its own is

@@ -113,11 +113,11 @@ TEST(AudioCapture, ANearlyFullDiskRefusesARecordingAndCannotCutOneShort)
     EXPECT_EQ(error->availableBytes(), nearlyFull.availableBytes());
     EXPECT_EQ(error->errorDescription(),
               "Not enough disk space to record: 1.0 MB is free in " + refusedFolder
-                  + ", and a recording needs up to 1.2 MB");
+                  + ", and a recording needs up to 3.5 MB");
     EXPECT_FALSE(refused.recorder.isRecording());
     EXPECT_TRUE(QDir(refusedFolder).isEmpty());
 
-    test::SmallFileSystem roomy(dir.filePath(QStringLiteral("roomy")), 2 * 1024 * 1024);
+    test::SmallFileSystem roomy(dir.filePath(QStringLiteral("roomy")), 4 * 1024 * 1024);
     ASSERT_FALSE(roomy.unavailable());
     SystemRecorder system(dir.filePath(QStringLiteral("roomy/Recordings")), QStringLiteral("vmic"));
     AudioRecorder& recorder = system.recorder;
@@ -143,7 +143,7 @@ TEST(AudioCapture, ANearlyFullDiskRefusesARecordingAndCannotCutOneShort)
     EXPECT_GE(probed->duration, 2.0);
     EXPECT_GT(rms(decodeWithFfmpeg(recording->fileURL().toLocalFile())), 1000.0);
     // The room the recording did not use is free again.
-    EXPECT_GT(roomy.availableBytes(), freeWhileRecording + AudioRecorder::kFullLengthBytes / 2);
+    EXPECT_GT(roomy.availableBytes(), freeWhileRecording + AudioRecorder::fullLengthBytes(16000) / 2);
 }
 
 TEST(AudioCapture, TheFirstAudioArrivesWithinAFewMilliseconds)

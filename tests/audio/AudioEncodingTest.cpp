@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,14 +41,29 @@ bool canSetRoomAside(const QString& folder)
     return can;
 }
 
-// Full-scale white noise: what makes the encoder spend the most.
-QByteArray loudNoise(int sampleRate, double seconds)
+// Bursts of full-scale noise, 50 ms in every 150, as syllables come: of the
+// inputs tried (speech, tones, noise, clicks), what makes the encoder spend
+// the most, 57 kbit/s where 32 are asked.
+QByteArray noiseBursts(int sampleRate, double seconds)
 {
-    QByteArray samples(static_cast<qsizetype>(sampleRate * seconds) * 2, Qt::Uninitialized);
+    QByteArray samples(static_cast<qsizetype>(sampleRate * seconds) * 2, '\0');
     auto* out = reinterpret_cast<std::int16_t*>(samples.data());
-    for (qsizetype i = 0; i < samples.size() / 2; ++i)
-        out[i] = static_cast<std::int16_t>(QRandomGenerator::global()->bounded(-32767, 32768));
+    const qsizetype period = sampleRate * 150 / 1000;
+    const qsizetype burst = sampleRate * 50 / 1000;
+    for (qsizetype i = 0; i < samples.size() / 2; ++i) {
+        if (i % period < burst)
+            out[i] = static_cast<std::int16_t>(QRandomGenerator::global()->bounded(-32767, 32768));
+    }
     return samples;
+}
+
+// Takes away the room set aside beyond the end of the file at `path`, as another program may.
+void takeAwayTheRoomBeyondItsEnd(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::fallocate(file.handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, file.size(), 64 * 1024 * 1024), 0)
+        << std::strerror(errno);
 }
 
 class AacWriterTest : public ::testing::Test {
@@ -107,30 +125,78 @@ TEST_F(AacWriterTest, AFileThatCannotBeCreatedFailsAtOnce)
 }
 
 // A recording of the maximum duration fits in the room its file sets aside
-// at the start, and what it did not use is given back at the end.
+// at the start, whatever is said: the bit rate is only what the encoder aims
+// at, and no frame holds more than AAC allows. (Fifteen seconds of what the
+// encoder spends most on tell what five minutes take.) What the file did
+// not use is given back at the end.
 TEST_F(AacWriterTest, AFullLengthRecordingFitsTheRoomItsFileSetsAside)
 {
     if (!canSetRoomAside(dir.path()))
         GTEST_SKIP() << "the temporary folder's file system cannot set room aside (fallocate)";
     const QString path = dir.filePath(QStringLiteral("long.m4a"));
-    constexpr qint64 kReserved = AudioRecorder::kFullLengthBytes;
-    const auto writer = factory.create(path, {16000, 1, AudioRecorder::kBitRate, kReserved});
-    EXPECT_GE(allocatedBytes(path), kReserved);
-    EXPECT_LT(QFileInfo(path).size(), 4096) << "the room lies beyond the file's end";
+    const qint64 reserved = AudioRecorder::fullLengthBytes(16000);
+    const auto writer = factory.create(path, {16000, 1, AudioRecorder::kBitRate, reserved});
+    EXPECT_GE(allocatedBytes(path), reserved);
+    EXPECT_LT(QFileInfo(path).size(), 16384) << "beyond the room to finish it, the room lies beyond the file's end";
 
-    // Just past the maximum, as the level timer ends a recording at its first tick beyond it.
-    const QByteArray noise = loudNoise(16000, 1.0);
-    for (int second = 0; second <= AudioRecorder::kMaximumDuration; ++second)
-        ASSERT_TRUE(writer->append(second < AudioRecorder::kMaximumDuration ? noise : noise.left(1600 * 2)));
+    constexpr double kSeconds = 15.0;
+    const QByteArray bursts = noiseBursts(16000, 3.0);
+    for (double second = 0; second < kSeconds; second += 3.0)
+        ASSERT_TRUE(writer->append(bursts));
     writer->finish();
 
     const qint64 size = QFileInfo(path).size();
-    EXPECT_LE(size, kReserved);
-    EXPECT_GT(size, kReserved * 9 / 10) << "the allowance is not wasteful either";
+    // Just past the maximum, as the level timer ends a recording at its first tick beyond it.
+    const double fullLength = size * (AudioRecorder::kMaximumDuration + 0.1) / kSeconds;
+    EXPECT_LE(fullLength, reserved);
+    EXPECT_GT(fullLength, AudioRecorder::kMaximumDuration * AudioRecorder::kBitRate / 8 * 3 / 2)
+        << "the encoder spent what the bit rate says, or less: the input is not the one it spends most on";
+    EXPECT_LE(largestPacketSize(path), platform::aac::kLargestFrameBytesPerChannel);
     EXPECT_LE(allocatedBytes(path), size + 65536) << "the unused room was not given back";
     const auto probed = probeAudio(path);
     ASSERT_TRUE(probed);
-    EXPECT_NEAR(probed->duration, AudioRecorder::kMaximumDuration + 0.1, 0.05);
+    EXPECT_NEAR(probed->duration, kSeconds, 0.05);
+}
+
+// Where the file system could not set room aside, or another program took it
+// away, a disk that fills up ends the file at once: the writer takes no more
+// audio, and what it took is finished into a playable file in the room it
+// kept for that.
+TEST_F(AacWriterTest, AFullDiskEndsTheFileWithTheAudioItTook)
+{
+    for (const bool setAside : {false, true}) {
+        SCOPED_TRACE(setAside ? "its room taken away" : "no room set aside");
+        test::SmallFileSystem disk(dir.filePath(QStringLiteral("small")), 4 * 1024 * 1024);
+        if (disk.unavailable())
+            GTEST_SKIP() << disk.unavailable()->toStdString();
+        const QString path = dir.filePath(QStringLiteral("small/take.m4a"));
+        const auto writer =
+            factory.create(path, {16000, 1, 32000, setAside ? AudioRecorder::fullLengthBytes(16000) : 0});
+        // Audio arrives in tenths of a second, as a capture delivers it.
+        const QByteArray tenth = noiseBursts(16000, 0.1);
+        double taken = 0.0;
+        for (; taken < 2.0; taken += 0.1)
+            ASSERT_TRUE(writer->append(tenth));
+        if (setAside) {
+            ASSERT_NO_FATAL_FAILURE(takeAwayTheRoomBeyondItsEnd(path));
+        }
+        ASSERT_TRUE(disk.fill());
+
+        // The user goes on speaking: the file takes what the room it kept holds, then nothing.
+        while (taken < 10.0 && writer->append(tenth))
+            taken += 0.1;
+        EXPECT_TRUE(writer->isFull());
+        EXPECT_LT(taken, 3.5) << "the disk was full long before the file noticed";
+        EXPECT_FALSE(writer->append(tenth));
+        ASSERT_NO_THROW(writer->finish());
+
+        const auto probed = probeAudio(path);
+        ASSERT_TRUE(probed) << "not a playable file";
+        EXPECT_EQ(probed->codec, "aac");
+        EXPECT_NEAR(probed->duration, taken, 0.07);
+        EXPECT_EQ(topLevelBoxes(path).last(), "moov");
+        EXPECT_GT(disk.availableBytes(), 0) << "the file kept room it did not use";
+    }
 }
 
 // A disk with no room left is told apart from other failures, however the
@@ -160,7 +226,7 @@ TEST_F(AacWriterTest, AFullDiskIsToldApart)
         GTEST_SKIP() << disk.unavailable()->toStdString();
     const QString path = dir.filePath(QStringLiteral("small/take.m4a"));
     try {
-        factory.create(path, {16000, 1, 32000, AudioRecorder::kFullLengthBytes});
+        factory.create(path, {16000, 1, 32000, AudioRecorder::fullLengthBytes(16000)});
         ADD_FAILURE() << "created";
     } catch (const platform::AudioWriterError& error) {
         EXPECT_TRUE(error.isDiskFull()) << error.what();

@@ -107,7 +107,7 @@ TEST_F(AudioRecorderTest, RecordsIntoANewFileAndHandsItOver)
     start();
     EXPECT_EQ(source.startedDevices, QStringList{kMic.uniqueId});
     EXPECT_EQ(source.lastFormat, (platform::PcmFormat{16000, 1}));
-    EXPECT_EQ(writers.last().settings, (platform::AudioEncoderSettings{16000, 1, 32000, AudioRecorder::kFullLengthBytes}));
+    EXPECT_EQ(writers.last().settings, (platform::AudioEncoderSettings{16000, 1, 32000, AudioRecorder::fullLengthBytes(16000)}));
     EXPECT_EQ(recorder->recordingStartTime(), clock.now());
 
     record(2500ms);
@@ -169,11 +169,13 @@ TEST_F(AudioRecorderTest, DestroyedMidRecordingItFinishesTheFileOrRemovesWhatIsN
         bool ephemeral;
         bool cancelFirst;
         bool kept;
+        bool startWaits = false;  // for a silent microphone
     };
     const std::vector<Case> cases{
         {"kept audio", false, false, true},
         {"ephemeral audio", true, false, false},
         {"while cancelling", false, true, false},
+        {"while its start waits", false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +187,15 @@ TEST_F(AudioRecorderTest, DestroyedMidRecordingItFinishesTheFileOrRemovesWhatIsN
                                         probedFolders << path;
                                         return freeBytes;
                                     }});
-        start();
-        record(1500ms);
+        source.holdStart = c.startWaits;
+        if (c.startWaits) {
+            const qsizetype starts = source.startedDevices.size();
+            recorder->startRecording();
+            ASSERT_TRUE(ondral::test::waitUntil([&] { return source.startedDevices.size() > starts; }));
+        } else {
+            start();
+            record(1500ms);
+        }
         if (c.cancelFirst)
             recorder->cancelRecording();
         recorder.reset();  // the application quits
@@ -487,16 +496,15 @@ TEST_F(AudioRecorderTest, StartFailuresLeaveTheRecorderIdleWithoutAFile)
 
 TEST_F(AudioRecorderTest, StartsOnlyWithRoomOnDiskForARecordingOfTheMaximumDuration)
 {
-    // Five minutes at 32 kbit/s, and a sixteenth more for the file's header and index.
-    ASSERT_EQ(AudioRecorder::kFullLengthBytes, 1'275'000);
+    const qint64 fullLength = AudioRecorder::fullLengthBytes(16000);
     const struct {
         const char* name;
         std::optional<qint64> free;
         bool starts;
     } cases[] = {
         {"free space unknown", std::nullopt, true},
-        {"exactly enough", AudioRecorder::kFullLengthBytes, true},
-        {"one byte short", AudioRecorder::kFullLengthBytes - 1, false},
+        {"exactly enough", fullLength, true},
+        {"one byte short", fullLength - 1, false},
         {"nearly full", 180'000, false},
     };
     for (const auto& c : cases) {
@@ -511,7 +519,7 @@ TEST_F(AudioRecorderTest, StartsOnlyWithRoomOnDiskForARecordingOfTheMaximumDurat
         if (c.starts) {
             ASSERT_TRUE(succeeded(started));
             // The file sets the room aside.
-            EXPECT_EQ(writers.last().settings.reservedBytes, AudioRecorder::kFullLengthBytes);
+            EXPECT_EQ(writers.last().settings.reservedBytes, fullLength);
             ASSERT_TRUE(waitFor(recorder->cancelRecording()));
             continue;
         }
@@ -520,7 +528,7 @@ TEST_F(AudioRecorderTest, StartsOnlyWithRoomOnDiskForARecordingOfTheMaximumDurat
         EXPECT_EQ(error->code(), Code::InsufficientStorage);
         EXPECT_EQ(error->folder(), folder());
         EXPECT_EQ(error->availableBytes(), *c.free);
-        EXPECT_EQ(error->requiredBytes(), AudioRecorder::kFullLengthBytes);
+        EXPECT_EQ(error->requiredBytes(), fullLength);
         EXPECT_TRUE(error->errorDescription().startsWith("Not enough disk space to record: "))
             << error->errorDescription().toStdString();
         EXPECT_TRUE(error->errorDescription().contains(" is free in " + folder())) << error->errorDescription().toStdString();
@@ -547,38 +555,143 @@ TEST_F(AudioRecorderTest, StartsOnlyWithRoomOnDiskForARecordingOfTheMaximumDurat
 
 // Where the file system could not set room aside, a disk that fills up ends
 // the capture at once, rather than let the user speak into a file that keeps
-// nothing, and the stop says what happened instead of "failed to start".
-TEST_F(AudioRecorderTest, ADiskThatFillsDuringARecordingEndsTheCaptureAndTheStopSaysSo)
+// nothing; the user hears of it then, and the owner's stop hands over what
+// the file took. Less than the shortest recording is told as the full disk.
+TEST_F(AudioRecorderTest, ADiskThatFillsDuringARecordingEndsTheCaptureAndKeepsWhatWasSaid)
+{
+    QSignalSpy full(recorder.get(), &Recorder::diskFull);
+    QSignalSpy lost(recorder.get(), &Recorder::captureLost);
+    for (const double room : {1.5, 0.5}) {
+        SCOPED_TRACE(room);
+        full.clear();
+        notifications.added.clear();
+        log->clear();
+        writers.roomOnDisk = qint64(room * 16000 * 2);
+        start();
+        record(2500ms);
+        EXPECT_EQ(full.count(), 1);
+        EXPECT_FALSE(source.isRunning());
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+        EXPECT_EQ(recorder->audioLevel(), 0.0f);
+        EXPECT_DOUBLE_EQ(recorder->recordingDuration(), room);
+        EXPECT_TRUE(recorder->isRecording()) << "its owner finishes it";
+        EXPECT_TRUE(recorderLog().contains(QStringLiteral("The disk is full: the recording ends at %1s").arg(room)));
+
+        const QFuture<AudioRecording> stopped = stop();
+        EXPECT_FALSE(recorder->isRecording());
+        if (room < AudioRecorder::kMinimumDuration) {
+            EXPECT_TRUE(notifications.added.empty()) << "the stop's failure is what the user is told";
+            const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(stopped);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->errorDescription(), "The disk is full: the recording could not be saved in " + folder());
+            EXPECT_TRUE(recordingFiles().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(notifications.added.size(), 1u);
+        EXPECT_EQ(notifications.added[0].title, "Recording stopped: the disk is full");
+        EXPECT_EQ(notifications.added[0].body, "There is no room left in " + folder() +
+                                                   ". What you said until then is being transcribed. Free up disk "
+                                                   "space there to record again.");
+        const std::optional<AudioRecording> recording = resultOf(stopped);
+        ASSERT_TRUE(recording);
+        EXPECT_EQ(recording->duration().seconds(), room);
+        EXPECT_TRUE(writers.last().finished);
+        EXPECT_TRUE(QFile::exists(recording->fileURL().toLocalFile()));
+        EXPECT_EQ(notifications.added.size(), 1u);
+        QFile::remove(recording->fileURL().toLocalFile());
+    }
+    EXPECT_EQ(lost.count(), 0);
+}
+
+// A write that breaks the file ends the capture as well, and the stop says
+// what happened instead of "failed to start"; however little the file took,
+// that is no "too short".
+TEST_F(AudioRecorderTest, AWriteThatBreaksTheFileEndsTheCaptureAndTheStopSaysSo)
 {
     QSignalSpy lost(recorder.get(), &Recorder::captureLost);
-    // However much the file took before the disk was full: even less than
-    // the shortest recording is no "too short".
-    for (const qint64 room : {2 * 16000, 2 * 4000, 0}) {
-        SCOPED_TRACE(room);
+    const struct {
+        const char* name;
+        qint64 room;
+        platform::AudioWriterError failure;
+        Code code;
+        const char* told;
+    } cases[] = {
+        {"no room", 2 * 16000,
+         platform::AudioWriterError("Writing audio failed: No space left on device",
+                                    platform::AudioWriterError::Cause::DiskFull),
+         Code::DiskFull, "The disk is full: the recording could not be saved in "},
+        {"nothing taken", 0,
+         platform::AudioWriterError("Writing audio failed: No space left on device",
+                                    platform::AudioWriterError::Cause::DiskFull),
+         Code::DiskFull, "The disk is full: the recording could not be saved in "},
+        {"input and output", 2 * 4000, platform::AudioWriterError("Writing audio failed: Input/output error"),
+         Code::SavingFailed, "The recording could not be saved: Writing audio failed: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         lost.clear();
         log->clear();
-        writers.roomOnDisk = room;
+        writers.roomOnDisk = c.room;
+        writers.writeFailure = c.failure;
         start();
         record(1500ms);
         EXPECT_EQ(lost.count(), 1);
         EXPECT_FALSE(source.isRunning());
         EXPECT_EQ(scheduler.pendingCount(), 0u);
-        EXPECT_EQ(recorder->audioLevel(), 0.0f);
         EXPECT_TRUE(recorder->isRecording()) << "its owner finishes it";
         EXPECT_TRUE(notifications.added.empty()) << "the stop's failure is what the user is told";
 
         const QFuture<AudioRecording> stopped = stop();
         const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(stopped);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->code(), Code::DiskFull);
-        EXPECT_EQ(error->errorDescription(), "The disk is full: the recording could not be saved in " + folder());
-        EXPECT_EQ(error->recoverySuggestion(), "Free up disk space and try again.");
-        EXPECT_TRUE(recorderLog().contains("Asset writer failed: Writing audio failed: No space left on device"));
+        EXPECT_EQ(error->code(), c.code);
+        EXPECT_TRUE(error->errorDescription().startsWith(c.told)) << error->errorDescription().toStdString();
+        EXPECT_TRUE(recorderLog().contains(QStringLiteral("Asset writer failed: ") + c.failure.what()));
         // A file without its index cannot be played: it goes, and gives its room back.
         EXPECT_TRUE(recordingFiles().isEmpty());
         EXPECT_FALSE(recorder->isRecording());
         EXPECT_EQ(lost.count(), 1);
     }
+}
+
+// A crash mid-recording leaves a file without its index, which holds no
+// playable audio but the room set aside for it: the next recorder removes
+// it, and leaves the completed recordings (kept for a retry) and any file of
+// another name alone.
+TEST_F(AudioRecorderTest, RemovesTheRecordingsAnEarlierRunLeftUnfinished)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const auto at = [&](const QString& name) { return QDir(folder()).filePath(name); };
+    platform::FfmpegAudioFileWriterFactory encoder;
+    const QString kept = at(QStringLiteral("recording_2025-03-01_10-00-00_aaaaaaaa.m4a"));
+    const auto finished = encoder.create(kept, {16000, 1, 32000});
+    ASSERT_TRUE(finished->append(ondral::test::richSignal(16000, 1.5)));
+    finished->finish();
+    // What a crash leaves: the file as it is while the audio arrives, and as a start leaves it.
+    const QString crashed = at(QStringLiteral("recording_2025-03-01_10-05-00_bbbbbbbb.m4a"));
+    const QString started = at(QStringLiteral("recording_2025-03-01_10-06-00_cccccccc.m4a"));
+    {
+        const QString writing = dir.filePath(QStringLiteral("writing.m4a"));
+        const auto interrupted = encoder.create(writing, {16000, 1, 32000});
+        ASSERT_TRUE(QFile::copy(writing, started));
+        ASSERT_TRUE(interrupted->append(ondral::test::richSignal(16000, 10.0)));
+        ASSERT_TRUE(QFile::copy(writing, crashed));
+    }
+    const QString cutShort = at(QStringLiteral("recording_2025-03-01_10-07-00_dddddddd.m4a"));
+    ASSERT_TRUE(QFile::copy(kept, cutShort));
+    ASSERT_TRUE(QFile::resize(cutShort, QFileInfo(kept).size() - 100));
+    const QString empty = at(QStringLiteral("recording_2025-03-01_10-08-00_eeeeeeee.m4a"));
+    const QString another = at(QStringLiteral("dictation notes.m4a"));
+    for (const QString& path : {empty, another})
+        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    ASSERT_EQ(recordingFiles().size(), 6);
+
+    recorder = std::make_unique<AudioRecorder>(
+        *devices, 16000.0, AudioRecorder::Services{source, writers, clock, scheduler, notifications, folder()});
+    EXPECT_TRUE(ondral::test::waitUntil([&] { return recordingFiles().size() == 2; })) << recordingFiles().join(", ").toStdString();
+    EXPECT_EQ(recordingFiles(), (QStringList{QFileInfo(another).fileName(), QFileInfo(kept).fileName()}));
+    for (const QString& path : {crashed, started, cutShort, empty})
+        EXPECT_TRUE(log->messages(QStringLiteral("recording")).contains("Removed the unfinished recording " + QFileInfo(path).fileName()));
 }
 
 TEST_F(AudioRecorderTest, ChoosesTheSelectedInputOrFallsBackToTheDefault)

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -90,6 +91,21 @@ std::optional<ProbedAudio> probeAudio(const QString& path)
     probed.title = tags.value(QStringLiteral("title")).toString();
     probed.encoder = tags.value(QStringLiteral("encoder")).toString();
     return probed;
+}
+
+qint64 largestPacketSize(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              QStringLiteral("a"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("packet=size"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return 0;
+    qint64 largest = 0;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        largest = std::max(largest, line.trimmed().toLongLong());
+    return largest;
 }
 
 std::vector<std::int16_t> decodeWithFfmpeg(const QString& path)

@@ -37,6 +37,8 @@ struct ProbedAudio {
 // Empty when ffprobe is missing or cannot read the file.
 std::optional<ProbedAudio> probeAudio(const QString& path);
 bool haveFfprobe();
+// The size of the file's largest audio packet (an AAC frame) as ffprobe reads it; 0 when it cannot.
+qint64 largestPacketSize(const QString& path);
 // The file decoded by the ffmpeg command to 16 kHz mono signed 16-bit samples.
 std::vector<std::int16_t> decodeWithFfmpeg(const QString& path);
 double rms(const std::vector<std::int16_t>& samples);

@@ -151,6 +151,7 @@ public:
 
     void reachMaximumDuration() { emit maximumDurationReached(); }
     void loseCapture() { emit captureLost(); }
+    void fillDisk() { emit diskFull(); }
 
     // The file of the last recording handed over.
     QString lastFile;

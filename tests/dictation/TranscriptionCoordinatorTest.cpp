@@ -944,13 +944,15 @@ TEST_F(CoordinatorTest, EphemeralAudioIsDeletedHoweverTheDictationEnds)
     }
 }
 
-TEST_F(CoordinatorTest, CaptureEndedByTheLimitOrALostInputEndsTheDictationThroughTheNormalStop)
+TEST_F(CoordinatorTest, CaptureEndedByTheLimitALostInputOrAFullDiskEndsTheDictationThroughTheNormalStop)
 {
-    const std::vector<std::pair<const char*, void (test::FakeRecorder::*)()>> endings{
-        {"limit", &test::FakeRecorder::reachMaximumDuration},
-        {"lost input", &test::FakeRecorder::loseCapture},
+    using CutOff = TranscriptionCoordinator::CutOff;
+    const std::vector<std::tuple<const char*, void (test::FakeRecorder::*)(), CutOff>> endings{
+        {"limit", &test::FakeRecorder::reachMaximumDuration, CutOff::LengthLimit},
+        {"lost input", &test::FakeRecorder::loseCapture, CutOff::MicrophoneLost},
+        {"full disk", &test::FakeRecorder::fillDisk, CutOff::DiskFull},
     };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end, why] : endings) {
         SCOPED_TRACE(name);
         states.clear();
         recorder->calls.clear();
@@ -958,6 +960,7 @@ TEST_F(CoordinatorTest, CaptureEndedByTheLimitOrALostInputEndsTheDictationThroug
         players.statuses.insert(QStringLiteral("music"), QStringLiteral("Playing"));
         ASSERT_TRUE(succeeded(coordinator().startRecording()));
         ((*recorder).*end)();
+        EXPECT_EQ(coordinator().cutOff(), why);
         ASSERT_TRUE(test::waitUntil([&] { return coordinator().state().kind() == Kind::Completed; }));
         EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "completed"}));
         EXPECT_EQ(recorder->calls, (QStringList{"start", "stop"}));

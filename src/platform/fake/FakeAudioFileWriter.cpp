@@ -16,10 +16,13 @@ public:
 
     bool append(const QByteArray& pcm) override
     {
-        if (closed_ || diskFull_)
+        if (closed_ || full_ || failure_)
             return false;
         if (factory_.roomOnDisk && record().bytesAppended + pcm.size() > *factory_.roomOnDisk) {
-            diskFull_ = true;
+            if (factory_.writeFailure)
+                failure_ = factory_.writeFailure;
+            else
+                full_ = true;
             return false;
         }
         file_.write(pcm);
@@ -28,12 +31,14 @@ public:
         return true;
     }
 
+    bool isFull() const override { return full_; }
+
     void finish() override
     {
         closed_ = true;
         file_.close();
-        if (diskFull_)
-            throw AudioWriterError("Writing audio failed: No space left on device", AudioWriterError::Cause::DiskFull);
+        if (failure_)
+            throw *failure_;
         if (factory_.finishFailure)
             throw AudioWriterError(factory_.finishFailure->toStdString());
         if (record().appends == 0) {
@@ -59,7 +64,8 @@ private:
     std::size_t index_;
     QFile file_;
     bool closed_ = false;
-    bool diskFull_ = false;
+    bool full_ = false;
+    std::optional<AudioWriterError> failure_;
 };
 
 std::unique_ptr<AudioFileWriter> FakeAudioFileWriterFactory::create(const QString& path,

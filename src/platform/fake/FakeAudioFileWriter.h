@@ -30,9 +30,12 @@ public:
     AudioWriterError::Cause createFailureCause = AudioWriterError::Cause::Other;
     std::optional<QString> finishFailure;  // finish() throws with this text
     std::optional<qint64> finishedFileSize;  // finish() grows or shrinks the file to this size
-    // An append beyond this many bytes fails, and then finish(), as on a disk
-    // that filled up (and could not set room aside).
+    // An append beyond this many bytes is not taken, as on a disk that filled
+    // up: the writer is full, and finish() completes what it took.
     std::optional<qint64> roomOnDisk;
+    // An append beyond roomOnDisk fails instead, and then finish() with this
+    // failure, as when a write breaks the file.
+    std::optional<AudioWriterError> writeFailure;
 
 private:
     friend class FakeAudioFileWriter;

@@ -1,16 +1,13 @@
 #include "platform/linux/FfmpegAacEncoder.h"
 
+#include "platform/linux/FileRoom.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,7 +41,15 @@ void checkFfmpeg(int result, const char* what)
                            diskFull ? AudioWriterError::Cause::DiskFull : AudioWriterError::Cause::Other);
 }
 
-FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) : channels_(options.channels)
+namespace {
+
+// Room claimed beyond what finishing needs, each time the file claims more.
+constexpr qint64 kRoomClaimedAhead = 4096;
+
+}  // namespace
+
+FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options)
+    : channels_(options.channels), keepsRoomToFinish_(options.keepsRoomToFinish)
 {
     quietFfmpegLog();
     bool created = false;
@@ -80,15 +85,20 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
             created = true;
         }
         checkFfmpeg(avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE), "Creating the audio file");
-        // After the open, which empties the file and with it any reservation.
-        if (options.reservedBytes > 0)
-            reserve(path, options.reservedBytes);
         AVDictionary* muxerOptions = nullptr;
         if (options.fastStart)
             av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
         const int written = avformat_write_header(format_, &muxerOptions);
         av_dict_free(&muxerOptions);
         checkFfmpeg(written, "Writing the M4A header");
+        if (options.reservedBytes > 0 || keepsRoomToFinish_) {
+            // The header is on disk before the room is taken beyond it.
+            avio_flush(format_->pb);
+            checkFfmpeg(format_->pb->error, "Writing the M4A header");
+            room_ = std::make_unique<FileRoom>(path);
+            if (options.reservedBytes > 0)
+                room_->setAside(options.reservedBytes);
+        }
 
         frame_ = requireFfmpeg(av_frame_alloc(), "Allocating an audio frame");
         frame_->nb_samples = frameSize_;
@@ -97,6 +107,9 @@ FfmpegAacEncoder::FfmpegAacEncoder(const QString& path, const Options& options) 
         checkFfmpeg(av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout), "Configuring an audio frame");
         checkFfmpeg(av_frame_get_buffer(frame_, 0), "Allocating audio frame data");
         packet_ = requireFfmpeg(av_packet_alloc(), "Allocating an audio packet");
+        if (!makeRoomFor(0))
+            throw AudioWriterError("Claiming room for the audio file failed: No space left on device",
+                                   AudioWriterError::Cause::DiskFull);
     } catch (...) {
         release();
         if (created)
@@ -110,53 +123,45 @@ FfmpegAacEncoder::~FfmpegAacEncoder()
     release();
 }
 
-void FfmpegAacEncoder::reserve(const QString& path, qint64 bytes)
+bool FfmpegAacEncoder::makeRoomFor(int frames)
 {
-    reservation_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (reservation_ < 0)
-        return;
-    // The room is taken beyond the file's end, which stays where the muxer writes.
-    if (::fallocate(reservation_, FALLOC_FL_KEEP_SIZE, 0, bytes) == 0)
-        return;
-    const int error = errno;
-    ::close(reservation_);
-    reservation_ = -1;
-    if (error != ENOSPC && error != EDQUOT)
-        return;  // a file system that cannot set room aside is written without
-    throw AudioWriterError(QStringLiteral("Setting aside room for the audio file failed: %1")
-                               .arg(QString::fromLocal8Bit(std::strerror(error)))
-                               .toStdString(),
-                           AudioWriterError::Cause::DiskFull);
+    if (!keepsRoomToFinish_)
+        return true;
+    // The file so far, the most the new audio and the frames held back can
+    // take, and the index of the frames written already.
+    const qint64 end = avio_tell(format_->pb) + aac::largestFileSize(filled_ + frames, channels_) +
+                       packets_ * aac::kIndexBytesPerFrame;
+    return room_->claim(end, kRoomClaimedAhead);
 }
 
-void FfmpegAacEncoder::giveBackUnusedReservation()
+void FfmpegAacEncoder::closeFile()
 {
-    if (reservation_ < 0)
-        return;
-    // A truncation, also to the same size, frees what lies beyond the end.
-    // Should it fail, the room goes with the file.
-    struct stat status {};
-    const bool gaveBack = ::fstat(reservation_, &status) == 0 && ::ftruncate(reservation_, status.st_size) == 0;
-    Q_UNUSED(gaveBack);
-    ::close(reservation_);
-    reservation_ = -1;
+    const qint64 end = avio_tell(format_->pb);
+    const int closed = avio_closep(&format_->pb);
+    if (room_) {
+        room_->cutTo(end);
+        room_.reset();
+    }
+    checkFfmpeg(closed, "Closing the audio file");
 }
 
 void FfmpegAacEncoder::release()
 {
-    if (reservation_ >= 0) {
-        ::close(reservation_);
-        reservation_ = -1;
-    }
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
     if (format_) {
-        if (format_->pb)
-            avio_closep(&format_->pb);
+        // An unfinished file keeps no room either.
+        if (format_->pb) {
+            try {
+                closeFile();
+            } catch (const AudioWriterError&) {
+            }
+        }
         avformat_free_context(format_);
         format_ = nullptr;
     }
+    room_.reset();
 }
 
 float* FfmpegAacEncoder::plane(int channel) const
@@ -227,6 +232,7 @@ void FfmpegAacEncoder::writePackets()
         av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
         checkFfmpeg(av_interleaved_write_frame(format_, packet_), "Writing audio");
+        ++packets_;
     }
 }
 
@@ -239,8 +245,7 @@ void FfmpegAacEncoder::finish()
         encodeFrame(frame_);  // the last frame may be short
     encodeFrame(nullptr);     // drain
     checkFfmpeg(av_write_trailer(format_), "Completing the M4A file");
-    checkFfmpeg(avio_closep(&format_->pb), "Closing the audio file");
-    giveBackUnusedReservation();
+    closeFile();
 }
 
 }  // namespace ondral::platform

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -15,6 +16,8 @@ struct AVPacket;
 struct AVStream;
 
 namespace ondral::platform {
+
+class FileRoom;
 
 // AAC encoding into an M4A file with FFmpeg's native encoder. Input arrives in
 // chunks of any length; whole encoder frames are encoded as soon as they fill,
@@ -29,10 +32,15 @@ public:
         bool fastStart = false;              // move the index to the front (rewrites the file)
         QList<QPair<QString, QString>> metadata;  // container tags
         qint64 reservedBytes = 0;  // set aside on disk at creation (see AudioEncoderSettings)
+        // Keeps the room that finishing the file takes on disk ahead of the
+        // audio (makeRoomFor()), so that a disk filling up ends the file
+        // rather than breaks it.
+        bool keepsRoomToFinish = false;
     };
 
     // Creates the file at `path`, readable and writable by the user alone,
-    // sets aside the reserved bytes, and writes the container header.
+    // sets aside the reserved bytes, writes the container header and claims
+    // the room to finish the file, when it keeps that.
     FfmpegAacEncoder(const QString& path, const Options& options);
     ~FfmpegAacEncoder();
     FfmpegAacEncoder(const FfmpegAacEncoder&) = delete;
@@ -42,8 +50,12 @@ public:
     void writeInterleavedInt16(const std::int16_t* samples, int frames);
     // Float samples in [-1, 1], one plane per channel.
     void writePlanarFloat(const float* const* planes, int frames);
+    // Where the file keeps the room to finish it: claims on disk what
+    // encoding `frames` more input frames and finishing can take at most;
+    // false when the disk has no room for that.
+    bool makeRoomFor(int frames);
     // Encodes what is left, drains the encoder and completes the file, giving
-    // back the reserved room it did not use.
+    // back the room it did not use.
     void finish();
 
 private:
@@ -56,8 +68,8 @@ private:
     void prepareFrame();
     void encodeFrame(AVFrame* frame);
     void writePackets();
-    void reserve(const QString& path, qint64 bytes);
-    void giveBackUnusedReservation();
+    // Closes the file, cut to what was written: the room it did not use goes back.
+    void closeFile();
     void release();
 
     AVFormatContext* format_ = nullptr;
@@ -69,8 +81,10 @@ private:
     int frameSize_ = 1024;
     int filled_ = 0;  // samples per channel waiting in frame_
     std::int64_t nextPts_ = 0;
+    qint64 packets_ = 0;  // written into the file
     bool finished_ = false;
-    int reservation_ = -1;  // the file, opened to give back the room it did not use
+    std::unique_ptr<FileRoom> room_;  // when room is set aside or kept for the file
+    bool keepsRoomToFinish_ = false;
 };
 
 // FFmpeg's text for an error code.

@@ -28,6 +28,10 @@ public:
             return false;
         try {
             const int frames = static_cast<int>(pcm.size() / (2 * channels_));
+            if (!encoder_->makeRoomFor(frames)) {
+                state_ = State::Full;
+                return false;
+            }
             encoder_->writeInterleavedInt16(reinterpret_cast<const std::int16_t*>(pcm.constData()), frames);
             framesWritten_ += frames;
             return true;
@@ -38,11 +42,13 @@ public:
         }
     }
 
+    bool isFull() const override { return state_ == State::Full; }
+
     void finish() override
     {
         if (state_ == State::Failed)
             throw *error_;
-        if (state_ != State::Open)
+        if (state_ == State::Closed)
             throw AudioWriterError("The audio file was already closed");
         state_ = State::Closed;
         if (framesWritten_ == 0) {
@@ -61,7 +67,7 @@ public:
     }
 
 private:
-    enum class State { Open, Failed, Closed };
+    enum class State { Open, Full, Failed, Closed };
     QString path_;
     int channels_;
     std::optional<FfmpegAacEncoder> encoder_;
@@ -84,6 +90,7 @@ std::unique_ptr<AudioFileWriter> FfmpegAudioFileWriterFactory::create(const QStr
     options.channels = settings.channels;
     options.bitRate = settings.bitRate;
     options.reservedBytes = settings.reservedBytes;
+    options.keepsRoomToFinish = true;
     return std::make_unique<FfmpegAudioFileWriter>(path, options);
 }
 

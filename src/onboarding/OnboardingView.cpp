@@ -208,7 +208,14 @@ OnboardingView::OnboardingView(OnboardingViewModel& model, OnboardingServices se
         model_.updateCanProceed();
     });
     connect(&model_, &OnboardingViewModel::currentStepChanged, this, &OnboardingView::showStep);
-    connect(&model_, &OnboardingViewModel::canProceedChanged, this, [this] { updateButtons(true); });
+    connect(&model_, &OnboardingViewModel::canProceedChanged, this, [this] {
+        const bool couldProceed = continue_->isEnabled();
+        updateButtons(true);
+        // What the step asked for is there and its buttons are gone: the
+        // way on takes the keyboard, so Return goes on rather than back.
+        if (!couldProceed && continue_->isEnabled())
+            continue_->setFocus(Qt::OtherFocusReason);
+    });
     connect(&model_, &OnboardingViewModel::isCompletedChanged, this, [this](bool completed) {
         if (completed)
             emit dismissRequested();

@@ -140,6 +140,8 @@ TEST_F(OnboardingViewTest, ContinueWaitsForTheMicrophoneAndBackReturnsToWelcome)
     EXPECT_FALSE(step.checkAgainButton()->isVisible());
     EXPECT_TRUE(flow.continueButton()->isEnabled());
     EXPECT_DOUBLE_EQ(flow.continueOpacity(), 1.0);
+    // The buttons that checked are gone; Return goes on, not back.
+    EXPECT_EQ(QApplication::focusWidget(), flow.continueButton());
 
     microphone.status = MicrophoneAuthorization::Denied;
     QTest::mouseClick(flow.backButton(), Qt::LeftButton);

@@ -184,6 +184,32 @@ QString keysText(const std::optional<Hotkey>& hotkey, const QString& text)
     return hotkey ? hotkey->keyLabels() : QStringLiteral("“%1”").arg(text);
 }
 
+// "<keys> does not work: <reason>."
+QString doesNotWork(const std::optional<Hotkey>& hotkey, const QString& text, const QString& reason)
+{
+    return asSentence(QStringLiteral("%1 does not work: %2").arg(keysText(hotkey, text), reason));
+}
+
+// A shortcut as the settings set it: the text stored, and the text of the
+// combination it stands for, the default's while nothing is stored.
+struct SetShortcut {
+    QString stored;
+    QString text;
+};
+
+SetShortcut setShortcut(const AppSettings& settings, const QString& identifier)
+{
+    const auto set = [](const QString& stored, const QString& defaultText) {
+        return SetShortcut{stored, stored.isEmpty() ? defaultText : stored};
+    };
+    if (identifier == ShortcutManager::pushToTalkIdentifier)
+        return set(settings.pushToTalkShortcut(), ShortcutManager::defaultPushToTalkShortcut);
+    if (identifier == ShortcutManager::cyclePresetsIdentifier)
+        return set(settings.cyclePresetShortcut(), ShortcutManager::defaultCyclePresetShortcut);
+    Q_ASSERT(identifier == ShortcutManager::toggleRecordingIdentifier);
+    return set(settings.recordShortcut(), ShortcutManager::defaultRecordShortcut);
+}
+
 // A validation issue in words for a sentence that names the combination
 // already: a reserved key says why in its own words, without the prefix.
 QString issueReason(const HotkeyKit::ValidationIssue& issue)
@@ -270,14 +296,13 @@ ShortcutManager::Attempt ShortcutManager::attempt(const QString& name, const QSt
         writeLine_(QStringLiteral("❌ Failed to register %1: %2").arg(name, error.debugDescription()));
         setLastError(error);
     }
-    result.problem = asSentence(QStringLiteral("%1 does not work: %2").arg(result.keys(text), reason));
+    result.problem = doesNotWork(result.hotkey, text, reason);
     return result;
 }
 
 ShortcutState ShortcutManager::registerToggle()
 {
-    const QString stored = settings_.recordShortcut();
-    const QString text = stored.isEmpty() ? defaultRecordShortcut : stored;
+    const auto [stored, text] = setShortcut(settings_, toggleRecordingIdentifier);
     const QPointer<ShortcutManager> self(this);
     const auto registerWith = [this, self](const Hotkey& hotkey) {
         hotkeyManager_.registerHotkey(toggleRecordingIdentifier, hotkey, [self] {
@@ -312,8 +337,7 @@ ShortcutState ShortcutManager::registerToggle()
 
 ShortcutState ShortcutManager::registerPushToTalk()
 {
-    const QString stored = settings_.pushToTalkShortcut();
-    const QString text = stored.isEmpty() ? defaultPushToTalkShortcut : stored;
+    const auto [stored, text] = setShortcut(settings_, pushToTalkIdentifier);
     const QPointer<ShortcutManager> self(this);
     const Attempt result = attempt(kPushToTalk, text, [this, self](const Hotkey& hotkey) {
         const std::vector<HotkeyConflict> conflicts = hotkeyManager_.checkConflicts(hotkey);
@@ -341,8 +365,7 @@ ShortcutState ShortcutManager::registerPushToTalk()
 
 ShortcutState ShortcutManager::registerCyclePresets()
 {
-    const QString stored = settings_.cyclePresetShortcut();
-    const QString text = stored.isEmpty() ? defaultCyclePresetShortcut : stored;
+    const auto [stored, text] = setShortcut(settings_, cyclePresetsIdentifier);
     const QPointer<ShortcutManager> self(this);
     const Attempt result = attempt(kCyclePresets, text, [this, self](const Hotkey& hotkey) {
         hotkeyManager_.registerHotkey(cyclePresetsIdentifier, hotkey, [self] {
@@ -389,39 +412,26 @@ std::optional<ShortcutState> ShortcutManager::unavailableState(const QString& id
 {
     // Nothing is registered while global shortcuts are unavailable, whatever
     // an earlier registration left: each shortcut as set does not work, and why.
-    QString stored;
-    QString defaultText;
-    if (identifier == toggleRecordingIdentifier) {
-        stored = settings_.recordShortcut();
-        defaultText = defaultRecordShortcut;
-    } else if (identifier == pushToTalkIdentifier && settings_.enablePushToTalk()) {
-        stored = settings_.pushToTalkShortcut();
-        defaultText = defaultPushToTalkShortcut;
-    } else if (identifier == cyclePresetsIdentifier) {
-        stored = settings_.cyclePresetShortcut();
-        defaultText = defaultCyclePresetShortcut;
-    } else {
+    const std::optional<QString> name = shortcutName(identifier);
+    if (!name || (identifier == pushToTalkIdentifier && !settings_.enablePushToTalk()))
         return std::nullopt;
-    }
-    const QString text = stored.isEmpty() ? defaultText : stored;
+    const auto [stored, text] = setShortcut(settings_, identifier);
     std::optional<Hotkey> hotkey;
     try {
-        hotkey = hotkeyFor(text, *shortcutName(identifier));
+        hotkey = hotkeyFor(text, *name);
     } catch (const ShortcutError&) {
         // Named by its text.
     }
-    return ShortcutState{stored, std::nullopt,
-                         asSentence(QStringLiteral("%1 does not work: %2")
-                                        .arg(keysText(hotkey, text), shortcutAccessTexts(missingAccess_).reason))};
+    return ShortcutState{stored, std::nullopt, doesNotWork(hotkey, text, shortcutAccessTexts(missingAccess_).reason)};
 }
 
 std::optional<Hotkey> ShortcutManager::toggleHotkey() const
 {
-    const QString stored = settings_.recordShortcut();
+    const auto [stored, text] = setShortcut(settings_, toggleRecordingIdentifier);
     if (const std::optional<ShortcutState> toggle = state(toggleRecordingIdentifier); toggle && toggle->storedText == stored)
         return toggle->registered;
     try {
-        return hotkeyFor(stored.isEmpty() ? defaultRecordShortcut : stored, kRecordingToggle);
+        return hotkeyFor(text, kRecordingToggle);
     } catch (const ShortcutError&) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "platform/SymbolIcons.h"
 #include "vocabulary/HoverFade.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,22 @@ constexpr qreal kTileRadius = 4;
 constexpr int kTilePadding = 6;
 constexpr int kSymbolSize = 12;
 constexpr double kHoverSeconds = 0.15;
+
+// Sets a field's text. setText() leaves the cursor at the end, which scrolls
+// a long text to its end; a field not being edited shows its start instead.
+void showText(QLineEdit& field, const QString& text)
+{
+    field.setText(text);
+    if (!field.hasFocus())
+        field.home(false);
+}
+
+// Whether the focus leaves a field for good: not for a moment to its own
+// context menu or another window, after which the user types on where they were.
+bool leavesEditing(const QFocusEvent& event)
+{
+    return event.reason() != Qt::PopupFocusReason && event.reason() != Qt::ActiveWindowFocusReason;
+}
 
 }  // namespace
 
@@ -88,13 +105,10 @@ VocabularyRuleRow::VocabularyRuleRow(SettingsKitUI::Binding<QString> incorrect, 
     moveUp_ = new RuleRowButton(QStringLiteral("chevron.up"), QStringLiteral("Move Up"), white70(), this);
     moveDown_ = new RuleRowButton(QStringLiteral("chevron.down"), QStringLiteral("Move Down"), white70(), this);
     delete_ = new RuleRowButton(QStringLiteral("trash"), QStringLiteral("Delete Rule"), DesignSystem::SystemColors::red(), this);
-    for (RuleRowButton* button : {moveUp_, moveDown_, delete_}) {
-        // An absent button keeps its room, so the fields of all rows line up.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
+    // An absent button leaves its room to the fields: on a narrow page every
+    // character they can show counts more than rows lining up.
+    for (RuleRowButton* button : {moveUp_, moveDown_, delete_})
         buttons->addWidget(button);
-    }
     layout->addLayout(buttons);
     // The actions are read when clicked, so setActions() needs no reconnect.
     connect(moveUp_, &QAbstractButton::clicked, this, [this] { if (onMoveUp_) onMoveUp_(); });
@@ -105,7 +119,8 @@ VocabularyRuleRow::VocabularyRuleRow(SettingsKitUI::Binding<QString> incorrect, 
 
 QLineEdit* VocabularyRuleRow::makeField(const QString& placeholder, const SettingsKitUI::Binding<QString>& binding)
 {
-    auto* field = new QLineEdit(binding.value(), this);
+    auto* field = new QLineEdit(this);
+    showText(*field, binding.value());
     field->setPlaceholderText(placeholder);
     stylePlainField(*field);
     field->setTextMargins(10 - 2, 6, 10 - 2, 6);  // the line edit keeps 2 of its own on each side
@@ -130,7 +145,7 @@ void VocabularyRuleRow::refresh()
     for (auto [field, binding] : {std::pair{incorrectField_, &incorrect_}, std::pair{correctField_, &correct_}}) {
         const QString value = binding->value();
         if (field->text() != value)
-            field->setText(value);
+            showText(*field, value);
     }
 }
 
@@ -165,6 +180,8 @@ bool VocabularyRuleRow::eventFilter(QObject* watched, QEvent* event)
         update();
         if (event->type() == QEvent::FocusIn)
             emit activated();
+        else if (leavesEditing(*static_cast<QFocusEvent*>(event)))
+            static_cast<QLineEdit*>(watched)->home(false);  // only the fields are watched
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -38,7 +38,9 @@ private:
 // fields write through their bindings at every keystroke. The background
 // brightens while the pointer is over the row; a selected row is outlined in
 // the accent colour. A click on the row, or focus in one of its fields,
-// activates it; the click also takes the keyboard focus to the row.
+// activates it; the click also takes the keyboard focus to the row. The
+// fields share the width the shown buttons leave; a text longer than its field
+// shows its start except while it is being edited.
 class VocabularyRuleRow : public QWidget {
     Q_OBJECT
 public:

@@ -3,7 +3,9 @@
 // by small-screens.json, at QT_SCALE_FACTOR=2). Each opens inside the free
 // area of the screen it opens on, with its title bar and its buttons within
 // reach, and every settings page fits its width, with nothing to scroll
-// sideways and no control or text cut. The gallery shows some of them there.
+// sideways and no control or text cut; the vocabulary rules' fields take the
+// width of their rows and show the start of their texts. The gallery shows
+// some of them there.
 #include "app/UpdateManagerService.h"
 
 #include "app/ApplicationWindows.h"
@@ -16,6 +18,7 @@
 #include "presets/PlainSymbolButton.h"
 #include "presets/PresetsSettingsSection.h"
 #include "update/UpdateWindow.h"
+#include "vocabulary/RuleRowMeasures.h"
 
 #include "SettingsKitUI/SettingsView.h"
 #include "SettingsKitUI/ThemedMessageBox.h"
@@ -93,9 +96,12 @@ protected:
 
 TEST_F(SmallScreenTest, TheSettingsWindowOpensInsideTheScreenWhereverItWasKept)
 {
-    // Pages as full as a user's: rules, and custom presets beside the built-in ones.
-    model.settings().setVocabularyGlobal({{QUuid::createUuid(), QStringLiteral("on dral"), QStringLiteral("Ondral")},
-                                          {QUuid::createUuid(), QStringLiteral("cue tea"), QStringLiteral("Qt")}});
+    // Pages as full as a user's: rules, some longer than their fields, and
+    // custom presets beside the built-in ones.
+    model.settings().setVocabularyGlobal(
+        {{QUuid::createUuid(), QStringLiteral("the test backend"), QStringLiteral("TEST-BACKEND")},
+         {QUuid::createUuid(), QStringLiteral("cube er netties cluster"), QStringLiteral("Kubernetes cluster")},
+         {QUuid::createUuid(), QStringLiteral("on dral"), QStringLiteral("Ondral")}});
     for (const QString& name : {QStringLiteral("Standup Summary"), QStringLiteral("Code Review Notes")}) {
         model.presetManager().addCustomPreset({QUuid::createUuid(), name, QStringLiteral("doc.text"),
                                                QStringLiteral("Turns rambling into a tidy list of points"),
@@ -142,6 +148,12 @@ TEST_F(SmallScreenTest, TheSettingsWindowOpensInsideTheScreenWhereverItWasKept)
             EXPECT_EQ(cutOff(*pageScroll->widget()), QStringList());
             for (const CustomPresetRow* row : pageScroll->widget()->findChildren<CustomPresetRow*>())
                 EXPECT_EQ(row->shownName(), row->preset().name) << "shortened with room to spare";
+            for (VocabularyRuleRow* row : pageScroll->widget()->findChildren<VocabularyRuleRow*>()) {
+                SCOPED_TRACE(row->incorrectField()->text().toStdString());
+                EXPECT_EQ(test::unusedRoom(*row), 0) << "fields narrower than their row";
+                EXPECT_TRUE(test::showsItsStart(*row->incorrectField()));
+                EXPECT_TRUE(test::showsItsStart(*row->correctField()));
+            }
             const QString page = cell->title().toLower();
             if (!c.kept.isValid() && (page == QLatin1String("vocabulary") || page == QLatin1String("presets"))) {
                 pageScroll->verticalScrollBar()->setValue(pageScroll->verticalScrollBar()->maximum());

@@ -11,6 +11,7 @@
 #include "support/Gallery.h"
 #include "support/QtPrinters.h"
 #include "vocabulary/EditorFixture.h"
+#include "vocabulary/RuleRowMeasures.h"
 #include "vocabulary/VocabularyRuleRow.h"
 #include "vocabulary/VocabularyScopePicker.h"
 #include "vocabulary/VocabularySettingsSection.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -112,21 +114,75 @@ TEST_F(RuleRowTest, HoverBrightensTheBackgroundOnly)
     EXPECT_DOUBLE_EQ(row->backgroundOpacity(), 0.4);
 }
 
-TEST_F(RuleRowTest, TheTwoFieldsShareTheRowsWidth)
+TEST_F(RuleRowTest, TheTwoFieldsShareAllTheRoomTheShownButtonsLeave)
 {
     State<QString> incorrect, correct;
-    auto* row = new VocabularyRuleRow(incorrect.binding(), correct.binding(), {}, {}, [] {});
-    DarkHost host(row, 450);
-    const auto widths = [&](int hostWidth) {
-        host.resize(hostWidth, host.height());
-        QCoreApplication::processEvents();
-        return std::pair{row->incorrectField()->width(), row->correctField()->width()};
-    };
-    const auto [narrowIncorrect, narrowCorrect] = widths(450);
-    const auto [wideIncorrect, wideCorrect] = widths(950);
-    EXPECT_LE(std::abs(narrowIncorrect - narrowCorrect), 1);
-    EXPECT_LE(std::abs(wideIncorrect - wideCorrect), 1);
-    EXPECT_NEAR((wideIncorrect + wideCorrect) - (narrowIncorrect + narrowCorrect), 500, 1) << "all the room to spare";
+    const VocabularyRuleRow::Action some = [] {};
+    const struct {
+        const char* buttons;
+        VocabularyRuleRow::Action up, down, remove;
+    } cases[] = {{"none", {}, {}, {}},
+                 {"delete", {}, {}, some},
+                 {"move up and delete", some, {}, some},
+                 {"move down and delete", {}, some, some},
+                 {"all three", some, some, some}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        auto* row = new VocabularyRuleRow(incorrect.binding(), correct.binding(), c.up, c.down, c.remove);
+        DarkHost host(row, 450);
+        const auto widths = [&](int hostWidth) {
+            host.resize(hostWidth, host.height());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::unusedRoom(*row), 0) << "at a width of " << hostWidth;
+            return std::pair{row->incorrectField()->width(), row->correctField()->width()};
+        };
+        const auto [narrowIncorrect, narrowCorrect] = widths(450);
+        const auto [wideIncorrect, wideCorrect] = widths(950);
+        EXPECT_LE(std::abs(narrowIncorrect - narrowCorrect), 1);
+        EXPECT_LE(std::abs(wideIncorrect - wideCorrect), 1);
+        EXPECT_NEAR((wideIncorrect + wideCorrect) - (narrowIncorrect + narrowCorrect), 500, 1)
+            << "all the room to spare";
+    }
+}
+
+TEST_F(RuleRowTest, ALongTextShowsItsStartUnlessItIsBeingEdited)
+{
+    State<QString> incorrect(QStringLiteral("cube er netties cluster on the test backend")),
+        correct(QStringLiteral("Kubernetes cluster on the TEST-BACKEND"));
+    auto* row = new VocabularyRuleRow(incorrect.binding(), correct.binding(), [] {}, [] {}, [] {});
+    DarkHost host(row, 420);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QLineEdit* term = row->incorrectField();
+    QLineEdit* replacement = row->correctField();
+    ASSERT_GT(term->fontMetrics().horizontalAdvance(term->text()), term->width()) << "a text longer than its field";
+    EXPECT_TRUE(test::showsItsStart(*term));
+    EXPECT_TRUE(test::showsItsStart(*replacement));
+
+    // Typing goes on where the user put the cursor; leaving the field shows its start again.
+    term->setFocus(Qt::MouseFocusReason);
+    term->end(false);
+    QTest::keyClicks(term, QStringLiteral(" now"));
+    EXPECT_EQ(term->cursorPosition(), term->text().size());
+    QTest::keyClick(term, Qt::Key_Tab);
+    ASSERT_TRUE(replacement->hasFocus());
+    EXPECT_TRUE(test::showsItsStart(*term));
+
+    // Its own context menu or another window takes the focus only for a moment.
+    replacement->end(false);
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(replacement, &away);
+        EXPECT_EQ(replacement->cursorPosition(), replacement->text().size()) << "focus reason " << reason;
+    }
+
+    // A click on the row ends the editing; a text that changes meanwhile shows its start too.
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 2));
+    ASSERT_FALSE(replacement->hasFocus());
+    EXPECT_TRUE(test::showsItsStart(*replacement));
+    incorrect.setValue(QStringLiteral("cube er netties cluster on the staging backend"));
+    row->refresh();
+    EXPECT_TRUE(test::showsItsStart(*term));
 }
 
 // ---- the page ----

@@ -29,28 +29,30 @@ PresetIntroduction introduction(TranscriptionPreset preset)
 
 PresetsStepModel::PresetsStepModel(PresetManager& presets, QObject* parent) : QObject(parent), presets_(presets)
 {
-    const TranscriptionPreset applied = presets_.builtInPresetToApply();
-    selectedPreset_ = applied == TranscriptionPreset::Raw ? TranscriptionPreset::Grammar : applied;
-    connect(&presets_, &PresetManager::selectedPresetChanged, this, &PresetsStepModel::followPresets);
-    connect(&presets_, &PresetManager::selectedCustomPresetChanged, this, &PresetsStepModel::followPresets);
+    connect(&presets_, &PresetManager::selectedPresetChanged, this, &PresetsStepModel::selectedPresetChanged);
+    connect(&presets_, &PresetManager::selectedCustomPresetChanged, this, &PresetsStepModel::selectedPresetChanged);
+}
+
+std::optional<TranscriptionPreset> PresetsStepModel::selectedPreset() const
+{
+    if (presets_.selectedCustomPreset())
+        return std::nullopt;
+    return presets_.selectedPreset();
+}
+
+PresetIntroduction PresetsStepModel::activeIntroduction() const
+{
+    if (const std::optional<TranscriptionPreset> builtIn = selectedPreset())
+        return introduction(*builtIn);
+    // A custom preset has no sample: its own instructions decide what comes out.
+    const CustomPreset& custom = *presets_.selectedCustomPreset();
+    return {custom.name, custom.icon, QStringLiteral("Your custom preset is active; a card replaces it."), QString(),
+            custom.isCloudProcessingRequired};
 }
 
 void PresetsStepModel::select(TranscriptionPreset preset)
 {
     presets_.selectPreset(preset);
-    show(preset);
-}
-
-void PresetsStepModel::followPresets()
-{
-    if (!presets_.selectedCustomPreset())
-        show(presets_.selectedPreset());
-}
-
-void PresetsStepModel::show(TranscriptionPreset preset)
-{
-    if (std::exchange(selectedPreset_, preset) != preset)
-        emit selectedPresetChanged(preset);
 }
 
 void PresetsStepModel::setHovered(std::optional<TranscriptionPreset> preset)

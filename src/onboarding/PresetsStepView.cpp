@@ -198,11 +198,17 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
                                    Qt::AlignLeft | Qt::AlignTop, true);
     detailLayout->addWidget(detailDescription_);
 
-    auto* exampleBlock = new QVBoxLayout;
+    exampleBlock_ = new QWidget(detail);
+    exampleBlock_->setObjectName(QStringLiteral("exampleBlock"));
+    QSizePolicy exampleRoom = exampleBlock_->sizePolicy();
+    exampleRoom.setRetainSizeWhenHidden(true);
+    exampleBlock_->setSizePolicy(exampleRoom);
+    auto* exampleBlock = new QVBoxLayout(exampleBlock_);
+    exampleBlock->setContentsMargins(0, 0, 0, 0);
     exampleBlock->setSpacing(6);
     exampleBlock->addWidget(makeLabel(QStringLiteral("Example:"), Fonts::systemFont(11, QFont::DemiBold), whiteAt(0.5),
-                                      detail, "exampleLabel", Qt::AlignLeft));
-    auto* exampleBox = new Panel(8, whiteAt(0.03), whiteAt(0.08), 1, detail);
+                                      exampleBlock_, "exampleLabel", Qt::AlignLeft));
+    auto* exampleBox = new Panel(8, whiteAt(0.03), whiteAt(0.08), 1, exampleBlock_);
     exampleBox->setObjectName(QStringLiteral("exampleBox"));
     auto* exampleLayout = new QVBoxLayout(exampleBox);
     exampleLayout->setContentsMargins(kExampleMargin, 10, kExampleMargin, 10);
@@ -210,7 +216,7 @@ PresetsStepView::PresetsStepView(PresetsStepModel& model, QWidget* parent) : QWi
                          Qt::AlignLeft | Qt::AlignTop, true);
     exampleLayout->addWidget(example_);
     exampleBlock->addWidget(exampleBox);
-    detailLayout->addLayout(exampleBlock);
+    detailLayout->addWidget(exampleBlock_);
     areaLayout->addWidget(detail);
     layout->addWidget(area, 0, Qt::AlignHCenter);
     layout->addSpacing(18);
@@ -252,11 +258,12 @@ void PresetsStepView::refresh()
         card->setSelected(card->preset() == model_.selectedPreset());
         card->setHovered(model_.hoveredPreset() == card->preset());
     }
-    const PresetIntroduction shown = introduction(model_.selectedPreset());
+    const PresetIntroduction shown = model_.activeIntroduction();
     detailSymbol_->setSymbol(shown.symbol);
     detailTitle_->setText(shown.title);
     detailDescription_->setText(shown.description);
     example_->setText(shown.example);
+    exampleBlock_->setVisible(!shown.example.isEmpty());
     cloudBadge_->setVisible(shown.usesCloud);
 }
 

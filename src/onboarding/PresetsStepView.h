@@ -49,8 +49,9 @@ private:
 };
 
 // The presets step: the four built-in presets as cards and, below them, what
-// the selected one does, with the example sentence after it. Choosing a
-// card makes its preset the application's.
+// the active preset does, with the example sentence after it (none for a
+// custom preset, which no card stands for). Choosing a card makes its preset
+// the application's.
 class PresetsStepView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,7 @@ public:
     QLabel* detailTitle() const { return detailTitle_; }
     QLabel* detailDescription() const { return detailDescription_; }
     QLabel* example() const { return example_; }
+    QWidget* exampleBlock() const { return exampleBlock_; }
     QWidget* cloudBadge() const { return cloudBadge_; }
 
 private:
@@ -71,6 +73,7 @@ private:
     QLabel* detailTitle_;
     QLabel* detailDescription_;
     QLabel* example_;
+    QWidget* exampleBlock_;  // "Example:" over the example
     QWidget* cloudBadge_;
 };
 

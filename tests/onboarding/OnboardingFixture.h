@@ -63,4 +63,15 @@ protected:
     std::unique_ptr<OnboardingViewModel> model;
 };
 
+// A custom preset of the user's, "Release notes", that needs the cloud.
+inline CustomPreset releaseNotesPreset()
+{
+    CustomPreset custom;
+    custom.id = QUuid::createUuid();
+    custom.name = QStringLiteral("Release notes");
+    custom.icon = QStringLiteral("star");
+    custom.instructions = QStringLiteral("Rewrite as release notes");
+    return custom;
+}
+
 }  // namespace ondral::test

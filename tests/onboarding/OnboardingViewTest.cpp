@@ -97,6 +97,21 @@ protected:
         test::renderForGallery(*view, QStringLiteral("onboarding-") + name);
     }
 
+    // Clicks each card of the presets step in turn: it is chosen, and
+    // nothing on the step moves.
+    static void expectChoosingEachCardMovesNothing(const PresetsStepView& step)
+    {
+        settle();
+        const std::vector<std::string> first = placesOf(step);
+        for (PresetButton* card : step.cards()) {
+            SCOPED_TRACE(card->text().toStdString());
+            QTest::mouseClick(card, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(card->isSelected());
+            EXPECT_EQ(placesOf(step), first);
+        }
+    }
+
     std::unique_ptr<OnboardingView> view;
 };
 
@@ -442,17 +457,19 @@ TEST_F(OnboardingViewTest, ThePresetsStepOpensOnTheActivePresetAndAPickedCardBec
         const std::vector<PresetButton*>& cards = stepView<PresetsStepView>().cards();
         return *std::find_if(cards.begin(), cards.end(), [preset](const PresetButton* c) { return c->preset() == preset; });
     };
-    // A fresh installation processes nothing: Correct Grammar is offered.
-    EXPECT_TRUE(card(TranscriptionPreset::Grammar)->isSelected());
-    EXPECT_FALSE(card(TranscriptionPreset::Raw)->isSelected());
-    EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Fix spelling and grammar, preserve structure"));
-    EXPECT_TRUE(step.cloudBadge()->isVisible());
-    render(QStringLiteral("presets"));
-
-    QTest::mouseClick(card(TranscriptionPreset::Raw), Qt::LeftButton);
+    // A fresh installation processes nothing, and the step shows just that.
     EXPECT_TRUE(card(TranscriptionPreset::Raw)->isSelected());
     EXPECT_FALSE(card(TranscriptionPreset::Grammar)->isSelected());
+    EXPECT_EQ(step.detailTitle()->text(), QStringLiteral("None"));
+    EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("No processing"));
     EXPECT_FALSE(step.cloudBadge()->isVisible());
+    render(QStringLiteral("presets"));
+
+    QTest::mouseClick(card(TranscriptionPreset::Grammar), Qt::LeftButton);
+    EXPECT_TRUE(card(TranscriptionPreset::Grammar)->isSelected());
+    EXPECT_FALSE(card(TranscriptionPreset::Raw)->isSelected());
+    EXPECT_TRUE(step.cloudBadge()->isVisible());
+    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Grammar);
     QTest::mouseClick(card(TranscriptionPreset::Email), Qt::LeftButton);
     EXPECT_EQ(step.example()->text().count(QStringLiteral("\n\n")), 2);
     EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Email);
@@ -475,18 +492,37 @@ TEST_F(OnboardingViewTest, ThePresetsStepOpensOnTheActivePresetAndAPickedCardBec
 
 TEST_F(OnboardingViewTest, ChoosingAPresetCardMovesNothingOnTheStep)
 {
+    // Hidden from the start (None), the Cloud badge would lay out its insides
+    // only when first shown, out of sight: so the walk starts where it shows.
+    presets.selectPreset(TranscriptionPreset::Grammar);
     makeModel();
     goTo(Step::Presets);
     show();
     auto& step = stepView<PresetsStepView>();
-    settle();
-    const std::vector<std::string> first = placesOf(step);
-    for (PresetButton* card : step.cards()) {
-        SCOPED_TRACE(card->text().toStdString());
-        QTest::mouseClick(card, Qt::LeftButton);
-        settle();
-        EXPECT_EQ(placesOf(step), first);
-    }
+    expectChoosingEachCardMovesNothing(step);
+}
+
+// A custom preset active: no card is chosen, the detail names it, and
+// choosing a card from there moves nothing.
+TEST_F(OnboardingViewTest, WithACustomPresetActiveNoCardIsChosenAndChoosingOneMovesNothing)
+{
+    const CustomPreset custom = test::releaseNotesPreset();
+    presets.addCustomPreset(custom);
+    presets.selectCustomPreset(custom);
+    makeModel();
+    goTo(Step::Presets);
+    show();
+    auto& step = stepView<PresetsStepView>();
+    for (const PresetButton* card : step.cards())
+        EXPECT_FALSE(card->isSelected()) << card->text().toStdString();
+    EXPECT_EQ(step.detailTitle()->text(), QStringLiteral("Release notes"));
+    EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Your custom preset is active; a card replaces it."));
+    EXPECT_FALSE(step.exampleBlock()->isVisible()) << "no sample of its own";
+    EXPECT_TRUE(step.cloudBadge()->isVisible());
+    render(QStringLiteral("presets-custom"));
+
+    expectChoosingEachCardMovesNothing(step);
+    EXPECT_TRUE(step.exampleBlock()->isVisible());
 }
 
 // Each text of each step, the "Cloud" badge and the hints among them, meets

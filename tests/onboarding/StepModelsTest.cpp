@@ -282,32 +282,26 @@ QVariant storedSelection(const platform::UserDefaults& store)
     return store.storedObject(QString::fromLatin1(PresetManager::selectedPresetKey));
 }
 
-CustomPreset customPreset()
-{
-    CustomPreset custom;
-    custom.id = QUuid::createUuid();
-    custom.name = QStringLiteral("Release notes");
-    custom.icon = QStringLiteral("star");
-    custom.instructions = QStringLiteral("Rewrite as release notes");
-    return custom;
-}
-
 using PresetsStepTest = test::OnboardingFixture;
 
-TEST_F(PresetsStepTest, OpensOnThePresetThatAppliesOrCorrectGrammarAndChangesNothingUnpicked)
+// What the step shows as chosen is what the application keeps: a fresh
+// installation processes nothing, so None is chosen, and no card stands for
+// a custom preset.
+TEST_F(PresetsStepTest, OpensOnTheActivePresetAndChangesNothingUnpicked)
 {
     const struct {
         const char* name;
         std::optional<TranscriptionPreset> chosen;  // before the step; none: a fresh installation
         bool custom;                                // a custom preset active over it
-        TranscriptionPreset shown;
+        std::optional<TranscriptionPreset> shown;
+        const char* detailTitle;
     } cases[] = {
-        {"fresh installation", std::nullopt, false, TranscriptionPreset::Grammar},
-        {"None", TranscriptionPreset::Raw, false, TranscriptionPreset::Grammar},
-        {"Correct Grammar", TranscriptionPreset::Grammar, false, TranscriptionPreset::Grammar},
-        {"Professional Email", TranscriptionPreset::Email, false, TranscriptionPreset::Email},
-        {"Meeting Notes", TranscriptionPreset::Meeting, false, TranscriptionPreset::Meeting},
-        {"a custom preset", TranscriptionPreset::Email, true, TranscriptionPreset::Grammar},
+        {"fresh installation", std::nullopt, false, TranscriptionPreset::Raw, "None"},
+        {"None", TranscriptionPreset::Raw, false, TranscriptionPreset::Raw, "None"},
+        {"Correct Grammar", TranscriptionPreset::Grammar, false, TranscriptionPreset::Grammar, "Correct Grammar"},
+        {"Professional Email", TranscriptionPreset::Email, false, TranscriptionPreset::Email, "Professional Email"},
+        {"Meeting Notes", TranscriptionPreset::Meeting, false, TranscriptionPreset::Meeting, "Meeting Notes"},
+        {"a custom preset", TranscriptionPreset::Email, true, std::nullopt, "Release notes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +310,7 @@ TEST_F(PresetsStepTest, OpensOnThePresetThatAppliesOrCorrectGrammarAndChangesNot
         if (c.chosen)
             manager.selectPreset(*c.chosen);
         if (c.custom) {
-            const CustomPreset custom = customPreset();
+            const CustomPreset custom = test::releaseNotesPreset();
             manager.addCustomPreset(custom);
             manager.selectCustomPreset(custom);
         }
@@ -325,6 +319,7 @@ TEST_F(PresetsStepTest, OpensOnThePresetThatAppliesOrCorrectGrammarAndChangesNot
         {
             PresetsStepModel step(manager);
             EXPECT_EQ(step.selectedPreset(), c.shown);
+            EXPECT_EQ(step.activeIntroduction().title, QString::fromUtf8(c.detailTitle));
         }
         EXPECT_EQ(manager.selectedPreset(), before) << "passed by without a pick";
         EXPECT_EQ(manager.selectedCustomPreset().has_value(), c.custom);
@@ -332,34 +327,41 @@ TEST_F(PresetsStepTest, OpensOnThePresetThatAppliesOrCorrectGrammarAndChangesNot
     }
 }
 
-TEST_F(PresetsStepTest, APickedCardBecomesTheApplicationsPreset)
+TEST_F(PresetsStepTest, APickedCardBecomesTheApplicationsPresetAndOneChosenElsewhereShows)
 {
-    const CustomPreset custom = customPreset();
+    CustomPreset custom = test::releaseNotesPreset();
+    custom.isCloudProcessingRequired = false;
     presets.addCustomPreset(custom);
     presets.selectCustomPreset(custom);
     PresetsStepModel step(presets);
     QSignalSpy shown(&step, &PresetsStepModel::selectedPresetChanged);
 
-    // Correct Grammar is shown; picking it still makes it the preset.
-    step.select(TranscriptionPreset::Grammar);
-    EXPECT_EQ(presets.selectedPreset(), TranscriptionPreset::Grammar);
-    EXPECT_FALSE(presets.selectedCustomPreset()) << "the custom preset no longer applies";
-    EXPECT_EQ(storedSelection(defaults), QVariant(QStringLiteral("grammar")));
-    EXPECT_EQ(shown.count(), 0) << "the step already showed it";
+    // The custom preset: its name and cloud use, and no sample of its own.
+    const PresetIntroduction active = step.activeIntroduction();
+    EXPECT_EQ(active.symbol, QStringLiteral("star"));
+    EXPECT_EQ(active.example, QString());
+    EXPECT_FALSE(active.usesCloud);
 
-    for (const TranscriptionPreset picked : {TranscriptionPreset::Raw, TranscriptionPreset::Meeting}) {
+    for (const TranscriptionPreset picked :
+         {TranscriptionPreset::Grammar, TranscriptionPreset::Raw, TranscriptionPreset::Meeting}) {
         step.select(picked);
         EXPECT_EQ(step.selectedPreset(), picked);
+        EXPECT_EQ(step.activeIntroduction().example, introduction(picked).example);
         EXPECT_EQ(presets.selectedPreset(), picked);
+        EXPECT_FALSE(presets.selectedCustomPreset()) << "the custom preset no longer applies";
         EXPECT_EQ(storedSelection(defaults), QVariant(rawValue(picked)));
     }
-    EXPECT_EQ(shown.count(), 2);
+    shown.clear();
+    step.select(TranscriptionPreset::Meeting);
+    EXPECT_EQ(shown.count(), 0) << "choosing the chosen one changes nothing";
 
     // A preset chosen elsewhere meanwhile (the tray menu) shows here too.
     presets.selectPreset(TranscriptionPreset::Email);
     EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email);
     presets.selectCustomPreset(custom);
-    EXPECT_EQ(step.selectedPreset(), TranscriptionPreset::Email) << "no card for a custom preset";
+    EXPECT_EQ(step.selectedPreset(), std::nullopt) << "no card for a custom preset";
+    EXPECT_EQ(step.activeIntroduction().title, QStringLiteral("Release notes"));
+    EXPECT_GE(shown.count(), 2);
 }
 
 TEST(PresetIntroductionTest, EachPresetShowsTheSentenceAsItWouldComeOut)

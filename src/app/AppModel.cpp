@@ -15,6 +15,7 @@
 #include "onboarding/PromptlessMicrophoneAccess.h"
 
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,29 +30,49 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     audioDeviceManager_ = &factory.audioDeviceManager();
     std::shared_ptr<Recorder> recorder = factory.makeRecorder(*audioDeviceManager_, kSampleRate);
     std::shared_ptr<TranscriptionEngine> engine = makeTranscriptionEngine(factory);
-    std::shared_ptr<PasteClient> paste = factory.makePasteClient(*settings_);
+    paste_ = factory.makePasteClient(*settings_);
     auto postProcessor = std::make_shared<CompositePostProcessor>(
         std::vector<std::shared_ptr<TextPostProcessor>>{factory.makeVocabularyStep(*settings_)});
     presetManager_ = &factory.presetManager();
     mediaController_ = factory.makeMediaController(*settings_);
     transcription_ = std::make_unique<TranscriptionCoordinator>(
-        std::move(recorder), std::move(engine), std::move(postProcessor), std::move(paste), *settings_,
+        std::move(recorder), std::move(engine), std::move(postProcessor), paste_, *settings_,
         *mediaController_, *presetManager_, factory.presetServices());
     onboardingMicrophone_ = std::make_unique<PromptlessMicrophoneAccess>(audioDeviceManager_->microphoneAccess());
     onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);
 }
 
-AppModel::~AppModel()
+namespace {
+
+// Runs the event loop until `future` has ended, for at most `timeout`.
+void waitFor(const QFuture<void>& future, std::chrono::milliseconds timeout)
 {
-    // The players hear the resume over the bus: without the wait, a process
-    // that quits mid-dictation would end before they did.
-    transcription_.reset();
-    if (!mediaController_->isBusy())
+    if (future.isFinished())
         return;
     QEventLoop wait;
-    connect(mediaController_.get(), &MediaController::idle, &wait, &QEventLoop::quit);
-    QTimer::singleShot(kMediaResumeWait, &wait, &QEventLoop::quit);
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+    watcher.setFuture(future);
+    QTimer::singleShot(timeout, &wait, &QEventLoop::quit);
     wait.exec();
+}
+
+}  // namespace
+
+AppModel::~AppModel()
+{
+    transcription_.reset();
+    // A text that has come back is pasted before the process ends: the window
+    // in front asks this process for it.
+    const QFuture<void> pasted = paste_->finishBeforeQuit();
+    waitFor(pasted, kPasteWait);
+    if (!pasted.isFinished())
+        AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Pastes did not end before quitting"));
+    // The players hear the resume over the bus: without the wait, a process
+    // that quits mid-dictation would end before they did.
+    if (!mediaController_->isBusy())
+        return;
+    waitFor(QtFuture::connect(mediaController_.get(), &MediaController::idle), kMediaResumeWait);
     if (mediaController_->isBusy())
         AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Media players did not answer before quitting"));
 }

@@ -76,12 +76,16 @@ public:
     static constexpr double kSampleRate = 16000.0;
     // How long the end of the process waits for media players to be given back.
     static constexpr std::chrono::milliseconds kMediaResumeWait{2000};
+    // And for the texts waiting to be pasted: each gets its turn, which ends
+    // within a few seconds even when the window in front never takes it.
+    static constexpr std::chrono::milliseconds kPasteWait{10000};
 
     // Builds the services in a fixed order. Throws ConfigurationError when the
     // configured backend URL cannot form the transcription endpoint.
     explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
-    // Ends a dictation under way and waits, running the event loop for at
-    // most kMediaResumeWait, until the media it paused play again.
+    // Ends a dictation under way, then runs the event loop until the texts
+    // that wait to be pasted have been (at most kPasteWait), and until the
+    // media it paused play again (at most kMediaResumeWait).
     ~AppModel() override;
 
     ShortcutManager& shortcutManager() const { return *shortcutManager_; }
@@ -113,6 +117,7 @@ private:
     AudioDeviceManager* audioDeviceManager_ = nullptr;
     PresetManager* presetManager_ = nullptr;
     std::unique_ptr<MediaController> mediaController_;
+    std::shared_ptr<PasteClient> paste_;
     // Holds the pipeline's parts; released before the services it uses.
     std::unique_ptr<TranscriptionCoordinator> transcription_;
     // The microphone as the onboarding reads it, and the flow's model; built last.

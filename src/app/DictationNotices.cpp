@@ -37,25 +37,34 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-// The refusal of a start or a retry because a dictation is under way.
-std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
+// The dictation's own error a start or a retry failed with.
+std::optional<TranscriptionError> dictationError(const QFuture<void>& ended)
 {
     if (!ended.isFinished())
         return std::nullopt;
     try {
         QFuture<void>(ended).waitForFinished();
     } catch (const TranscriptionError& e) {
-        switch (e.kind()) {
-        case TranscriptionError::Kind::AlreadyRecording:
-        case TranscriptionError::Kind::StillTranscribing:
-        case TranscriptionError::Kind::StillFinishingRecording:
-            return e;
-        default:
-            break;
-        }
+        return e;
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// The refusal of a start or a retry because a dictation is under way.
+std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
+{
+    const std::optional<TranscriptionError> error = dictationError(ended);
+    if (!error)
+        return std::nullopt;
+    switch (error->kind()) {
+    case TranscriptionError::Kind::AlreadyRecording:
+    case TranscriptionError::Kind::StillTranscribing:
+    case TranscriptionError::Kind::StillFinishingRecording:
+        return error;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Whether a start's `refusal` still says where the dictation stands.
@@ -137,8 +146,16 @@ void DictationNotices::recordingCutOff()
                                        "transcribed; start a new dictation to go on.")});
 }
 
-void DictationNotices::tellIfRefused(const QFuture<void>& ended)
+void DictationNotices::tellIfNotStarted(const QFuture<void>& ended)
 {
+    const std::optional<TranscriptionError> error = dictationError(ended);
+    if (error && error->kind() == TranscriptionError::Kind::ReleasedBeforeRecording) {
+        // Stays until the user closes it: it tells of words that were not recorded.
+        notifications_.add({kLetGoIdentifier, QStringLiteral("Nothing recorded"),
+                            asSentence(error->errorDescription()) + QLatin1Char(' ') +
+                                asSentence(error->recoverySuggestion().value_or(QString()))});
+        return;
+    }
     const std::optional<TranscriptionError> refusal = busyRefusal(ended);
     // Told only while it holds, and in place of the one told before.
     if (!refusal || !stillHolds(*refusal, coordinator_.state()))

@@ -21,10 +21,11 @@ class TranscriptionCoordinator;
 // dictation (its whole error, and where its recording is kept, with a
 // "Retry" that sends that recording again), a preset that could not rewrite
 // the text, a custom preset whose instructions were left out, a recording
-// that stopped at the length limit, and a start refused because the last
+// that stopped at the length limit, a start refused because the last
 // dictation is still being finished or transcribed, or a Retry refused
 // because a dictation is under way (one such notice at a time, withdrawn
-// once the dictation moves on). Main thread only.
+// once the dictation moves on), and push-to-talk let go before it could
+// record. Main thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ public:
     static inline const QString kRefusedIdentifier = QStringLiteral("dictation-refused");
     static inline const QString kLengthLimitIdentifier = QStringLiteral("dictation-length-limit");
     static inline const QString kCustomPresetIdentifier = QStringLiteral("dictation-custom-preset");
+    static inline const QString kLetGoIdentifier = QStringLiteral("dictation-let-go");
     static inline const QString kRetryAction = QStringLiteral("retry");
     static inline const QString kRecordingKey = QStringLiteral("recording");
 
@@ -40,8 +42,9 @@ public:
 
     // A start that ended as `ended`: tells the user when it was
     // refused because the last dictation is still being finished or
-    // transcribed, and still is.
-    void tellIfRefused(const QFuture<void>& ended);
+    // transcribed, and still is, or when push-to-talk was let go while it
+    // waited for that dictation.
+    void tellIfNotStarted(const QFuture<void>& ended);
 
     // Answers the "Retry" of a failed dictation's notification: its recording
     // goes to the engine again, the notification is withdrawn, and the future

@@ -106,14 +106,15 @@ void ShellController::launch()
                 syncToggleShortcut();
                 return;
             }
-            const QFuture<void> started = model_.transcription().startRecording();
+            const QFuture<void> started = model_.transcription().startRecording(
+                heldToTalk ? TranscriptionCoordinator::StartKind::Hold : TranscriptionCoordinator::StartKind::Press);
             // Shown at the press, not once the microphone delivers, yet on the
             // next turn: the recorder's next step, asked for first, opens the
             // microphone before the window is built.
             later([this] { showTranscriptionWindow(); });
             whenEnded(started, this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
-                dictationNotices_.tellIfRefused(started);
+                dictationNotices_.tellIfNotStarted(started);
                 syncToggleShortcut();  // a refused start changes no state
             });
         });

@@ -10,6 +10,8 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/linux/X11Workspace.h"
 
+#include <QFutureWatcher>
+
 namespace ondral {
 
 namespace {
@@ -70,6 +72,12 @@ const QString ClipboardPasteClient::kNotificationBody = QStringLiteral(
 const QString ClipboardPasteClient::kNotPastedTitle = QStringLiteral("Ondral couldn't paste the text");
 const QString ClipboardPasteClient::kNotPastedBody =
     QStringLiteral("Copied text to clipboard but the application in front didn't take it. Paste it by hand.");
+const QString ClipboardPasteClient::kQuitNotPastedTitle = QStringLiteral("Your dictation was not pasted");
+
+QString ClipboardPasteClient::quitNotPastedBody(const QString& text)
+{
+    return QStringLiteral("Ondral quit before it could paste the text. What you said: “%1”").arg(text);
+}
 
 PasteServices PasteServices::system()
 {
@@ -105,6 +113,8 @@ ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings, PasteServices 
 ClipboardPasteClient::~ClipboardPasteClient()
 {
     *alive_ = false;
+    if (quit_ && !quit_->future().isFinished())
+        quit_->finish();
     cancelUnfinished(backupRead_);
     for (const platform::ScheduledTaskHandle& step : steps_)
         step->cancel();
@@ -115,6 +125,31 @@ void ClipboardPasteClient::paste(const QString& text)
     queue_.push_back(text);
     if (!inTurn_)
         startNext();
+}
+
+QFuture<void> ClipboardPasteClient::finishBeforeQuit()
+{
+    if (!quit_) {
+        quit_ = std::make_shared<QPromise<void>>();
+        quit_->start();
+        // A turn under way stops waiting for keys at its next look.
+        if (!inTurn_)
+            finishQuit();
+    }
+    return quit_->future();
+}
+
+void ClipboardPasteClient::finishQuit()
+{
+    if (lastNotice_.isFinished())
+        return quit_->finish();
+    // What was told last still has to reach the notification server.
+    auto* told = new QFutureWatcher<void>();
+    QObject::connect(told, &QFutureWatcherBase::finished, told, [told, quit = quit_] {
+        quit->finish();
+        told->deleteLater();
+    });
+    told->setFuture(lastNotice_);
 }
 
 void ClipboardPasteClient::startNext()
@@ -156,7 +191,7 @@ void ClipboardPasteClient::performPaste()
         log(LogLevel::Warning,
             QStringLiteral("Paste key not posted: no X11 display with XTEST; the text stays on the clipboard"));
         backup_.reset();
-        notify(kNotificationTitle, kNotificationBody);
+        tellNotPasted(kNotificationTitle, kNotificationBody);
         return endTurn();
     }
     heldKeysWaited_ = std::chrono::milliseconds(0);
@@ -174,7 +209,7 @@ void ClipboardPasteClient::performPaste()
 
 bool ClipboardPasteClient::waitsForHeldKeys()
 {
-    if (!services_.keys.anyKeyHeld())
+    if (quit_ || !services_.keys.anyKeyHeld())
         return false;
     if (services_.hotKeys.isHotKeyHeld()) {
         heldKeysWaited_ = std::chrono::milliseconds(0);
@@ -196,10 +231,18 @@ void ClipboardPasteClient::pressPasteKey()
     if (chord.pastesPrimarySelection) {
         services_.pasteboard.setPrimarySelection(pastedText_, handOverWatch());
     }
+    // Quitting, Ondral cannot wait for its shortcut to be let go: its grab
+    // would take the chord.
+    if (quit_ && services_.hotKeys.isHotKeyHeld()) {
+        log(LogLevel::Info, QStringLiteral("Ondral quits: its shortcuts are suspended so that the paste key gets through"));
+        services_.hotKeys.setSuspended(true);
+    }
     if (!services_.keys.postKeyStroke(chord.key, chord.modifiers)) {
         // Nothing was pasted: restoring would take away the only copy the user can paste.
         log(LogLevel::Error, QStringLiteral("Paste key could not be posted; the text stays on the clipboard"));
         backup_.reset();
+        if (quit_)
+            tellQuitNotPasted();
         return endTurn();
     }
     keyPressed_ = true;
@@ -237,9 +280,9 @@ void ClipboardPasteClient::giveUp()
     // Restoring now could paste the user's previous clipboard wherever the
     // application asks late; and the dictation would be lost.
     backup_.reset();
-    if (services_.pasteboard.holdsOwnText(pastedText_)) {
+    if (quit_ || services_.pasteboard.holdsOwnText(pastedText_)) {
         log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
-        notify(kNotPastedTitle, kNotPastedBody);
+        tellNotPasted(kNotPastedTitle, kNotPastedBody);
     } else {
         log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; the clipboard changed meanwhile"));
     }
@@ -256,6 +299,8 @@ void ClipboardPasteClient::endTurn()
     if (!queue_.empty())
         return startNext();
     restoreClipboard();
+    if (quit_)
+        finishQuit();
 }
 
 void ClipboardPasteClient::restoreClipboard()
@@ -282,7 +327,20 @@ void ClipboardPasteClient::schedule(std::chrono::milliseconds delay, void (Clipb
 void ClipboardPasteClient::notify(const QString& title, const QString& body)
 {
     // Failures are logged by the notification centre; nothing else is to be done.
-    services_.notifications.add({newUuidString(), title, body});
+    lastNotice_ = services_.notifications.add({newUuidString(), title, body});
+}
+
+void ClipboardPasteClient::tellNotPasted(const QString& title, const QString& body)
+{
+    if (quit_)
+        return tellQuitNotPasted();
+    notify(title, body);
+}
+
+void ClipboardPasteClient::tellQuitNotPasted()
+{
+    log(LogLevel::Warning, QStringLiteral("Ondral quits before the text could be pasted; a notification shows it"));
+    notify(kQuitNotPastedTitle, quitNotPastedBody(pastedText_));
 }
 
 }  // namespace ondral

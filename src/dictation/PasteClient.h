@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 
 #include <chrono>
@@ -33,6 +34,11 @@ public:
     // Pastes `text` into the application in front. Returns at once (main
     // thread); the rest runs on the main loop and never fails.
     virtual void paste(const QString& text) = 0;
+
+    // Ondral is about to quit: what waits to be pasted goes out now, and the
+    // future finishes once each text has been pasted or the user told that
+    // it was not. Never fails.
+    virtual QFuture<void> finishBeforeQuit() { return QtFuture::makeReadyFuture(); }
 };
 
 // The platform services the clipboard paste uses.
@@ -43,7 +49,7 @@ struct PasteServices {
     platform::UserNotificationCenter& notifications;
     platform::Scheduler& scheduler;
     const platform::Workspace& workspace;
-    const platform::HotKeyService& hotKeys;
+    platform::HotKeyService& hotKeys;
 
     // The application's clipboard, XTest, freedesktop notifications, the main
     // loop, the X11 workspace and the process's global hot keys.
@@ -94,6 +100,11 @@ struct PasteChord {
 // Without Accessibility trust (no X11 display with XTEST, as on Wayland) no
 // key is pressed: the text stays on the clipboard and a notification asks the
 // user to paste it.
+//
+// When Ondral quits, the chord waits for no key: Ondral's own shortcuts are
+// suspended if one is held, so its grab ends, and the chord goes out with the
+// held modifiers let go. The clipboard goes with the process, so a text that
+// could not be pasted then is shown in a notification instead.
 class ClipboardPasteClient final : public PasteClient {
 public:
     static constexpr std::chrono::milliseconds kKeyPressDelay{100};
@@ -105,12 +116,17 @@ public:
     static const QString kNotificationBody;
     static const QString kNotPastedTitle;
     static const QString kNotPastedBody;
+    static const QString kQuitNotPastedTitle;
 
     explicit ClipboardPasteClient(AppSettings& settings);
     ClipboardPasteClient(AppSettings& settings, PasteServices services);
     ~ClipboardPasteClient() override;
 
     void paste(const QString& text) override;
+    QFuture<void> finishBeforeQuit() override;
+
+    // The notification's body for `text` left unpasted as Ondral quit.
+    static QString quitNotPastedBody(const QString& text);
 
 private:
     void startNext();
@@ -126,7 +142,13 @@ private:
     void giveUp();
     void endTurn();
     void restoreClipboard();
+    // Finishes the quit once what was told last has gone out.
+    void finishQuit();
     void notify(const QString& title, const QString& body);
+    // Tells that this turn's text could not be pasted: kept on the clipboard,
+    // or, as Ondral quits, shown in the notification.
+    void tellNotPasted(const QString& title, const QString& body);
+    void tellQuitNotPasted();
     // Runs `step` after `delay` unless the turn ends first.
     void schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)());
 
@@ -152,6 +174,10 @@ private:
     // The text of this turn.
     QString pastedText_;
     std::vector<platform::ScheduledTaskHandle> steps_;
+    // Set once Ondral quits: finished when the last turn has ended and what
+    // it had to tell has reached the notification server.
+    std::shared_ptr<QPromise<void>> quit_;
+    QFuture<void> lastNotice_ = QtFuture::makeReadyFuture();
     // Work scheduled on the main loop checks this before touching the client.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -272,15 +272,27 @@ std::exception_ptr TranscriptionCoordinator::refusalWhileBusy(const QString& wha
     }
 }
 
-QFuture<void> TranscriptionCoordinator::startRecording()
+QFuture<void> TranscriptionCoordinator::startRecording(StartKind kind)
 {
     // A recording being closed is no dictation the start would disturb: the
-    // start follows it, so that quick presses end as they were pressed.
-    if (state_.kind() == TranscriptionState::Kind::Processing && !isCancelPending()) {
+    // start follows it, so that quick presses end as they were pressed. A
+    // hold follows a dictation being transcribed too: the user holds the key
+    // to speak, and a refusal would lose what they say.
+    const bool held = kind == StartKind::Hold;
+    const TranscriptionState::Kind now = state_.kind();
+    if (!isCancelPending() &&
+        (now == TranscriptionState::Kind::Processing || (held && now == TranscriptionState::Kind::Transcribing))) {
+        const bool waited = hasWaitingStart();
+        const bool waitedHeld = hasWaitingHold();
         if (!queuedStart_) {
-            log(LogLevel::Info, QStringLiteral("Recording starts once the previous one is closed"));
+            log(LogLevel::Info, now == TranscriptionState::Kind::Processing
+                                    ? QStringLiteral("Recording starts once the previous one is closed")
+                                    : QStringLiteral("Recording starts once the previous dictation is transcribed"));
             queuedStart_ = std::make_shared<Task>("recording");
         }
+        queuedStartHeld_ = queuedStartHeld_ || held;
+        if (!waited || waitedHeld != queuedStartHeld_)
+            emit waitingStartChanged();
         return queuedStart_->future();
     }
     // Checked before anything is cancelled: a second press must not end the dictation under way.
@@ -301,11 +313,21 @@ QFuture<void> TranscriptionCoordinator::startRecording()
     return task->future();
 }
 
+std::shared_ptr<TranscriptionCoordinator::Task> TranscriptionCoordinator::takeQueuedStart()
+{
+    std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
+    queuedStartHeld_ = false;
+    if (task)
+        emit waitingStartChanged();
+    return task;
+}
+
 void TranscriptionCoordinator::runQueuedStart()
 {
-    const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
-    if (!task)
+    // A hold waits on while the recording it waited for is transcribed.
+    if (!queuedStart_ || (queuedStartHeld_ && state_.isInProgress()))
         return;
+    const std::shared_ptr<Task> task = takeQueuedStart();
     if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
         return task->fail(refused);
     ++generation_;
@@ -313,10 +335,12 @@ void TranscriptionCoordinator::runQueuedStart()
     runRecording(task);
 }
 
-void TranscriptionCoordinator::withdrawQueuedStart()
+void TranscriptionCoordinator::withdrawQueuedStart(std::exception_ptr why)
 {
-    if (const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr)) {
-        log(LogLevel::Info, QStringLiteral("The start waiting for the previous recording is withdrawn"));
+    if (const std::shared_ptr<Task> task = takeQueuedStart()) {
+        log(LogLevel::Info, QStringLiteral("The start waiting for the previous dictation is withdrawn"));
+        if (why)
+            return task->fail(why);
         cancelUnfinished(task->future());
         task->finish();
     }
@@ -389,7 +413,11 @@ QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recor
 QFuture<void> TranscriptionCoordinator::stopRecording()
 {
     if (queuedStart_) {
-        withdrawQueuedStart();
+        // A hold let go while it waited for a transcription is told: the user
+        // may have spoken. A tap while a recording closes ends quietly, as
+        // quick presses do.
+        const bool told = queuedStartHeld_ && state_.kind() == TranscriptionState::Kind::Transcribing;
+        withdrawQueuedStart(told ? refusal(TranscriptionError::Kind::ReleasedBeforeRecording) : nullptr);
         return QtFuture::makeReadyFuture();
     }
     if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
@@ -538,6 +566,7 @@ void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Task>& ta
     const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
     showFailure(mapped, kept ? std::optional(recording) : std::nullopt);
     task->fail(mapped);
+    runQueuedStart();
 }
 
 void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
@@ -555,6 +584,7 @@ void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const
     mediaController_.resume();
     log(LogLevel::Info, QStringLiteral("Transcription completed: %1 chars").arg(graphemeCount(text)));
     task->finish();
+    runQueuedStart();
 }
 
 void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording)

@@ -40,7 +40,9 @@ class TranscriptionEngine;
 // cancelled task writes no state, publishes nothing, pastes nothing and
 // leaves media to whoever cancelled it. A start while a dictation is under
 // way is refused and leaves that dictation alone, except while its recording
-// is being closed: that start waits and runs once the close has ended.
+// is being closed: that start waits and runs once the close has ended. A
+// start held (push-to-talk) waits longer: until the dictation before it has
+// been transcribed.
 //
 // Destroyed mid-dictation (the application quits), it abandons the dictation
 // as a cancel does: the recorder's capture is cancelled and paused media
@@ -56,6 +58,9 @@ class TranscriptionCoordinator : public QObject {
 public:
     // Why a recording ended without being stopped.
     enum class CutOff { LengthLimit, MicrophoneLost, DiskFull };
+    // A press starts now or is refused; a hold (push-to-talk) means to record
+    // for as long as it lasts, so it waits for the dictation under way.
+    enum class StartKind { Press, Hold };
 
     // How the preset step reaches the backend: a new HTTP client for every
     // rewrite, the backend configuration and the clock that times it. A start
@@ -89,8 +94,11 @@ public:
     // How the recording of the dictation under way (or of the last one) ended
     // by itself; none when it was stopped, or from the next start on.
     std::optional<CutOff> cutOff() const { return cutOff_; }
-    // A start waits for the recording before it to be closed.
+    // A start waits for the recording before it to be closed, or, held, for
+    // the dictation before it to end.
     bool hasWaitingStart() const { return queuedStart_ != nullptr; }
+    // A held start waits for the dictation before it to end.
+    bool hasWaitingHold() const { return queuedStart_ && queuedStartHeld_; }
 
     // Refused while a dictation is under way: with
     // TranscriptionError::alreadyRecording while recording, with
@@ -98,13 +106,17 @@ public:
     // its recording is being closed (processing) the start waits: it records
     // once the close has ended, or is refused with stillTranscribing when
     // that recording went on to the engine (with stillFinishingRecording
-    // when a cancel is closing it). Fails with
+    // when a cancel is closing it). A hold waits while the dictation is
+    // closed or transcribed and records once it has ended, however it ended;
+    // a stop before then withdraws it, and while the dictation is
+    // transcribed it fails with TranscriptionError::releasedBeforeRecording.
+    // Fails with
     // TranscriptionError::backendNotConfigured, the state too, while the
     // backend's key could not be sent. Otherwise starts recording.
     // Finishes once the recorder runs, or fails with the recorder's own error
     // (the state shows it mapped); ends cancelled when a stop or cancel
     // withdraws it before it ran.
-    QFuture<void> startRecording();
+    QFuture<void> startRecording(StartKind kind = StartKind::Press);
     // Sends a recording a failed dictation kept to the engine again and takes
     // its text the road of a stopped recording (post-processing, preset,
     // paste). Refused as startRecording is while a dictation is under way
@@ -112,7 +124,7 @@ public:
     // recording no longer on disk fails the dictation with
     // AudioRecordingError::fileNotFound.
     QFuture<void> retranscribe(const AudioRecording& recording);
-    // Withdraws a start that waits for a recording's close, and finishes.
+    // Withdraws a start that waits, and finishes.
     // Otherwise refused with TranscriptionError::notRecording unless
     // recording, and while a cancel waits for the recorder (that cancel ends
     // the dictation). Otherwise finishes once the dictation has completed, or
@@ -143,6 +155,8 @@ signals:
     // The recorder ended the recording by itself, for `why`; what it captured
     // goes on to the engine as after a stop.
     void recordingCutOff(ondral::TranscriptionCoordinator::CutOff why);
+    // A start began or ended waiting (hasWaitingStart(), hasWaitingHold()).
+    void waitingStartChanged();
 
 private:
     struct Task;
@@ -156,10 +170,12 @@ private:
     // The recorder ended the recording by itself: it is stopped as by the user.
     void cutOffRecording(CutOff why);
     // The close a queued start waited for has ended: the start records now,
-    // or is refused while that recording is being transcribed.
+    // or is refused while that recording is being transcribed, unless it is
+    // held: then it waits on for the transcription's end.
     void runQueuedStart();
-    // A queued start ends cancelled, having recorded nothing.
-    void withdrawQueuedStart();
+    // A queued start ends cancelled (a held one stopped fails), having recorded nothing.
+    void withdrawQueuedStart(std::exception_ptr why = nullptr);
+    std::shared_ptr<Task> takeQueuedStart();
 
     void runRecording(const std::shared_ptr<Task>& task);
     void startRecorder(const std::shared_ptr<Task>& task);
@@ -207,8 +223,10 @@ private:
     // the dictation is done with it.
     std::optional<QFuture<AudioRecording>> stopping_;
     std::optional<AudioRecording> handedOver_;
-    // A start that came while a recording was being closed.
+    // A start that came while a recording was being closed, or a hold that
+    // came while a dictation was under way.
     std::shared_ptr<Task> queuedStart_;
+    bool queuedStartHeld_ = false;
     std::optional<CutOff> cutOff_;
 };
 

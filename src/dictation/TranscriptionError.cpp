@@ -110,6 +110,9 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("Insufficient memory to complete operation");
     case Kind::BackendNotConfigured:
         return QStringLiteral("Ondral's backend is not configured: ") + message_;
+    case Kind::ReleasedBeforeRecording:
+        return QStringLiteral("Push-to-talk was let go before the last dictation had been transcribed, so nothing "
+                              "was recorded");
     }
     return {};
 }
@@ -136,6 +139,8 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
         return QStringLiteral("Try again in a moment");
     case Kind::BackendNotConfigured:
         return QStringLiteral("Reinstall Ondral");
+    case Kind::ReleasedBeforeRecording:
+        return QStringLiteral("Keep it held until the time runs in the overlay, then speak");
     default:
         return std::nullopt;
     }

@@ -35,6 +35,8 @@ public:
         InsufficientMemory,
         // Its message says why; nothing is recorded that could not be sent.
         BackendNotConfigured,
+        // Push-to-talk was let go while its start waited for the last dictation.
+        ReleasedBeforeRecording,
     };
 
     // For the kinds without a payload.

@@ -11,6 +11,7 @@ CoordinatorTranscriptionService::CoordinatorTranscriptionService(TranscriptionCo
     connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &TranscriptionService::stateChanged);
     connect(&coordinator_.recorder(), &Recorder::recordingStartTimeChanged, this,
             &TranscriptionService::recordingStartTimeChanged);
+    connect(&coordinator_, &TranscriptionCoordinator::waitingStartChanged, this, &TranscriptionService::holdWaitsChanged);
 }
 
 const TranscriptionState& CoordinatorTranscriptionService::state() const
@@ -31,6 +32,11 @@ std::optional<QDateTime> CoordinatorTranscriptionService::recordingStartTime() c
 bool CoordinatorTranscriptionService::reachedLengthLimit() const
 {
     return coordinator_.cutOff() == TranscriptionCoordinator::CutOff::LengthLimit;
+}
+
+bool CoordinatorTranscriptionService::holdWaits() const
+{
+    return coordinator_.hasWaitingHold();
 }
 
 QFuture<void> CoordinatorTranscriptionService::startRecording()

@@ -21,6 +21,7 @@ class TranscriptionViewModel : public QObject {
 public:
     static inline const QString kTranscribingLabel = QStringLiteral("Transcribing…");
     static inline const QString kStartingLabel = QStringLiteral("Starting…");
+    static inline const QString kHoldWaitsLabel = QStringLiteral("Waiting for the last one…");
 
     ~TranscriptionViewModel() override;
 
@@ -40,7 +41,9 @@ public:
     std::optional<QDateTime> recordingStartTime() const;
     // What the clock shows in place of the time: "Starting…" until the
     // microphone delivers, and once the recording has stopped "Transcribing…"
-    // until the text is there (saying so when the length limit stopped it).
+    // until the text is there (saying so when the length limit stopped it),
+    // or, while push-to-talk is held for the next dictation, that it waits
+    // for this one.
     std::optional<QString> clockLabel() const;
     bool isHidePending() const { return hide_.isPending(); }
 

@@ -12,7 +12,8 @@ public:
 
     // Presses and releases `key` (a letter, a digit or Insert) with `modifiers` held.
     // Modifier keys the user still holds are released first, so the
-    // application sees exactly this combination. Returns false when the
+    // application sees exactly this combination, and pressed again after
+    // it, so the keyboard is as the user holds it. Returns false when the
     // events could not be posted.
     virtual bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
 

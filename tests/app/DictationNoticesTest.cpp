@@ -173,7 +173,7 @@ TEST(DictationNotices, NoFailureIsToldWithADoubledFullStop)
     for (int code = 0; code <= int(AudioRecorderError::Code::DiskFull); ++code)
         errors.push_back(std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code(code))));
     errors.push_back(std::make_exception_ptr(AudioRecorderError::insufficientStorage("/tmp/Recordings", 1000, 2000)));
-    for (int kind = 0; kind <= int(TranscriptionError::Kind::BackendNotConfigured); ++kind)
+    for (int kind = 0; kind <= int(TranscriptionError::Kind::ReleasedBeforeRecording); ++kind)
         errors.push_back(std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind(kind))));
     errors.push_back(std::make_exception_ptr(TranscriptionError::serverError(500, "The model is overloaded.")));
 

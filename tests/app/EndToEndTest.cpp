@@ -228,6 +228,34 @@ protected:
         keyboard.pressToggle();
     }
 
+    // The backend transcribes the n-th dictation as "part n.", each in
+    // `takes`; push-to-talk is on, as Ctrl+Alt+Space.
+    void transcribeAsNumberedPartsWithPushToTalk(std::chrono::milliseconds takes = 0ms)
+    {
+        backend.setHandler([this, takes](const RecordedRequest& request) {
+            if (request.path() == "/functions/v1/transcribe")
+                return StubResponse::json(200, R"({"text":"part","language":"en"})").after(takes);
+            if (request.path() == "/functions/v1/process-transcription")
+                return StubResponse::json(200, QStringLiteral(R"({"text":"part %1.","preset":"vocabulary"})")
+                                                   .arg(int(++transcripts_))
+                                                   .toUtf8());
+            return StubResponse::reply(404);
+        });
+        staged.writeSettings(platform::JsonFileUserDefaults::encode(
+            {{"onboardingCompleted", true}, {"enablePushToTalk", true}, {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+    }
+
+    // Starts a dictation by the toggle, to be pasted into `target`, and lets
+    // it record a second and a half; the stop is the test's.
+    void recordWithTheToggle(test::ApplicationRun& ondral, test::PasteTarget& target)
+    {
+        ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+        keyboard.pressToggle();
+        ASSERT_TRUE(ondral.waitForOutput("Recording started: ")) << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 1500ms);
+    }
+
     // Ondral records from `source` of the sound server.
     void useMicrophone(const QString& source)
     {
@@ -245,6 +273,7 @@ protected:
         return found;
     }
 
+    std::atomic<int> transcripts_ = 0;  // counted on the backend's thread, which ends before it goes
     test::XTestKeyboard keyboard;
     test::StagedApplication staged;
     test::LoopbackHttpStub backend;
@@ -291,24 +320,14 @@ TEST_F(EndToEndTest, ControlCharactersInTheServersTextNeverReachTheWindowInFront
 // paste key too: a paste due then waits until the user lets go, and lands.
 // First the toggle's keys kept down a second after the stop, while a quick
 // transcript comes back; then push-to-talk pressed again right after its
-// release, for the next dictation, and held while the last one pastes.
+// release, for the next dictation, which records once the last one is done,
+// and held while the last one pastes.
 TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
 {
     ONDRAL_REQUIRE_SESSION_BUS();
     NotificationScreen screen;
     ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    std::atomic<int> transcripts = 0;  // the stub answers on a thread of its own
-    backend.setHandler([&](const RecordedRequest& request) {
-        if (request.path() == "/functions/v1/transcribe")
-            return StubResponse::json(200, R"({"text":"part","language":"en"})");
-        if (request.path() == "/functions/v1/process-transcription")
-            return StubResponse::json(200, QStringLiteral(R"({"text":"part %1.","preset":"vocabulary"})")
-                                               .arg(int(++transcripts))
-                                               .toUtf8());
-        return StubResponse::reply(404);
-    });
-    staged.writeSettings(platform::JsonFileUserDefaults::encode(
-        {{"onboardingCompleted", true}, {"enablePushToTalk", true}, {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+    transcribeAsNumberedPartsWithPushToTalk();
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
     ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
@@ -336,10 +355,101 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
     keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
     ASSERT_TRUE(transcribed(2)) << ondral.output().toStdString();
-    test::waitUntil([] { return false; }, 1s);
+    ASSERT_TRUE(recordingsStarted(3)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << "the paste waits while push-to-talk is held";
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
+    EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+}
+
+// Push-to-talk held while the last dictation is still being transcribed (by
+// a service that takes a second): the user holds it to speak, so it records
+// once that transcription is done. Let go before then, nothing is recorded,
+// and that is told once.
+TEST_F(EndToEndTest, PushToTalkHeldThroughATranscriptionRecordsWhatIsSaid)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    transcribeAsNumberedPartsWithPushToTalk(1s);  // as a real service takes
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    const auto count = [&](const char* line) { return int(ondral.output().count(line)); };
+    const auto dictateWithTheToggle = [&](int recording) {
+        keyboard.pressToggle();
+        ASSERT_TRUE(test::waitUntil([&] { return count("Recording started: ") == recording; }))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 1500ms);
+        keyboard.pressToggle();
+        ASSERT_TRUE(test::waitUntil([&] { return count("transcription info: Recording stopped: ") == recording; }))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 150ms);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(dictateWithTheToggle(1));
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_TRUE(ondral.waitForOutput("Recording starts once the previous dictation is transcribed"));
+    ASSERT_TRUE(test::waitUntil([&] { return count("Recording started: ") == 2; }, 5s)) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 2s);  // the user speaks
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
     EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
-    EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+    EXPECT_FALSE(screen.told.contains("Still transcribing the previous dictation")) << screen.told.join(", ").toStdString();
+
+    // Let go while the start still waits.
+    ASSERT_NO_FATAL_FAILURE(dictateWithTheToggle(3));
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+    test::waitUntil([] { return false; }, 300ms);
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(count("Recording started: "), 3) << "nothing recorded after the let-go";
+    EXPECT_EQ(screen.told.count("Nothing recorded"), 1) << screen.told.join(", ").toStdString();
+    EXPECT_FALSE(screen.told.contains("Dictation failed")) << screen.told.join(", ").toStdString();
+}
+
+// A paste that waited 2 s for the keys the user holds goes out with the
+// modifiers let go, and presses them again after it: with Shift still held,
+// Super+R is the toggle again, not an "r" typed into the window in front.
+TEST_F(EndToEndTest, ModifiersLetGoForThePasteAreHeldAgainAfterIt)
+{
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(recordWithTheToggle(ondral, target));
+
+    keyboard.hold({XK_Shift_L, XK_Super_L, XK_r});
+    keyboard.letGo({XK_Super_L, XK_r});
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.output().contains("the paste key is pressed with the modifiers let go"));
+    keyboard.press({XK_Super_L, XK_r});
+    EXPECT_TRUE(test::waitUntil([&] { return ondral.output().count("Recording started: ") == 2; }))
+        << ondral.output().toStdString();
+    keyboard.letGo({XK_Shift_L});
+    test::waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report");
+}
+
+// Ondral asked to quit while a paste waits for the user to let go of the
+// toggle's keys: the text is pasted before Ondral ends.
+TEST_F(EndToEndTest, QuittingWhileAPasteWaitsPastesItFirst)
+{
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(recordWithTheToggle(ondral, target));
+
+    // R would repeat into the window in front once Ondral's grab has ended.
+    keyboard.setAutoRepeat(XK_r, false);
+    keyboard.hold({XK_Shift_L, XK_Super_L, XK_r});
+    ASSERT_TRUE(ondral.waitForOutput("The paste key waits until the keys held are let go")) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 500ms);
+    test::ApplicationRun quit(staged, {"--quit"});
+    EXPECT_EQ(quit.waitForExit(), 0);
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+    keyboard.letGo({XK_Shift_L, XK_Super_L, XK_r});
+    keyboard.setAutoRepeat(XK_r, true);
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
 }
 
 // What the settings file holds is what the requests carry: German goes with

@@ -344,6 +344,55 @@ TEST_F(ShellTest, WhileAStartWaitsTheTogglesNextPressIsAStop)
     EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
 }
 
+// Push-to-talk held while the last dictation is being transcribed: the user
+// holds it to speak, so it records once that dictation is done, and what
+// the user says reaches the paste after the last one. Let go before then, it
+// records nothing and says so, once; the toggle's press is refused as before.
+TEST_F(ShellTest, PushToTalkHeldThroughATranscriptionRecordsOnceItIsDone)
+{
+    shell.launch();
+    registerShortcuts();
+    for (const bool letGoEarly : {false, true}) {
+        SCOPED_TRACE(letGoEarly ? "let go before the transcription ended" : "held on");
+        model.transcription().reset();
+        userNotifications.added.clear();
+        services.engine->hold = true;
+        pressToggle();
+        pressToggle();
+        ASSERT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Transcribing);
+        services.recorder->calls.clear();
+
+        pushToTalk(true);
+        settle();
+        EXPECT_TRUE(model.transcription().hasWaitingHold());
+        EXPECT_TRUE(userNotifications.added.empty()) << "nothing refused: the hold waits";
+        EXPECT_EQ(windows.calls.last(), "open hud") << "the overlay shows it waits";
+        if (letGoEarly)
+            pushToTalk(false);
+        services.engine->hold = false;
+        services.engine->respond();
+        settle();
+        EXPECT_EQ(services.paste->pasted.last(), "hello world (corrected)");
+        if (letGoEarly) {
+            EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Completed);
+            EXPECT_TRUE(services.recorder->calls.isEmpty());
+            ASSERT_EQ(userNotifications.added.size(), 1u);
+            EXPECT_EQ(userNotifications.added[0].identifier, DictationNotices::kLetGoIdentifier);
+            EXPECT_EQ(userNotifications.added[0].title, "Nothing recorded");
+            EXPECT_EQ(userNotifications.added[0].body,
+                      "Push-to-talk was let go before the last dictation had been transcribed, so nothing was "
+                      "recorded. Keep it held until the time runs in the overlay, then speak.");
+            continue;
+        }
+        EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
+        EXPECT_EQ(services.recorder->calls, QStringList{"start"});
+        pushToTalk(false);
+        settle();
+        EXPECT_EQ(services.paste->pasted.size(), 2);
+        EXPECT_TRUE(userNotifications.added.empty());
+    }
+}
+
 // Presses that reach Ondral together, as they do while it is busy (building
 // the overlay, say): what the first one does to the dictation must not undo
 // what the later ones have set the toggle to.

@@ -169,6 +169,8 @@ public:
     // The same in two steps: the keys stay down until let go.
     void hold(std::initializer_list<unsigned long> keysyms);
     void letGo(std::initializer_list<unsigned long> keysyms);
+    // Whether the key `keysym` repeats while held, for every client of the display.
+    void setAutoRepeat(unsigned long keysym, bool repeats);
     // The name of the top-level window that has the keyboard focus, or empty.
     QString focusedWindowName() const;
     // Whether a top-level window of the process `pid` is on screen.

@@ -53,6 +53,15 @@ void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms)
     XFlush(display_);
 }
 
+void XTestKeyboard::setAutoRepeat(unsigned long keysym, bool repeats)
+{
+    XKeyboardControl control{};
+    control.key = XKeysymToKeycode(display_, keysym);
+    control.auto_repeat_mode = repeats ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(display_, KBKey | KBAutoRepeatMode, &control);
+    XSync(display_, False);
+}
+
 void XTestKeyboard::sendToFocus(std::initializer_list<unsigned long> keysyms)
 {
     unsigned int modifiers = 0;

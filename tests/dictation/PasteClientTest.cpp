@@ -440,6 +440,91 @@ TEST_F(PasteClientTest, TheTurnWaitsForTheCopyOfTheClipboard)
                                          "in time); it is not restored after the paste")});
 }
 
+// Ondral quits while a text waits to be pasted: it goes out at once, whatever
+// keys are held (Ondral's own shortcut is suspended, so its grab no longer
+// takes the chord), and the quit waits until the window in front has taken
+// it. A text that cannot be pasted then would go with the clipboard: the
+// notification shows it.
+TEST_F(PasteClientTest, QuittingPastesWhatWaitsAtOnceOrShowsIt)
+{
+    const QString notPasted = QStringLiteral("Ondral quit before it could paste the text. What you said: “dictated”");
+    const struct Case {
+        const char* name;
+        bool shortcutHeld;  // Ondral's own, besides other keys
+        bool trusted;
+        bool applicationReads;
+        std::chrono::milliseconds quitAt;  // from the paste() call
+        std::optional<std::chrono::milliseconds> keyPressedAt;
+        std::chrono::milliseconds quitEndsAt;
+        QString told;
+    } cases[] = {
+        {"the toggle's keys held", true, true, true, 1000ms, 1050ms, 1550ms, {}},
+        {"modifiers held", false, true, true, 1000ms, 1050ms, 1550ms, {}},
+        {"before the key was due", false, true, true, 50ms, 100ms, 600ms, {}},
+        {"the window in front never takes it", true, true, false, 1000ms, 1050ms, 4050ms, notPasted},
+        {"no XTEST", false, false, true, 50ms, std::nullopt, 100ms, notPasted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteRig rig(settings);
+        if (!c.applicationReads)
+            rig.readsAfter.reset();
+        rig.accessibility.trusted = c.trusted;
+        const PasteboardContents original = richContents(QStringLiteral("user's own"));
+        rig.pasteboard.setContents(original);
+        rig.keys.keyHeld = true;
+        if (c.shortcutHeld)
+            rig.hotKeys.deliverEvent(2, platform::HotKeyService::EventKind::Pressed);
+        rig.client.paste(QStringLiteral("dictated"));
+        rig.at(c.quitAt);
+        ASSERT_TRUE(rig.keys.strokes.empty());
+
+        const QFuture<void> quit = rig.client.finishBeforeQuit();
+        if (c.keyPressedAt) {
+            rig.at(*c.keyPressedAt - 1ms);
+            EXPECT_TRUE(rig.keys.strokes.empty());
+            rig.at(*c.keyPressedAt);
+            EXPECT_EQ(rig.keys.strokes, (std::vector<Stroke>{{Qt::Key_V, Qt::ControlModifier}}));
+            EXPECT_FALSE(rig.hotKeys.isHotKeyHeld());
+            EXPECT_EQ(rig.hotKeys.isSuspended(), c.shortcutHeld) << "only a shortcut held is suspended";
+        }
+        rig.at(c.quitEndsAt - 1ms);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(quit.isFinished()) << "it waits for the end of the turn";
+        rig.at(c.quitEndsAt);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(quit.isFinished());
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(rig.notifications.added.empty());
+            EXPECT_EQ(rig.pasteboard.contents(), original) << "the user's clipboard comes back";
+        } else {
+            ASSERT_EQ(rig.notifications.added.size(), 1u);
+            EXPECT_EQ(rig.notifications.added[0].title, "Your dictation was not pasted");
+            EXPECT_EQ(rig.notifications.added[0].body, c.told);
+        }
+    }
+}
+
+// Texts queued behind each other are all pasted before the quit ends;
+// with nothing to paste, it ends at once.
+TEST_F(PasteClientTest, QuittingPastesEveryTextInItsTurn)
+{
+    EXPECT_TRUE(client.finishBeforeQuit().isFinished());
+
+    PasteRig rig(settings);
+    rig.keys.keyHeld = true;
+    rig.client.paste(QStringLiteral("first"));
+    rig.client.paste(QStringLiteral("second"));
+    const QFuture<void> quit = rig.client.finishBeforeQuit();
+    rig.at(900ms);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(quit.isFinished());
+    rig.at(2s);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(quit.isFinished());
+    EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
 TEST_F(PasteClientTest, ADestroyedClientDoesNothingMore)
 {
     const struct {

@@ -529,6 +529,100 @@ TEST_F(CoordinatorTest, AStartWhileTheLastRecordingIsClosedRecordsOnceTheCloseHa
     }
 }
 
+// Push-to-talk held while the last dictation is transcribed: the user means
+// to record for as long as they hold it, so the start waits for that
+// dictation to end, however it ends, and records. Let go before then, it
+// records nothing and says so; let go while the last recording is still
+// being closed (a tap), or cancelled, it is withdrawn quietly.
+TEST_F(CoordinatorTest, AHoldWhileTheLastDictationIsTranscribedRecordsOnceItHasEnded)
+{
+    enum class Then { Transcribed, TranscriptionFails, LetGo, Cancel };
+    struct Case {
+        const char* name;
+        bool whileClosing;  // held while the last recording is still being closed
+        Then then;
+        QStringList states;  // from the stop of the last dictation on
+        QString started;  // how the held start ended: "" recorded, "cancelled", or its error
+    };
+    const QString letGo = QStringLiteral("Push-to-talk was let go before the last dictation had been transcribed, so "
+                                         "nothing was recorded");
+    const std::vector<Case> cases{
+        {"transcribed", false, Then::Transcribed, {"processing", "transcribing", "completed", "recording"}, ""},
+        {"held while closing, then transcribed", true, Then::Transcribed,
+         {"processing", "transcribing", "completed", "recording"}, ""},
+        {"the transcription fails", false, Then::TranscriptionFails,
+         {"processing", "transcribing", "failed", "recording"}, ""},
+        {"let go before", false, Then::LetGo, {"processing", "transcribing", "completed"}, letGo},
+        {"let go while closing, as a tap", true, Then::LetGo, {"processing", "transcribing", "completed"}, "cancelled"},
+        {"a cancel withdraws it", false, Then::Cancel, {"processing", "transcribing", "idle"}, "cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator().reset();
+        engine->hold = true;
+        engine->error = c.then == Then::TranscriptionFails
+                            ? errorOf(TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::TimedOut))))
+                            : nullptr;
+        recorder->holdStop = c.whileClosing;
+        ASSERT_TRUE(succeeded(coordinator().startRecording()));
+        states.clear();
+        recorder->calls.clear();
+        int waitingChanges = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &coordinator(), &TranscriptionCoordinator::waitingStartChanged, [&] { ++waitingChanges; });
+        const QFuture<void> stopped = coordinator().stopRecording();
+        settle();
+        if (!c.whileClosing) {
+            ASSERT_EQ(coordinator().state().kind(), Kind::Transcribing);
+        }
+
+        const QFuture<void> held = coordinator().startRecording(TranscriptionCoordinator::StartKind::Hold);
+        EXPECT_TRUE(coordinator().hasWaitingHold());
+        if (c.then == Then::LetGo && c.whileClosing) {
+            EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+        }
+        if (c.whileClosing) {
+            recorder->holdStop = false;
+            recorder->finishStop();
+            settle();
+        }
+        EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing);
+        EXPECT_EQ(held.isFinished(), c.then == Then::LetGo && c.whileClosing) << "it waits through the transcription";
+        if (c.then == Then::LetGo && !c.whileClosing) {
+            EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+        }
+        if (!held.isFinished()) {
+            EXPECT_EQ(failureDescription(coordinator().startRecording()),
+                      QStringLiteral("Still transcribing the previous dictation"))
+                << "a press is refused as before";
+        }
+        if (c.then == Then::Cancel)
+            coordinator().cancel();
+        if (c.then == Then::Transcribed || c.then == Then::TranscriptionFails || c.then == Then::LetGo)
+            engine->respond();
+        ASSERT_TRUE(test::waitUntil([&] { return held.isFinished(); }));
+        settle();
+        QObject::disconnect(counting);
+
+        const QString failure = failureDescription(held);
+        EXPECT_EQ(failure.isEmpty() && held.isCanceled() ? QStringLiteral("cancelled") : failure, c.started);
+        EXPECT_EQ(states, c.states);
+        EXPECT_FALSE(coordinator().hasWaitingStart());
+        EXPECT_EQ(waitingChanges, 2) << "began and ended waiting";
+        if (c.started.isEmpty()) {
+            EXPECT_EQ(recorder->calls.mid(recorder->calls.lastIndexOf("stop")), (QStringList{"stop", "start"}));
+            engine->hold = false;
+            engine->error = nullptr;
+            EXPECT_TRUE(succeeded(coordinator().stopRecording())) << "the held recording is stopped as usual";
+        } else {
+            EXPECT_FALSE(recorder->calls.contains("start")) << "nothing recorded";
+        }
+        if (c.then != Then::TranscriptionFails && c.then != Then::Cancel) {
+            EXPECT_TRUE(succeeded(stopped)) << "the last dictation ends as it would have";
+        }
+    }
+}
+
 TEST_F(CoordinatorTest, AFailedTranscriptionKeepsItsRecordingAndARetrySendsItAgain)
 {
     engine->error = errorOf(TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::TimedOut))));

@@ -50,6 +50,16 @@ void fakeKey(KeySym sym, bool down)
     XFlush(display);
 }
 
+// Whether the X server takes the key as held down.
+bool isDown(KeySym sym)
+{
+    Display* display = platform::qtX11Display();
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    return (keymap[code / 8] >> (code % 8)) & 1;
+}
+
 const QString kUsersOwn = QStringLiteral("the user's own ✓");
 
 // Waits until this process sees what another client put on the clipboard a
@@ -179,11 +189,14 @@ TEST_F(X11PasteTest, TypesIntoAnotherClientAndGivesItsClipboardBack)
     ASSERT_TRUE(start(target));
 
     // Alt stays down throughout, as a stuck key would: once the paste key has
-    // waited for it long enough, it goes out with Alt let go.
+    // waited for it long enough, it goes out with Alt let go, and Alt is
+    // pressed again after it, as the user still holds it.
     fakeKey(XK_Alt_L, true);
     const QString dictated = QStringLiteral("héllo wörld – ünïcode ✓ 1");
     client.paste(dictated);
     EXPECT_EQ(target.waitForText(dictated).toStdString(), dictated.toStdString());
+    EXPECT_TRUE(isDown(XK_Alt_L)) << "the keyboard is as the user holds it";
+    EXPECT_FALSE(isDown(XK_Control_L));
     fakeKey(XK_Alt_L, false);
 
     ASSERT_TRUE(restored()) << "the clipboard was not restored";

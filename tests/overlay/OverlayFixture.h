@@ -41,6 +41,12 @@ public:
     float audioLevel() const override { return level; }
     std::optional<QDateTime> recordingStartTime() const override { return startTime_; }
     bool reachedLengthLimit() const override { return lengthLimitReached; }
+    bool holdWaits() const override { return holdWaiting; }
+    void setHoldWaits(bool waits)
+    {
+        holdWaiting = waits;
+        emit holdWaitsChanged();
+    }
 
     QFuture<void> startRecording() override
     {
@@ -127,6 +133,7 @@ public:
 
     float level = 0;
     bool lengthLimitReached = false;
+    bool holdWaiting = false;
     std::exception_ptr startFailure;
     bool keepsRecording = false;
     QStringList calls;

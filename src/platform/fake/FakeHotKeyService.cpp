@@ -1,6 +1,7 @@
 #include "platform/fake/FakeHotKeyService.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ondral::platform::fake {
 
@@ -54,6 +55,15 @@ bool FakeHotKeyService::deliverFor(std::uint16_t keyCode, std::uint32_t modifier
         return false;
     deliverEvent(it->hotKeyId, kind);
     return true;
+}
+
+void FakeHotKeyService::applySuspension(bool suspended)
+{
+    // As on the display: a combination held at that moment is let go.
+    if (suspended) {
+        for (std::uint32_t hotKeyId : std::exchange(held_, {}))
+            deliver({hotKeyId, EventKind::Released});
+    }
 }
 
 void FakeHotKeyService::deliverEvent(std::uint32_t hotKeyId, EventKind kind)

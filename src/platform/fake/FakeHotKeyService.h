@@ -49,7 +49,7 @@ public:
 
 protected:
     Status prepareEventHandling() override;
-    void applySuspension(bool) override {}
+    void applySuspension(bool suspended) override;
 
 private:
     bool deliverFor(std::uint16_t keyCode, std::uint32_t modifiers, EventKind kind);

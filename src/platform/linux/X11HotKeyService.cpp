@@ -233,11 +233,16 @@ void X11HotKeyService::applySuspension(bool suspended)
         regrabAll();
         return;
     }
+    const bool held = isHotKeyHeld();
     releaseHeldKeys();
     {
         X11ErrorTrap trap(connection_->display());
         for (Grab& grab : grabs_)
             ungrab(grab);
+        // A held combination's grab stays active until its key is let go:
+        // until then it would still take every key stroke.
+        if (held)
+            XUngrabKeyboard(connection_->display(), CurrentTime);
     }
     scheduleRead();
 }

@@ -92,15 +92,19 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
     }
 
     // A modifier still held (the user's shortcut, say) would join the stroke:
-    // Ctrl+V would arrive as Ctrl+Alt+V.
-    for (KeyCode held : heldModifierKeys(display))
-        XTestFakeKeyEvent(display, held, False, CurrentTime);
+    // Ctrl+V would arrive as Ctrl+Alt+V. It is pressed again afterwards, or
+    // the server would take it as up while the user still holds it down.
+    const std::vector<KeyCode> held = heldModifierKeys(display);
+    for (KeyCode code : held)
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
     for (KeyCode code : modifierKeys)
         XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, keyCode, True, CurrentTime);
     XTestFakeKeyEvent(display, keyCode, False, CurrentTime);
     for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    for (KeyCode code : held)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
     XFlush(display);
     return true;
 }

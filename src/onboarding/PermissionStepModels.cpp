@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace ondral {
 
 // ---- shared ----
@@ -65,19 +67,26 @@ PermissionDisplay MicrophonePermissionsStepModel::display() const
 void MicrophonePermissionsStepModel::checkMicrophonePermission()
 {
     using platform::MicrophoneAuthorization;
-    switch (flow_.microphone().authorizationStatus()) {
+    const MicrophoneAuthorization status = flow_.microphone().authorizationStatus();
+    // Asked only without a microphone: it says why none is found.
+    const bool serverAnswers = status == MicrophoneAuthorization::Authorized || flow_.microphone().soundServerAnswers();
+    const bool serverChanged = std::exchange(soundServerAnswers_, serverAnswers) != serverAnswers;
+    bool announced = false;
+    switch (status) {
     case MicrophoneAuthorization::NotDetermined:
-        set(false, false, 0);
+        announced = set(false, false, 0);
         break;
     case MicrophoneAuthorization::Denied:
     case MicrophoneAuthorization::Restricted:
-        set(false, true, 0);
+        announced = set(false, true, 0);
         break;
     case MicrophoneAuthorization::Authorized:
-        set(true, showingInstructions_, 0);
+        announced = set(true, showingInstructions_, 0);
         flow_.updateCanProceed();
         break;
     }
+    if (serverChanged && !announced)
+        emit changed(0);
 }
 
 void MicrophonePermissionsStepModel::requestMicrophonePermission()
@@ -108,13 +117,14 @@ void MicrophonePermissionsStepModel::recheck()
         set(true, false, kInstructionsFadeSeconds);
 }
 
-void MicrophonePermissionsStepModel::set(bool hasPermission, bool showingInstructions, double animationSeconds)
+bool MicrophonePermissionsStepModel::set(bool hasPermission, bool showingInstructions, double animationSeconds)
 {
     if (hasMicrophonePermission_ == hasPermission && showingInstructions_ == showingInstructions)
-        return;
+        return false;
     hasMicrophonePermission_ = hasPermission;
     showingInstructions_ = showingInstructions;
     emit changed(animationSeconds);
+    return true;
 }
 
 // ---- global shortcuts ----

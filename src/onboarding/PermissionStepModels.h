@@ -67,7 +67,8 @@ private:
 // The microphone step: granted when capture is authorised; the instructions
 // when it is denied or restricted (or a request was refused); the request
 // while nobody has been asked. The status is read when the step is shown and
-// whenever the application becomes active.
+// whenever the application becomes active; while it is not authorised, so is
+// whether the sound server answers, without which no microphone is found.
 class MicrophonePermissionsStepModel final : public PermissionStepModel {
     Q_OBJECT
 public:
@@ -81,6 +82,8 @@ public:
     PermissionDisplay display() const override;
     bool hasMicrophonePermission() const { return hasMicrophonePermission_; }
     bool showingInstructions() const { return showingInstructions_; }
+    // False when the last check found no sound server to ask for a microphone.
+    bool soundServerAnswers() const { return soundServerAnswers_; }
 
     // Reads the status (no prompt) into the display; authorised lets the flow go on.
     void checkMicrophonePermission();
@@ -96,11 +99,13 @@ protected:
     void recheckOnActivation() override { checkMicrophonePermission(); }
 
 private:
-    void set(bool hasPermission, bool showingInstructions, double animationSeconds);
+    // Whether anything changed (and was announced).
+    bool set(bool hasPermission, bool showingInstructions, double animationSeconds);
 
     platform::SystemSettings& systemSettings_;
     bool hasMicrophonePermission_ = false;
     bool showingInstructions_ = false;
+    bool soundServerAnswers_ = true;
 };
 
 // The global shortcuts step: granted while the shortcut manager's last check

@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace ondral {
 
 namespace {
@@ -34,6 +36,7 @@ constexpr int kMainSpacing = 20;
 constexpr int kIconSpacing = 18;
 constexpr int kTileSize = 84;
 constexpr int kBenefitSpacing = 10;
+constexpr int kCheckResultWidth = 460;
 
 // A rounded tile with a symbol centred on it.
 class IconTile : public onboarding::Panel {
@@ -167,9 +170,9 @@ QIcon spinnerIcon(qreal angle)
 
 }  // namespace
 
-const PermissionStepTexts& microphoneStepTexts()
+const PermissionStepTexts& microphoneStepTexts(bool soundServerAnswers)
 {
-    static const PermissionStepTexts texts{
+    static const PermissionStepTexts noMicrophone{
         QStringLiteral("Enable Microphone Access"),
         QStringLiteral("Allow Ondral to capture your voice for transcription"),
         QStringLiteral("checkmark.circle.fill"),
@@ -191,7 +194,18 @@ const PermissionStepTexts& microphoneStepTexts()
         QStringLiteral("Checked again: still no microphone to record from."),
         QString(),
     };
-    return texts;
+    // The sound settings cannot start the server, so they are not offered.
+    static const PermissionStepTexts noSoundServer = [] {
+        PermissionStepTexts texts = noMicrophone;
+        texts.instructionsHeading = QStringLiteral("No sound server answers, so no microphone is found:");
+        texts.instructionSteps = {QStringLiteral("Start the sound server, PipeWire or PulseAudio"),
+                                  QStringLiteral("Return to Ondral")};
+        texts.openSettingsTitle.clear();
+        texts.stillMissing = QStringLiteral("Checked again: still no sound server answers.");
+        texts.note = QStringLiteral("In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start");
+        return texts;
+    }();
+    return soundServerAnswers ? noMicrophone : noSoundServer;
 }
 
 PermissionStepTexts shortcutPermissionStepTexts(platform::Accessibility::Missing missing)
@@ -326,13 +340,10 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, PermissionSte
         });
         actions->addWidget(requestButton_);
     }
-    if (!texts_.openSettingsTitle.isEmpty()) {
+    if (openSettings) {
         openSettingsButton_ = new StyledButton(texts_.openSettingsTitle, {CustomButtonStyle::Style::Primary}, actions_);
         openSettingsButton_->setObjectName(QStringLiteral("openSettingsButton"));
-        connect(openSettingsButton_, &QAbstractButton::clicked, this, [openSettings] {
-            if (openSettings)
-                openSettings();
-        });
+        connect(openSettingsButton_, &QAbstractButton::clicked, this, [openSettings] { openSettings(); });
         actions->addWidget(openSettingsButton_);
     }
     checkAgainButton_ = new StyledButton(QStringLiteral("Check Again"), {CustomButtonStyle::Style::Secondary}, actions_);
@@ -344,7 +355,7 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, PermissionSte
     layout->addSpacing(8);
     checkResult_ = makeLabel(texts_.stillMissing, Fonts::systemFont(12), Colors::white70(), this, "checkResult",
                              Qt::AlignHCenter, true);
-    onboarding::wrapWithin(*checkResult_, 460);
+    onboarding::wrapWithin(*checkResult_, kCheckResultWidth);
     layout->addWidget(checkResult_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
@@ -357,6 +368,23 @@ PermissionStepView::PermissionStepView(PermissionStepModel& model, PermissionSte
             [this](const QVariant& angle) { checkAgainButton_->setIcon(spinnerIcon(angle.toReal())); });
 
     connect(&model_, &PermissionStepModel::changed, this, &PermissionStepView::refresh);
+    refresh(0);
+}
+
+void PermissionStepView::setTexts(PermissionStepTexts texts)
+{
+    texts_ = std::move(texts);
+    QWidget* replaced = instructions_;
+    const bool wasShown = content_->currentWidget() == replaced;
+    instructions_ = buildInstructions();
+    content_->insertWidget(content_->indexOf(replaced), instructions_);
+    if (wasShown)
+        content_->setCurrentWidget(instructions_);
+    delete replaced;  // texts only: nothing in it can be running this
+    if (openSettingsButton_)
+        openSettingsButton_->setText(texts_.openSettingsTitle);
+    checkResult_->setText(texts_.stillMissing);
+    onboarding::wrapWithin(*checkResult_, kCheckResultWidth);
     refresh(0);
 }
 
@@ -453,7 +481,8 @@ void PermissionStepView::refresh(double animationSeconds)
     if (requestButton_)
         requestButton_->setVisible(display == PermissionDisplay::Request);
     if (openSettingsButton_)
-        openSettingsButton_->setVisible(display == PermissionDisplay::Instructions);
+        openSettingsButton_->setVisible(display == PermissionDisplay::Instructions
+                                        && !texts_.openSettingsTitle.isEmpty());
     checkAgainButton_->setVisible(display == PermissionDisplay::Instructions);
     checkAgainButton_->setEnabled(!checking);
     checkAgainButton_->setText(checking ? QStringLiteral("Checking...") : QStringLiteral("Check Again"));
@@ -477,11 +506,16 @@ void PermissionStepView::refresh(double animationSeconds)
 
 MicrophonePermissionsStepView::MicrophonePermissionsStepView(MicrophonePermissionsStepModel& model, QWidget* parent)
     : PermissionStepView(
-          model, microphoneStepTexts(), [&model] { model.requestMicrophonePermission(); },
+          model, microphoneStepTexts(model.soundServerAnswers()), [&model] { model.requestMicrophonePermission(); },
           [&model] { model.openSettings(); }, parent),
-      microphone_(model)
+      microphone_(model), wordedForSoundServer_(model.soundServerAnswers())
 {
     setObjectName(QStringLiteral("microphonePermissionsStep"));
+    connect(&model, &PermissionStepModel::changed, this, [this] {
+        const bool answers = microphone_.soundServerAnswers();
+        if (std::exchange(wordedForSoundServer_, answers) != answers)
+            setTexts(microphoneStepTexts(answers));
+    });
 }
 
 void MicrophonePermissionsStepView::showEvent(QShowEvent* event)

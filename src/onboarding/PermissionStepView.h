@@ -46,8 +46,9 @@ struct PermissionStepTexts {
 };
 
 // The microphone step's texts and the global shortcuts step's, as this
-// desktop words them; the latter for what is missing here.
-const PermissionStepTexts& microphoneStepTexts();
+// desktop words them: the former for a sound server that answers (without a
+// microphone) or none, the latter for what is missing here.
+const PermissionStepTexts& microphoneStepTexts(bool soundServerAnswers);
 PermissionStepTexts shortcutPermissionStepTexts(platform::Accessibility::Missing missing);
 
 // The blue button of a permission request: a symbol and a title in white on
@@ -70,7 +71,7 @@ private:
 // and by what the model displays: the granted message, the numbered
 // instructions with "Check Again" (a second of "Checking..." while it
 // re-checks), or the benefits with the request button. `request` runs the
-// request button, `openSettings` the button beside "Check Again" (when the
+// request button, `openSettings` the button beside "Check Again" (while the
 // texts name one).
 class PermissionStepView : public QWidget {
     Q_OBJECT
@@ -79,10 +80,14 @@ public:
                        std::function<void()> openSettings, QWidget* parent = nullptr);
 
     PermissionStepModel& model() const { return model_; }
+    // Words the instructions, the button beside "Check Again" and the check's
+    // result anew; the header, the granted message and the benefits stay.
+    void setTexts(PermissionStepTexts texts);
     PermissionDisplay shownDisplay() const { return shown_; }
     // Null when the texts name none.
     QAbstractButton* requestButton() const { return requestButton_; }
     StyledButton* checkAgainButton() const { return checkAgainButton_; }
+    // Null without `openSettings`.
     StyledButton* openSettingsButton() const { return openSettingsButton_; }
     onboarding::SymbolView* stateSymbol() const { return stateSymbol_; }
     // Under the buttons: what the last "Check Again" found, while it found nothing new.
@@ -95,7 +100,7 @@ private:
     QWidget* buildBenefits();
 
     PermissionStepModel& model_;
-    const PermissionStepTexts texts_;
+    PermissionStepTexts texts_;
     PermissionDisplay shown_ = PermissionDisplay::Request;
     bool contentShown_ = false;
     onboarding::SymbolView* stateSymbol_ = nullptr;
@@ -123,6 +128,7 @@ protected:
 
 private:
     MicrophonePermissionsStepModel& microphone_;
+    bool wordedForSoundServer_;  // the texts shown are for a sound server that answers
 };
 
 }  // namespace ondral

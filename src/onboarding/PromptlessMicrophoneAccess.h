@@ -27,6 +27,8 @@ public:
         return QtFuture::makeReadyFuture(authorizationStatus() == platform::MicrophoneAuthorization::Authorized);
     }
 
+    bool soundServerAnswers() const override { return system_.soundServerAnswers(); }
+
 private:
     platform::MicrophoneAccess& system_;
 };

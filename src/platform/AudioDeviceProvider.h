@@ -28,6 +28,9 @@ public:
     virtual std::vector<CaptureDeviceInfo> captureDevices() const = 0;
     // The input the system records from by default, if there is one.
     virtual std::optional<CaptureDeviceInfo> defaultCaptureDevice() const = 0;
+    // Whether the sound server answers now, looked for afresh when it did not
+    // before: without one no input is found, plugged in or not.
+    virtual bool soundServerAnswers() const = 0;
 
 signals:
     void devicesChanged();

@@ -15,6 +15,9 @@ public:
     virtual MicrophoneAuthorization authorizationStatus() const = 0;
     // Asks for access where the system asks the user; resolves to whether access is granted.
     virtual QFuture<bool> requestAccess() = 0;
+    // Whether the sound server answers now, asked afresh: without one no
+    // microphone is found, so access is not authorised whatever is plugged in.
+    virtual bool soundServerAnswers() const = 0;
 };
 
 }  // namespace ondral::platform

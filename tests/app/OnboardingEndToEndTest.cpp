@@ -3,10 +3,13 @@
 // recorded on the way), and once it is finished that shortcut starts a
 // dictation. A key applications use for themselves is asked about first,
 // and stays theirs unless the user takes it anyway. Without XTEST the flow
-// says so and can still be finished.
+// says so and can still be finished. Without a sound server the microphone
+// step waits, and Check Again finds the microphone once the server runs.
 #include "app/StagedApplication.h"
 #include "support/PrivateXServer.h"
 #include "support/QtPrinters.h"
+
+#include <QFileInfo>
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -105,6 +108,29 @@ TEST_F(OnboardingEndToEndTest, AKeyApplicationsUseIsAskedAboutAndEscapeLeavesItT
     EXPECT_FALSE(keyboard.isGrabbed(XK_s, ControlMask));
     EXPECT_TRUE(keyboard.isGrabbed(XK_r, ShiftMask | Mod4Mask)) << "the toggle as it was";
     EXPECT_FALSE(ondral->output().contains("Ctrl+S")) << ondral->output().toStdString();
+}
+
+TEST_F(OnboardingEndToEndTest, WithoutASoundServerCheckAgainFindsTheMicrophoneOnceTheServerRuns)
+{
+    // Ondral's sound server is a socket path of this test's: nothing answers
+    // there at first; then it leads to the run's server, as if one started.
+    const QString runServer = staged.environment().value("PULSE_SERVER").section(':', 1);
+    ASSERT_TRUE(QFileInfo(runServer).exists()) << "the run's sound server: " << runServer.toStdString();
+    const QTemporaryDir dir;
+    const QString socket = dir.filePath("native");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+
+    ondral = std::make_unique<test::ApplicationRun>(staged);
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Welcome to Ondral"; }, 15s))
+        << "the onboarding never came up in front\n" << ondral->output().toStdString();
+    pressAndExpect({XK_Return}, "Onboarding step: microphonePermissions");
+    EXPECT_TRUE(ondral->output().contains("No sound server answers")) << ondral->output().toStdString();
+
+    ASSERT_TRUE(QFile::link(runServer, socket));
+    keyboard.press({XK_Return});  // Check Again has the keyboard while Continue is grey
+    test::waitUntil([] { return false; }, 2s);  // its second of checking
+    // Found: Continue takes the keyboard and goes on.
+    pressAndExpect({XK_Return}, "Onboarding step: permissions");
 }
 
 TEST_F(OnboardingEndToEndTest, WithoutXTestTheFlowSaysSoAndCanStillBeFinished)

@@ -244,7 +244,8 @@ void expectSpeechIn(const std::optional<AudioRecording>& recording)
 }
 
 // Each recording looks for the sound server anew: one that restarted, or
-// that started only after the recorder was made, is recorded from.
+// that started only after the recorder was made, is recorded from; and one
+// without microphones is told apart from none.
 TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
 {
     if (const std::optional<QString> missing = PrivateSoundServer::missingTool())
@@ -258,6 +259,7 @@ TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
     server.aim();
     SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("lossmic"));
     EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::NotDetermined);
+    EXPECT_FALSE(system.microphone.soundServerAnswers());
     EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::DeviceUnavailable);
 
     if (const std::optional<QString> failure = server.start())
@@ -275,6 +277,12 @@ TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
     server.speak();
     expectSpeechIn(dictate(system.recorder));
     EXPECT_TRUE(system.notifications.added.empty()) << system.notifications.added[0].title.toStdString();
+
+    // A server without microphones is told apart from none.
+    server.stopSpeaking();
+    ASSERT_TRUE(server.unplug(QStringLiteral("lossmic")) && server.unplug(QStringLiteral("sparemic")));
+    EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::NotDetermined);
+    EXPECT_TRUE(system.microphone.soundServerAnswers());
 }
 
 }  // namespace

@@ -208,6 +208,50 @@ TEST_F(OnboardingViewTest, TheInstructionsOpenTheSoundSettingsAndShowTheCheckInP
     render(QStringLiteral("microphone-checking"));
 }
 
+// No sound server, then one without a microphone, then a microphone: each
+// time the step names what is missing, and Check Again finds what came.
+TEST_F(OnboardingViewTest, WithoutASoundServerTheMicrophoneStepSaysToStartItAndCheckAgainFindsTheMicrophone)
+{
+    microphone.status = MicrophoneAuthorization::Denied;
+    microphone.serverAnswers = false;
+    makeModel();
+    goTo(Step::MicrophonePermissions);
+    OnboardingView& flow = show();
+    auto& step = stepView<PermissionStepView>();
+    const auto heading = [&step] { return step.findChild<QLabel*>("instructionsHeading")->text(); };
+    const auto firstInstruction = [&step] { return step.findChildren<QLabel*>("instructionText").value(0)->text(); };
+    const auto checkAgain = [&] {
+        QTest::mouseClick(step.checkAgainButton(), Qt::LeftButton);
+        scheduler.advance(1s);
+    };
+
+    EXPECT_EQ(heading(), QStringLiteral("No sound server answers, so no microphone is found:"));
+    EXPECT_EQ(firstInstruction(), QStringLiteral("Start the sound server, PipeWire or PulseAudio"));
+    EXPECT_TRUE(step.findChild<QLabel*>("note")->text().contains("systemctl --user start pipewire-pulse"));
+    EXPECT_FALSE(step.openSettingsButton()->isVisible()) << "the sound settings cannot start it";
+    EXPECT_TRUE(step.checkAgainButton()->isVisible());
+    EXPECT_FALSE(flow.continueButton()->isEnabled());
+    render(QStringLiteral("microphone-no-sound-server"));
+    checkAgain();
+    EXPECT_EQ(step.checkResultLabel()->text(), QStringLiteral("Checked again: still no sound server answers."));
+    EXPECT_TRUE(step.checkResultLabel()->isVisible());
+    render(QStringLiteral("microphone-no-sound-server-checked"));
+
+    microphone.serverAnswers = true;
+    checkAgain();
+    EXPECT_EQ(heading(), QStringLiteral("Follow these steps in the sound settings:"));
+    EXPECT_EQ(firstInstruction(), QStringLiteral("Connect a microphone or turn one on"));
+    EXPECT_EQ(step.findChild<QLabel*>("note"), nullptr);
+    EXPECT_TRUE(step.openSettingsButton()->isVisible());
+    EXPECT_EQ(step.checkResultLabel()->text(), QStringLiteral("Checked again: still no microphone to record from."));
+    EXPECT_FALSE(flow.continueButton()->isEnabled());
+
+    microphone.status = MicrophoneAuthorization::Authorized;
+    checkAgain();
+    EXPECT_EQ(step.shownDisplay(), PermissionDisplay::Granted);
+    EXPECT_TRUE(flow.continueButton()->isEnabled());
+}
+
 TEST_F(OnboardingViewTest, TheGlobalShortcutsStepSaysWhatIsMissingAndLetsTheFlowGoOn)
 {
     using Missing = platform::Accessibility::Missing;

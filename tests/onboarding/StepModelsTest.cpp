@@ -3,8 +3,12 @@
 
 #include "onboarding/PermissionStepModels.h"
 #include "onboarding/PresetsStepModel.h"
+#include "onboarding/PromptlessMicrophoneAccess.h"
 #include "onboarding/ShortcutsStepModel.h"
 #include "shortcuts/ShortcutEditing.h"
+
+#include "platform/fake/FakeAudioDeviceProvider.h"
+#include "platform/linux/PulseAudioMicrophoneAccess.h"
 
 #include <QCoreApplication>
 
@@ -136,6 +140,52 @@ TEST_F(MicrophoneStepTest, ComingBackToTheApplicationChecksAgainAndAGoneStepCanc
     step.reset();
     EXPECT_NO_FATAL_FAILURE(scheduler.advance(1s));
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// The microphone as the application reads it (every check asks the sound
+// server's inputs anew) over a server the test starts and stops.
+TEST_F(MicrophoneStepTest, WithoutASoundServerItSaysSoAndCheckAgainFindsTheMicrophoneOnceItRuns)
+{
+    platform::fake::FakeAudioDeviceProvider inputs;
+    inputs.serverAnswers = false;
+    platform::PulseAudioMicrophoneAccess system(inputs);
+    PromptlessMicrophoneAccess access(system);
+    OnboardingViewModel flow(settings, *manager, access);
+    flow.next();
+    flow.updateCanProceed();
+    ASSERT_EQ(flow.currentStep(), Step::MicrophonePermissions);
+    MicrophonePermissionsStepModel shown(flow, systemSettings, scheduler, application);
+    const auto checkAgain = [&] {
+        const int asked = inputs.discoveries;
+        shown.checkAgain();
+        scheduler.advance(PermissionStepModel::kRecheckDelay);
+        EXPECT_GT(inputs.discoveries, asked) << "the server is asked at each check";
+    };
+
+    shown.checkMicrophonePermission();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_FALSE(shown.soundServerAnswers());
+    EXPECT_FALSE(flow.canProceed());
+    checkAgain();
+    EXPECT_FALSE(shown.soundServerAnswers());
+    EXPECT_TRUE(shown.stillMissingAfterCheck());
+
+    // The server runs, without a microphone yet: that is what is missing now.
+    inputs.serverAnswers = true;
+    QSignalSpy changes(&shown, &PermissionStepModel::changed);
+    checkAgain();
+    EXPECT_TRUE(shown.soundServerAnswers());
+    EXPECT_EQ(shown.display(), PermissionDisplay::Instructions);
+    EXPECT_TRUE(shown.stillMissingAfterCheck());
+    EXPECT_FALSE(flow.canProceed());
+    EXPECT_GE(changes.count(), 1) << "the view words the new cause";
+
+    // A microphone comes: found, and the flow goes on.
+    inputs.script({{QStringLiteral("usbmic"), QStringLiteral("USB Microphone")}}, std::nullopt);
+    checkAgain();
+    EXPECT_EQ(shown.display(), PermissionDisplay::Granted);
+    EXPECT_TRUE(shown.soundServerAnswers());
+    EXPECT_TRUE(flow.canProceed());
 }
 
 class PermissionsStepTest : public test::OnboardingFixture {

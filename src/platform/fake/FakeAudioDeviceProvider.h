@@ -17,6 +17,7 @@ public:
         return devices_;
     }
     std::optional<CaptureDeviceInfo> defaultCaptureDevice() const override { return default_; }
+    bool soundServerAnswers() const override { return serverAnswers; }
 
     // Replaces the inputs without announcing it.
     void script(std::vector<CaptureDeviceInfo> devices, std::optional<CaptureDeviceInfo> defaultDevice)
@@ -32,6 +33,7 @@ public:
     }
 
     mutable int discoveries = 0;
+    bool serverAnswers = true;
 
 private:
     std::vector<CaptureDeviceInfo> devices_;

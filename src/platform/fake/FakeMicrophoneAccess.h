@@ -30,6 +30,8 @@ public:
         return pending_->future();
     }
 
+    bool soundServerAnswers() const override { return serverAnswers; }
+
     void answer(bool granted)
     {
         if (!pending_)
@@ -42,6 +44,7 @@ public:
     MicrophoneAuthorization status = MicrophoneAuthorization::Authorized;
     bool grantRequests = true;
     bool holdRequests = false;
+    bool serverAnswers = true;
     mutable int statusReads = 0;
     int requests = 0;
 

@@ -26,6 +26,7 @@ public:
 
     std::vector<CaptureDeviceInfo> captureDevices() const override;
     std::optional<CaptureDeviceInfo> defaultCaptureDevice() const override;
+    bool soundServerAnswers() const override { return connect(); }
 
 private:
     // The server's inputs now; none when no server answers.

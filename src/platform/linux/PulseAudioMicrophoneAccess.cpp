@@ -14,4 +14,9 @@ QFuture<bool> PulseAudioMicrophoneAccess::requestAccess()
     return QtFuture::makeReadyFuture(true);
 }
 
+bool PulseAudioMicrophoneAccess::soundServerAnswers() const
+{
+    return inputs_.soundServerAnswers();
+}
+
 }  // namespace ondral::platform

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 
 typedef struct _XDisplay Display;
 
@@ -184,6 +185,9 @@ private:
     void sendToFocus(std::initializer_list<unsigned long> keysyms);
 
     Display* display_;
+    // What this keyboard holds down, and the keys it keeps from repeating.
+    std::set<unsigned long> held_;
+    std::set<unsigned long> notRepeating_;
 };
 
 // Why the end-to-end tests cannot run here (no X11 display with XTEST, no

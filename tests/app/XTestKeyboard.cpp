@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <iterator>
+#include <set>
 
 namespace ondral::test {
 
@@ -16,8 +17,14 @@ XTestKeyboard::XTestKeyboard(const QString& display)
 
 XTestKeyboard::~XTestKeyboard()
 {
-    if (display_)
-        XCloseDisplay(display_);
+    if (!display_)
+        return;
+    // A test that ended early leaves the keyboard as it found it, for the next one.
+    for (const KeySym key : std::set(held_))
+        letGo({key});
+    for (const KeySym key : std::set(notRepeating_))
+        setAutoRepeat(key, true);
+    XCloseDisplay(display_);
 }
 
 bool XTestKeyboard::usable() const
@@ -41,15 +48,19 @@ void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms)
 
 void XTestKeyboard::hold(std::initializer_list<unsigned long> keysyms)
 {
-    for (const KeySym key : keysyms)
+    for (const KeySym key : keysyms) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        held_.insert(key);
+    }
     XFlush(display_);
 }
 
 void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms)
 {
-    for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key)
+    for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
+        held_.erase(*key);
+    }
     XFlush(display_);
 }
 
@@ -60,6 +71,10 @@ void XTestKeyboard::setAutoRepeat(unsigned long keysym, bool repeats)
     control.auto_repeat_mode = repeats ? AutoRepeatModeOn : AutoRepeatModeOff;
     XChangeKeyboardControl(display_, KBKey | KBAutoRepeatMode, &control);
     XSync(display_, False);
+    if (repeats)
+        notRepeating_.erase(keysym);
+    else
+        notRepeating_.insert(keysym);
 }
 
 void XTestKeyboard::sendToFocus(std::initializer_list<unsigned long> keysyms)

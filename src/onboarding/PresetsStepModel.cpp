@@ -46,7 +46,8 @@ PresetIntroduction PresetsStepModel::activeIntroduction() const
         return introduction(*builtIn);
     // A custom preset has no sample: its own instructions decide what comes out.
     const CustomPreset& custom = *presets_.selectedCustomPreset();
-    return {custom.name, custom.icon, QStringLiteral("Your custom preset is active; a card replaces it."), QString(),
+    return {custom.name, custom.icon,
+            QStringLiteral("Your custom preset is active. Choose a card to use a built-in preset instead."), QString(),
             custom.isCloudProcessingRequired};
 }
 

@@ -560,7 +560,8 @@ TEST_F(OnboardingViewTest, WithACustomPresetActiveNoCardIsChosenAndChoosingOneMo
     for (const PresetButton* card : step.cards())
         EXPECT_FALSE(card->isSelected()) << card->text().toStdString();
     EXPECT_EQ(step.detailTitle()->text(), QStringLiteral("Release notes"));
-    EXPECT_EQ(step.detailDescription()->text(), QStringLiteral("Your custom preset is active; a card replaces it."));
+    EXPECT_EQ(step.detailDescription()->text(),
+              QStringLiteral("Your custom preset is active. Choose a card to use a built-in preset instead."));
     EXPECT_FALSE(step.exampleBlock()->isVisible()) << "no sample of its own";
     EXPECT_TRUE(step.cloudBadge()->isVisible());
     render(QStringLiteral("presets-custom"));

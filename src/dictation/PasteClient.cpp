@@ -234,7 +234,8 @@ void ClipboardPasteClient::pressPasteKey()
     // Quitting, Ondral cannot wait for its shortcut to be let go: its grab
     // would take the chord.
     if (quit_ && services_.hotKeys.isHotKeyHeld()) {
-        log(LogLevel::Info, QStringLiteral("Ondral quits: its shortcuts are suspended so that the paste key gets through"));
+        log(LogLevel::Info,
+            QStringLiteral("Ondral quits: its shortcuts are suspended so that the paste key gets through"));
         services_.hotKeys.setSuspended(true);
     }
     if (!services_.keys.postKeyStroke(chord.key, chord.modifiers)) {

@@ -11,7 +11,8 @@ CoordinatorTranscriptionService::CoordinatorTranscriptionService(TranscriptionCo
     connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &TranscriptionService::stateChanged);
     connect(&coordinator_.recorder(), &Recorder::recordingStartTimeChanged, this,
             &TranscriptionService::recordingStartTimeChanged);
-    connect(&coordinator_, &TranscriptionCoordinator::waitingStartChanged, this, &TranscriptionService::holdWaitsChanged);
+    connect(&coordinator_, &TranscriptionCoordinator::waitingStartChanged, this,
+            &TranscriptionService::holdWaitsChanged);
 }
 
 const TranscriptionState& CoordinatorTranscriptionService::state() const

@@ -81,9 +81,11 @@ public:
     // While suspended the registered combinations are not taken from the
     // keyboard: they reach the focused window like any other key press (a
     // control that records a shortcut needs them), and a hot key held at that
-    // moment is released, its grab of the keyboard ended. Registrations stay, are made and checked as usual,
-    // and take effect again when the suspension ends. The process's service
-    // is suspended while a shortcut is recorded (ShortcutRecording).
+    // moment is released, its grab of the keyboard ended. Registrations stay,
+    // are made and checked as usual, and take effect again when the
+    // suspension ends. The process's service is suspended while a shortcut is
+    // recorded (ShortcutRecording), and when Ondral quits while a paste waits
+    // for a held hot key to be let go.
     void setSuspended(bool suspended);
     bool isSuspended() const { return suspended_; }
 

@@ -2,6 +2,7 @@
 
 #include "audio/AudioDeviceManager.h"
 #include "audio/Recorder.h"
+#include "core/EventLoopWait.h"
 #include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
 #include "core/ServiceConfig.h"
@@ -14,9 +15,6 @@
 #include "onboarding/OnboardingViewModel.h"
 #include "onboarding/PromptlessMicrophoneAccess.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QTimer>
 #include <QUrl>
 
 namespace ondral {
@@ -42,37 +40,20 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);
 }
 
-namespace {
-
-// Runs the event loop until `future` has ended, for at most `timeout`.
-void waitFor(const QFuture<void>& future, std::chrono::milliseconds timeout)
-{
-    if (future.isFinished())
-        return;
-    QEventLoop wait;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(future);
-    QTimer::singleShot(timeout, &wait, &QEventLoop::quit);
-    wait.exec();
-}
-
-}  // namespace
-
 AppModel::~AppModel()
 {
     transcription_.reset();
     // A text that has come back is pasted before the process ends: the window
     // in front asks this process for it.
     const QFuture<void> pasted = paste_->finishBeforeQuit();
-    waitFor(pasted, kPasteWait);
+    runEventLoopUntilEnded(pasted, kPasteWait);
     if (!pasted.isFinished())
         AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Pastes did not end before quitting"));
     // The players hear the resume over the bus: without the wait, a process
     // that quits mid-dictation would end before they did.
     if (!mediaController_->isBusy())
         return;
-    waitFor(QtFuture::connect(mediaController_.get(), &MediaController::idle), kMediaResumeWait);
+    runEventLoopUntilEnded(QtFuture::connect(mediaController_.get(), &MediaController::idle), kMediaResumeWait);
     if (mediaController_->isBusy())
         AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Media players did not answer before quitting"));
 }

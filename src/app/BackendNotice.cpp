@@ -1,13 +1,10 @@
 #include "app/BackendNotice.h"
 
+#include "core/EventLoopWait.h"
 #include "core/Logging.h"
 #include "core/ServiceConfig.h"
 #include "core/Uuid.h"
 #include "platform/UserNotificationCenter.h"
-
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QTimer>
 
 namespace ondral {
 
@@ -25,16 +22,9 @@ void reportUnconfiguredBackend(const ServiceConfig& config, platform::UserNotifi
 void reportStartFailure(const QString& message, platform::UserNotificationCenter& notifications,
                         std::chrono::milliseconds timeout)
 {
-    const QFuture<void> added = notifications.add({newUuidString(), QStringLiteral("Ondral cannot start"), message});
-    if (added.isFinished())
-        return;
     // The server's answer arrives through the event loop, which does not run yet.
-    QFutureWatcher<void> shown;
-    QEventLoop loop;
-    QObject::connect(&shown, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    shown.setFuture(added);
-    loop.exec();
+    runEventLoopUntilEnded(notifications.add({newUuidString(), QStringLiteral("Ondral cannot start"), message}),
+                           timeout);
 }
 
 }  // namespace ondral

@@ -47,7 +47,7 @@ PresetIntroduction PresetsStepModel::activeIntroduction() const
     // A custom preset has no sample: its own instructions decide what comes out.
     const CustomPreset& custom = *presets_.selectedCustomPreset();
     return {custom.name, custom.icon,
-            QStringLiteral("Your custom preset is active. Choose a card to use a built-in preset instead."), QString(),
+            QStringLiteral("Your custom preset is active; choose a card to replace it."), QString(),
             custom.isCloudProcessingRequired};
 }
 

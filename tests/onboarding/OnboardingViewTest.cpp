@@ -561,7 +561,7 @@ TEST_F(OnboardingViewTest, WithACustomPresetActiveNoCardIsChosenAndChoosingOneMo
         EXPECT_FALSE(card->isSelected()) << card->text().toStdString();
     EXPECT_EQ(step.detailTitle()->text(), QStringLiteral("Release notes"));
     EXPECT_EQ(step.detailDescription()->text(),
-              QStringLiteral("Your custom preset is active. Choose a card to use a built-in preset instead."));
+              QStringLiteral("Your custom preset is active; choose a card to replace it."));
     EXPECT_FALSE(step.exampleBlock()->isVisible()) << "no sample of its own";
     EXPECT_TRUE(step.cloudBadge()->isVisible());
     render(QStringLiteral("presets-custom"));

@@ -74,9 +74,24 @@ const QString ClipboardPasteClient::kNotPastedBody =
     QStringLiteral("Copied text to clipboard but the application in front didn't take it. Paste it by hand.");
 const QString ClipboardPasteClient::kQuitNotPastedTitle = QStringLiteral("Your dictation was not pasted");
 
+namespace {
+
+// The text in full, so that nothing copied later can take it away.
+QString withWhatWasSaid(const QString& body, const QString& text)
+{
+    return body + QStringLiteral(" What you said: “%1”").arg(text);
+}
+
+}  // namespace
+
+QString ClipboardPasteClient::notPastedBody(const QString& text)
+{
+    return withWhatWasSaid(kNotPastedBody, text);
+}
+
 QString ClipboardPasteClient::quitNotPastedBody(const QString& text)
 {
-    return QStringLiteral("Ondral quit before it could paste the text. What you said: “%1”").arg(text);
+    return withWhatWasSaid(QStringLiteral("Ondral quit before it could paste the text."), text);
 }
 
 PasteServices PasteServices::system()
@@ -106,7 +121,7 @@ ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings) : ClipboardPas
 }
 
 ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings, PasteServices services)
-    : settings_(settings), services_(services)
+    : settings_(settings), services_(services), keyboard_(services.keys, services.hotKeys, services.scheduler)
 {
 }
 
@@ -133,6 +148,7 @@ QFuture<void> ClipboardPasteClient::finishBeforeQuit()
         quit_ = std::make_shared<QPromise<void>>();
         quit_->start();
         // A turn under way stops waiting for keys at its next look.
+        keyboard_.hurry();
         if (!inTurn_)
             finishQuit();
     }
@@ -155,7 +171,7 @@ void ClipboardPasteClient::finishQuit()
 void ClipboardPasteClient::startNext()
 {
     inTurn_ = true;
-    keyPressed_ = handedOver_ = waitedShortest_ = false;
+    keyPressed_ = handedOver_ = waitedShortest_ = pressedAgain_ = false;
     pastedText_ = queue_.front();
     queue_.pop_front();
     // While a restore is owed the clipboard holds our own text: keep the user's.
@@ -194,39 +210,23 @@ void ClipboardPasteClient::performPaste()
         tellNotPasted(kNotificationTitle, kNotificationBody);
         return endTurn();
     }
-    heldKeysWaited_ = std::chrono::milliseconds(0);
-    if (!waitsForHeldKeys())
-        return pressPasteKey();
-    log(LogLevel::Info, QStringLiteral("The paste key waits until the keys held are let go"));
-    heldKeysPoll_ = services_.scheduler.every(kHeldKeysPoll, [this, alive = alive_] {
-        if (!*alive || waitsForHeldKeys())
-            return;
-        heldKeysPoll_->cancel();
-        pressPasteKey();
-    });
-    steps_.push_back(heldKeysPoll_);
+    pressPasteKeyWhenLetGo();
 }
 
-bool ClipboardPasteClient::waitsForHeldKeys()
+void ClipboardPasteClient::pressPasteKeyWhenLetGo()
 {
-    if (quit_ || !services_.keys.anyKeyHeld())
-        return false;
-    if (services_.hotKeys.isHotKeyHeld()) {
-        heldKeysWaited_ = std::chrono::milliseconds(0);
-        return true;
-    }
-    if (heldKeysWaited_ >= kHeldKeysWait) {
-        log(LogLevel::Warning, QStringLiteral("Keys are still held %1 s after the paste was due; the paste key is "
-                                              "pressed with the modifiers let go")
-                                   .arg(kHeldKeysWait.count() / 1000.0));
-        return false;
-    }
-    heldKeysWaited_ += kHeldKeysPoll;
-    return true;
+    keyboard_.whenLetGo([this] { pressPasteKey(); });
 }
 
 void ClipboardPasteClient::pressPasteKey()
 {
+    // What the user copied while the chord waited to go out again would be pasted in its place.
+    if (pressedAgain_ && !services_.pasteboard.holdsOwnText(pastedText_)) {
+        log(LogLevel::Warning, QStringLiteral("The clipboard changed before the paste key went out again; "
+                                              "a notification shows the text"));
+        tellNotPasted(kNotPastedTitle, notPastedBody(pastedText_));
+        return endTurn();
+    }
     const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
     if (chord.pastesPrimarySelection) {
         services_.pasteboard.setPrimarySelection(pastedText_, handOverWatch());
@@ -238,7 +238,7 @@ void ClipboardPasteClient::pressPasteKey()
             QStringLiteral("Ondral quits: its shortcuts are suspended so that the paste key gets through"));
         services_.hotKeys.setSuspended(true);
     }
-    if (!services_.keys.postKeyStroke(chord.key, chord.modifiers)) {
+    if (!keyboard_.post(chord.key, chord.modifiers)) {
         // Nothing was pasted: restoring would take away the only copy the user can paste.
         log(LogLevel::Error, QStringLiteral("Paste key could not be posted; the text stays on the clipboard"));
         backup_.reset();
@@ -247,6 +247,7 @@ void ClipboardPasteClient::pressPasteKey()
         return endTurn();
     }
     keyPressed_ = true;
+    handedOver_ = waitedShortest_ = false;
     schedule(kRestoreDelay, &ClipboardPasteClient::shortestWaitPassed);
     schedule(kHandOverTimeout, &ClipboardPasteClient::giveUp);
 }
@@ -265,6 +266,7 @@ void ClipboardPasteClient::handedOver(quint64 turn)
     if (turn != turn_ || !keyPressed_)
         return;
     handedOver_ = true;
+    keyboard_.stopWatching();
     if (waitedShortest_)
         endTurn();
 }
@@ -278,12 +280,22 @@ void ClipboardPasteClient::shortestWaitPassed()
 
 void ClipboardPasteClient::giveUp()
 {
+    keyboard_.stopWatching();
+    const bool onClipboard = services_.pasteboard.holdsOwnText(pastedText_);
+    // Once the keys are let go the chord goes out again, once: a text is
+    // never pasted twice, as the window did not ask for it in all that time.
+    if (keyboard_.keysHeldAtPost() && !pressedAgain_ && !quit_ && onClipboard) {
+        pressedAgain_ = true;
+        log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key, which went out while keys "
+                                           "were held; it is pressed again once they are let go"));
+        return pressPasteKeyWhenLetGo();
+    }
     // Restoring now could paste the user's previous clipboard wherever the
     // application asks late; and the dictation would be lost.
     backup_.reset();
-    if (quit_ || services_.pasteboard.holdsOwnText(pastedText_)) {
+    if (quit_ || onClipboard) {
         log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
-        tellNotPasted(kNotPastedTitle, kNotPastedBody);
+        tellNotPasted(kNotPastedTitle, pressedAgain_ ? notPastedBody(pastedText_) : kNotPastedBody);
     } else {
         log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; the clipboard changed meanwhile"));
     }
@@ -295,6 +307,7 @@ void ClipboardPasteClient::endTurn()
     for (const platform::ScheduledTaskHandle& step : steps_)
         step->cancel();
     steps_.clear();
+    keyboard_.stop();
     ++turn_;
     inTurn_ = false;
     if (!queue_.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictation/PasteKeyboard.h"
 #include "platform/PasteKeys.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
@@ -75,12 +76,13 @@ struct PasteChord {
 // 0.1 s later. Pastes are taken one at a time, in order: the next one's text
 // goes on the clipboard only when the previous paste's turn has ended.
 //
-// The chord waits until the user has let go of the keyboard: a key still held
-// would join it, and while one of Ondral's own shortcuts is held its key grab
-// takes every key stroke, so the chord would reach nothing. The wait lasts as
-// long as such a shortcut is held (push-to-talk held for the next dictation),
-// and up to 2 s for other keys; after that (a stuck key) the chord goes out
-// with the held modifiers let go for it.
+// The chord waits until the user has let go of the keyboard (PasteKeyboard).
+// A key held as it goes out, or pressed before the window has asked for the
+// text, can keep the window from taking it (the user presses push-to-talk at
+// that moment). When the window has not asked within 3 s, the chord waits
+// for the keys as before and goes out once more; a text that still does not
+// land is told in full in the notification, so that a later paste cannot
+// take it away with the clipboard.
 //
 // With "restoreClipboardAfterPaste" on, a turn starts by copying what the
 // clipboard holds (read off the main thread: its owner may be slow to hand
@@ -108,8 +110,6 @@ struct PasteChord {
 class ClipboardPasteClient final : public PasteClient {
 public:
     static constexpr std::chrono::milliseconds kKeyPressDelay{100};
-    static constexpr std::chrono::milliseconds kHeldKeysPoll{50};
-    static constexpr std::chrono::milliseconds kHeldKeysWait{2000};
     static constexpr std::chrono::milliseconds kRestoreDelay{500};
     static constexpr std::chrono::milliseconds kHandOverTimeout{3000};
     static const QString kNotificationTitle;
@@ -125,6 +125,9 @@ public:
     void paste(const QString& text) override;
     QFuture<void> finishBeforeQuit() override;
 
+    // The notification's body for `text` that did not land when pressed
+    // again after keys held at the first press.
+    static QString notPastedBody(const QString& text);
     // The notification's body for `text` left unpasted as Ondral quit.
     static QString quitNotPastedBody(const QString& text);
 
@@ -132,8 +135,7 @@ private:
     void startNext();
     void putTextOnClipboard();
     void performPaste();
-    // Whether the chord waits another poll for the keys the user holds.
-    bool waitsForHeldKeys();
+    void pressPasteKeyWhenLetGo();
     void pressPasteKey();
     // Hears of the requests for this turn's text.
     platform::Pasteboard::HandedOver handOverWatch();
@@ -162,10 +164,9 @@ private:
     bool keyPressed_ = false;
     bool handedOver_ = false;
     bool waitedShortest_ = false;
-    // How long keys have been held, with none of Ondral's shortcuts among
-    // them, since the chord was due.
-    std::chrono::milliseconds heldKeysWaited_{0};
-    platform::ScheduledTaskHandle heldKeysPoll_;
+    PasteKeyboard keyboard_;
+    // Whether the chord went out again for keys held at its first press.
+    bool pressedAgain_ = false;
     // What the clipboard held before the dictation; set while a restore is
     // owed (empty: nothing to put back).
     std::optional<platform::PasteboardContents> backup_;

@@ -13,8 +13,8 @@ public:
     // Presses and releases `key` (a letter, a digit or Insert) with `modifiers` held.
     // Modifier keys the user still holds are released first, so the
     // application sees exactly this combination, and pressed again after
-    // it, so the keyboard is as the user holds it. Returns false when the
-    // events could not be posted.
+    // it, so the keyboard is as the user holds it until the user lets go of
+    // them. Returns false when the events could not be posted.
     virtual bool postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
 
     // Whether any key of the keyboard is held down now, a modifier or not.

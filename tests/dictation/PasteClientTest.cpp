@@ -284,7 +284,7 @@ TEST_F(PasteClientTest, TerminalsGetTheirOwnPasteChord)
 // The paste key waits for the user to let go of the keyboard: a key still
 // held would join it, and Ondral's own shortcut, held, grabs every key stroke
 // (push-to-talk held for the next dictation). Other keys are waited for 2 s,
-// then let go for the key; the user hears of it only when the paste fails.
+// then let go for the key.
 TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
 {
     constexpr auto never = 1h;
@@ -292,23 +292,19 @@ TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
         const char* name;
         std::chrono::milliseconds keysLetGo;  // from the paste() call
         std::chrono::milliseconds shortcutLetGo;  // Ondral's own
-        bool applicationReads;
         std::chrono::milliseconds keyPressedAt;
     } cases[] = {
-        {"let go before the key is due", 80ms, 0ms, true, 100ms},
-        {"the toggle's keys held a second", 1080ms, 1080ms, true, 1100ms},
-        {"modifiers held a second", 1080ms, 0ms, true, 1100ms},
-        {"push-to-talk held ten seconds", 9980ms, 9980ms, true, 10000ms},
-        {"push-to-talk let go, a modifier held on", never, 4990ms, true, 7000ms},
-        {"a stuck key", never, 0ms, true, 2100ms},
-        {"a stuck key, and the paste is lost", never, 0ms, false, 2100ms},
+        {"let go before the key is due", 80ms, 0ms, 100ms},
+        {"the toggle's keys held a second", 1080ms, 1080ms, 1100ms},
+        {"modifiers held a second", 1080ms, 0ms, 1100ms},
+        {"push-to-talk held ten seconds", 9980ms, 9980ms, 10000ms},
+        {"push-to-talk let go, a modifier held on", never, 4990ms, 7000ms},
+        {"a stuck key", never, 0ms, 2100ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log->clear();
         PasteRig rig(settings);
-        if (!c.applicationReads)
-            rig.readsAfter.reset();
         const PasteboardContents original = richContents(QStringLiteral("user's own"));
         rig.pasteboard.setContents(original);
         constexpr std::uint32_t pushToTalk = 2;
@@ -333,9 +329,100 @@ TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
 
         rig.at(c.keyPressedAt + 4s);
         EXPECT_EQ(rig.keys.strokes.size(), 1u);
-        EXPECT_EQ(rig.pasteboard.contents(),
-                  c.applicationReads ? original : PasteboardContents::fromString(QStringLiteral("dictated")));
-        EXPECT_EQ(rig.notifications.added.size(), c.applicationReads ? 0u : 1u);
+        EXPECT_EQ(rig.pasteboard.contents(), original);
+        EXPECT_TRUE(rig.notifications.added.empty());
+    }
+}
+
+// A key held as the paste key goes out (pressed at that moment, or just
+// after it, before the window has asked for the text) can keep the window
+// from taking it: once the keys are let go, the key is pressed again, once,
+// and never when the window has taken the text after all. A text that still
+// does not land is shown in full, so that a later paste cannot take it away.
+TEST_F(PasteClientTest, AKeyHeldAsThePasteKeyGoesOutHasItPressedAgainOnceLetGo)
+{
+    constexpr auto never = 1h;
+    const QString toldInFull = QStringLiteral(
+        "Copied text to clipboard but the application in front didn't take it. Paste it by hand. "
+        "What you said: “dictated”");
+    const struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> keyDown;  // from the paste() call; none: with the first key press
+        std::chrono::milliseconds keyUp;
+        bool shortcut;  // the key held is Ondral's own (push-to-talk)
+        // For each key press: when the window reads the text after it, if it does.
+        std::vector<std::optional<std::chrono::milliseconds>> reads;
+        std::optional<std::chrono::milliseconds> userCopies;
+        std::vector<std::chrono::milliseconds> keyPressedAt;
+        bool told;  // the text in full
+    } cases[] = {
+        {"pressed with the key, let go within a second", std::nullopt, 1000ms, false, {std::nullopt, 10ms},
+         std::nullopt, {100ms, 3100ms}, false},
+        {"push-to-talk pressed just after the key, held five seconds", 130ms, 5000ms, true, {std::nullopt, 10ms},
+         std::nullopt, {100ms, 5000ms}, false},
+        {"the window takes it all the same", std::nullopt, 1000ms, false, {10ms}, std::nullopt, {100ms}, false},
+        {"the window takes it late, the keys still held", std::nullopt, 5000ms, true, {3400ms}, std::nullopt,
+         {100ms}, false},
+        {"the second press does not land either", std::nullopt, 1000ms, false, {std::nullopt, std::nullopt},
+         std::nullopt, {100ms, 3100ms}, true},
+        {"a stuck key, and the window never takes it", 0ms, never, false, {std::nullopt, std::nullopt},
+         std::nullopt, {2100ms, 7100ms}, true},
+        {"the user copies something while the key waits to go out again", std::nullopt, 5000ms, true,
+         {std::nullopt}, 4000ms, {100ms}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteRig rig(settings);
+        const PasteboardContents original = richContents(QStringLiteral("user's own"));
+        rig.pasteboard.setContents(original);
+        const PasteboardContents copied = richContents(QStringLiteral("copied meanwhile"));
+        constexpr std::uint32_t pushToTalk = 2;
+        const auto keyDown = [&] {
+            rig.keys.keyHeld = true;
+            if (c.shortcut)
+                rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Pressed);
+        };
+        std::vector<platform::ScheduledTaskHandle> user;
+        if (c.keyDown)
+            user.push_back(rig.scheduler.after(*c.keyDown, keyDown));
+        user.push_back(rig.scheduler.after(c.keyUp, [&] {
+            rig.keys.keyHeld = false;
+            if (c.shortcut)
+                rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Released);
+        }));
+        if (c.userCopies)
+            user.push_back(rig.scheduler.after(*c.userCopies, [&] { rig.pasteboard.setContents(copied); }));
+        rig.keys.onPost = [&] {
+            const std::size_t press = rig.keys.strokes.size() - 1;
+            if (press == 0 && !c.keyDown)
+                keyDown();
+            if (press < c.reads.size() && c.reads[press])
+                rig.scheduler.after(*c.reads[press], [&] { rig.pasteboard.handOver(); });
+        };
+
+        rig.client.paste(QStringLiteral("dictated"));
+        for (std::size_t press = 0; press < c.keyPressedAt.size(); ++press) {
+            rig.at(c.keyPressedAt[press] - 1ms);
+            EXPECT_EQ(rig.keys.strokes.size(), press) << "press " << press;
+            rig.at(c.keyPressedAt[press]);
+            EXPECT_EQ(rig.keys.strokes.size(), press + 1) << "press " << press;
+            EXPECT_EQ(rig.pasteboard.string(), QStringLiteral("dictated"));
+        }
+        rig.at(std::max(c.keyPressedAt.back(), c.keyUp == never ? 0ms : c.keyUp) + 4s);
+        EXPECT_EQ(rig.keys.strokes.size(), c.keyPressedAt.size());
+        for (const platform::ScheduledTaskHandle& task : user)
+            task->cancel();
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "the paste still waits or watches";
+        if (c.told) {
+            ASSERT_EQ(rig.notifications.added.size(), 1u);
+            EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
+            EXPECT_EQ(rig.notifications.added[0].body, toldInFull);
+            EXPECT_EQ(rig.pasteboard.contents(),
+                      c.userCopies ? copied : PasteboardContents::fromString(QStringLiteral("dictated")));
+        } else {
+            EXPECT_TRUE(rig.notifications.added.empty());
+            EXPECT_EQ(rig.pasteboard.contents(), original);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/linux/XTestKeyEventPoster.h"
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11HeldKeys.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <X11/Xlib.h>
@@ -9,7 +11,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace ondral::platform {
@@ -29,38 +33,53 @@ KeySym keySymFor(Qt::Key key)
     return NoSymbol;
 }
 
-bool isKeyDown(const char (&keymap)[32], KeyCode code)
-{
-    return (keymap[code / 8] >> (code % 8)) & 1;
-}
+// How often the keyboards are looked at while a key is held for the user.
+constexpr std::chrono::milliseconds kFollowInterval{50};
 
 // Keys of the modifiers that change what a key stroke means (Shift, Control,
-// Alt, Super, AltGr) and are held down now. The lock modifiers are left alone.
-std::vector<KeyCode> heldModifierKeys(Display* display)
+// Alt, Super, AltGr) among `held`. The lock modifiers are left alone.
+std::vector<KeyCode> modifierKeysAmong(Display* display, const std::bitset<256>& held)
 {
-    std::vector<KeyCode> held;
-    char keymap[32] = {};
-    XQueryKeymap(display, keymap);
+    std::vector<KeyCode> keys;
     XModifierKeymap* map = XGetModifierMapping(display);
     if (!map)
-        return held;
+        return keys;
     for (int modifier : {ShiftMapIndex, ControlMapIndex, Mod1MapIndex, Mod3MapIndex, Mod4MapIndex, Mod5MapIndex}) {
         for (int i = 0; i < map->max_keypermod; ++i) {
             const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
-            if (code != 0 && isKeyDown(keymap, code))
-                held.push_back(code);
+            if (code != 0 && held[code] && std::find(keys.begin(), keys.end(), code) == keys.end())
+                keys.push_back(code);
         }
     }
     XFreeModifiermap(map);
-    return held;
+    return keys;
+}
+
+XTestKeyEventPoster* systemPoster = nullptr;
+
+// The display closes with the application, before static objects go.
+void letGoAtQuit()
+{
+    systemPoster->letGoOfHeldKeys();
 }
 
 }  // namespace
 
 KeyEventPoster& KeyEventPoster::system()
 {
-    static XTestKeyEventPoster poster;
+    static XTestKeyEventPoster poster(Scheduler::main());
+    if (!systemPoster) {
+        systemPoster = &poster;
+        qAddPostRoutine(letGoAtQuit);
+    }
     return poster;
+}
+
+XTestKeyEventPoster::XTestKeyEventPoster(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+XTestKeyEventPoster::~XTestKeyEventPoster()
+{
+    letGoOfHeldKeys();
 }
 
 bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -75,7 +94,8 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
         qCWarning(lcKeys) << "The keyboard layout has no key for" << key << "; key stroke not posted";
         return false;
     }
-    std::vector<KeyCode> modifierKeys;
+    // The modifiers, then the key: pressed in this order, released in reverse.
+    std::vector<KeyCode> chord;
     const std::pair<Qt::KeyboardModifier, KeySym> modifierSyms[] = {
         {Qt::ControlModifier, XK_Control_L}, {Qt::ShiftModifier, XK_Shift_L},
         {Qt::AltModifier, XK_Alt_L},         {Qt::MetaModifier, XK_Super_L},
@@ -88,25 +108,60 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
             qCWarning(lcKeys) << "The keyboard layout has no key for" << modifier << "; key stroke not posted";
             return false;
         }
-        modifierKeys.push_back(code);
+        chord.push_back(code);
     }
+    chord.push_back(keyCode);
 
     // A modifier still held (the user's shortcut, say) would join the stroke:
     // Ctrl+V would arrive as Ctrl+Alt+V. It is pressed again afterwards, or
-    // the server would take it as up while the user still holds it down.
-    const std::vector<KeyCode> held = heldModifierKeys(display);
-    for (KeyCode code : held)
+    // applications would take it as up while the user still holds it down.
+    const X11HeldKeys held = X11HeldKeys::query(display);
+    const std::vector<KeyCode> heldModifiers = modifierKeysAmong(display, held.core);
+    std::vector<KeyCode> letGoFirst = heldModifiers;
+    // The XTEST device would lose the press of a key it still holds.
+    for (KeyCode code : chord) {
+        if (held.xtest[code] && std::find(letGoFirst.begin(), letGoFirst.end(), code) == letGoFirst.end())
+            letGoFirst.push_back(code);
+    }
+
+    for (KeyCode code : letGoFirst)
         XTestFakeKeyEvent(display, code, False, CurrentTime);
-    for (KeyCode code : modifierKeys)
+    for (KeyCode code : chord)
         XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, keyCode, True, CurrentTime);
-    XTestFakeKeyEvent(display, keyCode, False, CurrentTime);
-    for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it)
+    for (auto it = chord.rbegin(); it != chord.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
-    for (KeyCode code : held)
+    for (KeyCode code : heldModifiers) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
+        // Held on a keyboard of the user's own, whose release never reaches the XTEST device.
+        if (held.others[code])
+            heldForUser_.insert(code);
+    }
     XFlush(display);
+    if (!heldForUser_.empty() && !watch_)
+        watch_ = scheduler_.every(kFollowInterval, [this] { letGo(Keys::LetGoByTheUser); });
     return true;
+}
+
+void XTestKeyEventPoster::letGoOfHeldKeys()
+{
+    letGo(Keys::All);
+}
+
+void XTestKeyEventPoster::letGo(Keys which)
+{
+    Display* display = qtX11Display();
+    const X11HeldKeys held = display ? X11HeldKeys::query(display) : X11HeldKeys{};
+    std::erase_if(heldForUser_, [&](KeyCode code) {
+        if (which == Keys::LetGoByTheUser && held.others[code])
+            return false;
+        if (held.xtest[code])
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+        return true;
+    });
+    if (display)
+        XFlush(display);
+    if (heldForUser_.empty() && watch_)
+        std::exchange(watch_, nullptr)->cancel();
 }
 
 bool XTestKeyEventPoster::anyKeyHeld() const

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libqt6svg6 qt6-svg-dev adwaita-icon-theme
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libx11-dev libxtst-dev libxcb1-dev libicu-dev
+  libxi-dev  # which keyboard device holds a key (XInput), for the keys held around a paste
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-xkb-utils fonts-dejavu-core
   openbox  # a window manager on the overlay test's own X server: panels must not take the focus

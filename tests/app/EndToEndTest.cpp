@@ -883,6 +883,75 @@ TEST_F(EndToEndTest, AnInformationFileThatCannotServeIsToldAndOndralKeepsRunning
     }
 }
 
+// A modifier held on the keyboard (the server's own device, where a
+// physical keyboard's keys arrive, not XTEST) from the stop until after the
+// paste, which waits 2 s for it and goes out with it let go: once the user
+// lets go, no key is left down on any keyboard device, and the next
+// dictation's paste lands.
+TEST_F(EndToEndTest, AModifierHeldOnTheKeyboardPastThePasteIsLeftDownNowhere)
+{
+    if (!keyboard.hasServerKeyboard())
+        GTEST_SKIP() << "needs the X server's own keyboard device (Xvfb's)";
+    using Device = test::XTestKeyboard::Device;
+    transcribeAsNumberedPartsWithPushToTalk();
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    int dictations = 0;
+    QString pasted;
+    const auto dictate = [&](std::optional<unsigned long> heldOn) {
+        keyboard.pressToggle(Device::ServerKeyboard);
+        ++dictations;
+        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("Recording started: ") == dictations; }))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 1500ms);
+        keyboard.pressToggle(Device::ServerKeyboard);
+        if (heldOn)
+            keyboard.hold({*heldOn}, Device::ServerKeyboard);
+        pasted += QStringLiteral("part %1.").arg(dictations);
+        EXPECT_EQ(target.waitForText(pasted), pasted) << ondral.output().toStdString();
+    };
+    for (const unsigned long modifier : {XK_Control_L, XK_Shift_L}) {
+        SCOPED_TRACE(modifier == XK_Control_L ? "Ctrl" : "Shift");
+        ASSERT_NO_FATAL_FAILURE(dictate(modifier));
+        EXPECT_TRUE(ondral.output().contains("the paste key is pressed with the modifiers let go"));
+        test::waitUntil([] { return false; }, 500ms);  // the user holds on a moment
+        keyboard.letGo({modifier}, Device::ServerKeyboard);
+        EXPECT_TRUE(test::waitUntil([&] { return keyboard.keysHeld().isEmpty(); }, 3s))
+            << keyboard.keysHeld().join(", ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(dictate(std::nullopt));
+    }
+}
+
+// Push-to-talk pressed just after the paste key has gone out, before the
+// window in front has asked for the text, and the window took the key for
+// something else: once push-to-talk is let go, the paste key goes out again
+// and the text lands, and the next dictation's after it; nothing says the
+// paste failed.
+TEST_F(EndToEndTest, PushToTalkPressedAsThePasteKeyGoesOutHasThePasteTriedAgain)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    transcribeAsNumberedPartsWithPushToTalk();
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(recordWithTheToggle(ondral, target));
+    target.send("ignore-paste");
+    ASSERT_EQ(target.next(), QStringLiteral("ignoring"));
+
+    keyboard.pressToggle();
+    ASSERT_EQ(target.next(), QStringLiteral("ignored")) << ondral.output().toStdString();
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+    ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("Recording started: ") == 2; }))
+        << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1500ms);  // the user speaks
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
+    EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+}
+
 }  // namespace
 
 #include "EndToEndTest.moc"

@@ -17,12 +17,15 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 
 typedef struct _XDisplay Display;
 
 namespace ondral::test {
+
+class DeviceKeyboard;
 
 class StagedApplication {
 public:
@@ -161,15 +164,24 @@ public:
     XTestKeyboard& operator=(const XTestKeyboard&) = delete;
 
     bool usable() const;
+    // Where keys are pressed: through XTEST, as xdotool presses them, or on
+    // the X server's own keyboard device ("Xvfb keyboard"), as a physical
+    // keyboard's keys reach the server.
+    enum class Device { XTest, ServerKeyboard };
     // Shift+Super+R, the default toggle shortcut.
-    void pressToggle();
+    void pressToggle(Device device = Device::XTest);
     // Presses the keys (X keysyms) in order, then releases them in reverse.
     // On a display without XTEST they are sent to the focused window as
     // synthetic events, the last key with the modifiers before it.
-    void press(std::initializer_list<unsigned long> keysyms);
+    void press(std::initializer_list<unsigned long> keysyms, Device device = Device::XTest);
     // The same in two steps: the keys stay down until let go.
-    void hold(std::initializer_list<unsigned long> keysyms);
-    void letGo(std::initializer_list<unsigned long> keysyms);
+    void hold(std::initializer_list<unsigned long> keysyms, Device device = Device::XTest);
+    void letGo(std::initializer_list<unsigned long> keysyms, Device device = Device::XTest);
+    // Whether the server has a keyboard device of its own to press keys on.
+    bool hasServerKeyboard() const;
+    // The keys held down on each keyboard device, one line for each that
+    // holds any ("Virtual core XTEST keyboard: Control_L").
+    QStringList keysHeld() const;
     // Whether the key `keysym` repeats while held, for every client of the display.
     void setAutoRepeat(unsigned long keysym, bool repeats);
     // The name of the top-level window that has the keyboard focus, or empty.
@@ -185,6 +197,7 @@ private:
     void sendToFocus(std::initializer_list<unsigned long> keysyms);
 
     Display* display_;
+    std::unique_ptr<DeviceKeyboard> serverKeyboard_;
     // What this keyboard holds down, and the keys it keeps from repeating.
     std::set<unsigned long> held_;
     std::set<unsigned long> notRepeating_;

@@ -1,5 +1,7 @@
 #include "app/StagedApplication.h"
 
+#include "support/KeyboardDevices.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -11,7 +13,9 @@
 namespace ondral::test {
 
 XTestKeyboard::XTestKeyboard(const QString& display)
-    : display_(XOpenDisplay(display.isEmpty() ? nullptr : display.toLocal8Bit().constData()))
+    : display_(XOpenDisplay(display.isEmpty() ? nullptr : display.toLocal8Bit().constData())),
+      serverKeyboard_(std::make_unique<DeviceKeyboard>(DeviceKeyboard::kServerKeyboard,
+                                                       display.isEmpty() ? nullptr : display.toLocal8Bit().constData()))
 {
 }
 
@@ -33,21 +37,36 @@ bool XTestKeyboard::usable() const
     return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
 }
 
-void XTestKeyboard::pressToggle()
+void XTestKeyboard::pressToggle(Device device)
 {
-    press({XK_Super_L, XK_Shift_L, XK_r});
+    press({XK_Super_L, XK_Shift_L, XK_r}, device);
 }
 
-void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms)
+void XTestKeyboard::press(std::initializer_list<unsigned long> keysyms, Device device)
 {
     if (!usable())
         return sendToFocus(keysyms);
-    hold(keysyms);
-    letGo(keysyms);
+    hold(keysyms, device);
+    letGo(keysyms, device);
 }
 
-void XTestKeyboard::hold(std::initializer_list<unsigned long> keysyms)
+bool XTestKeyboard::hasServerKeyboard() const
 {
+    return serverKeyboard_->usable();
+}
+
+QStringList XTestKeyboard::keysHeld() const
+{
+    return keysHeldOnDevices(display_);
+}
+
+void XTestKeyboard::hold(std::initializer_list<unsigned long> keysyms, Device device)
+{
+    if (device == Device::ServerKeyboard) {
+        for (const KeySym key : keysyms)
+            serverKeyboard_->hold(key);
+        return;
+    }
     for (const KeySym key : keysyms) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
         held_.insert(key);
@@ -55,8 +74,13 @@ void XTestKeyboard::hold(std::initializer_list<unsigned long> keysyms)
     XFlush(display_);
 }
 
-void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms)
+void XTestKeyboard::letGo(std::initializer_list<unsigned long> keysyms, Device device)
 {
+    if (device == Device::ServerKeyboard) {
+        for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key)
+            serverKeyboard_->letGo(*key);
+        return;
+    }
     for (auto key = std::rbegin(keysyms); key != std::rend(keysyms); ++key) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
         held_.erase(*key);

@@ -20,6 +20,8 @@
 //   window           prints the X window of the field ("window <id>")
 //   paste-after <ms> pastes that long after each paste key, like a busy
 //                    application
+//   ignore-paste     takes the next paste key for nothing, as an application
+//                    does that reads another command in it ("ignored" then)
 // Started with "--class <name>" its window has that class; with
 // "--terminal xterm" or "--terminal modern" it pastes like a terminal
 // emulator: Ctrl+V types the control character, and the paste key is
@@ -138,6 +140,7 @@ class PasteKeys : public QObject {
 public:
     PasteKeys(QLineEdit& field, Paste style) : field_(field), style_(style) {}
     int delayMs = 0;
+    bool ignoresNext = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -149,6 +152,11 @@ protected:
         const bool ctrlV = key->key() == Qt::Key_V && modifiers == Qt::ControlModifier;
         const bool ctrlShiftV = key->key() == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
         const bool shiftInsert = key->key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier;
+        if (ignoresNext && (ctrlV || ctrlShiftV || shiftInsert)) {
+            ignoresNext = false;
+            say(QStringLiteral("ignored"));
+            return true;
+        }
         if (style_ == Paste::XTerm || style_ == Paste::ModernTerminal) {
             if (ctrlV) {
                 field_.insert(QStringLiteral("\x16"));
@@ -258,6 +266,9 @@ int main(int argc, char** argv)
             } else if (command == "paste-after" && words.size() == 2) {
                 pasteKeys.delayMs = words[1].toInt();
                 say(QStringLiteral("delaying"));
+            } else if (command == "ignore-paste") {
+                pasteKeys.ignoresNext = true;
+                say(QStringLiteral("ignoring"));
             }
         }
     });

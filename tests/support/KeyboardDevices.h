@@ -18,12 +18,15 @@
 
 namespace ondral::test {
 
-// The server's own keyboard device, on a connection of its own.
+// A keyboard device of the X server, the server's own by default, on a
+// connection of its own.
 class DeviceKeyboard {
 public:
     static constexpr const char* kServerKeyboard = "Xvfb keyboard";
 
-    explicit DeviceKeyboard(const char* name = kServerKeyboard) : display_(XOpenDisplay(nullptr))
+    // On `display` (":<number>"), the test services' one when null.
+    explicit DeviceKeyboard(const char* name = kServerKeyboard, const char* display = nullptr)
+        : display_(XOpenDisplay(display))
     {
         if (!display_)
             return;

@@ -163,6 +163,8 @@ void VocabularyEditorModel::moveRule(qsizetype from, qsizetype to)
     if (from == to || from < 0 || to < 0 || from >= count || to >= count)
         return;
     items_.move(from, to);
+    // Rules apply in their order, and nothing on the page says a move waits for Save.
+    saveRules();
     emit rulesChanged();
 }
 

@@ -39,8 +39,8 @@ struct VocabularySyncEnvironment {
 
 // The state and the operations of the vocabulary page: a working copy of the
 // global rule list that is written back into the settings at defined moments
-// (one second after the last edit of a complete rule, at once after a
-// delete, on Save and before an upload), a search over it, the selected
+// (one second after the last edit of a complete rule, at once after a move
+// or a delete, on Save and before an upload), a search over it, the selected
 // rule, and the upload of the stored list. Rules are addressed by id, never
 // by a position a change of the list could make stale. Confined to the main
 // thread.
@@ -96,7 +96,8 @@ public:
     void saveRules();
     // Appends an empty rule and returns its id; saves nothing.
     QUuid addRule();
-    // Moves the rule at `from` to `to`; out-of-range or equal positions do nothing. Saves nothing.
+    // Moves the rule at `from` to `to` and saves; out-of-range or equal
+    // positions do nothing.
     void moveRule(qsizetype from, qsizetype to);
     // Removes the rule, drops its pending autosave and saves.
     void deleteRule(const QUuid& id);

@@ -65,7 +65,7 @@ TEST_F(EditorModelTest, EditsAreHiddenByTheSearchButKeptAndSaved)
     EXPECT_EQ(stored(), (QStringList{"ond>Ond", "b>c"}));
 }
 
-TEST_F(EditorModelTest, MovesWithinTheWholeListAndSaveNothing)
+TEST_F(EditorModelTest, AMoveWithinTheWholeListIsStoredAtOnce)
 {
     auto& editor = editorWith({rule("A", "1"), rule("B", "2"), rule("C", "3")});
     const QStringList stored0 = stored();
@@ -75,10 +75,17 @@ TEST_F(EditorModelTest, MovesWithinTheWholeListAndSaveNothing)
     }
     editor.moveRule(0, 2);
     EXPECT_EQ(items(), (QStringList{"B>2", "C>3", "A>1"}));
+    EXPECT_EQ(stored(), items());
     editor.moveRule(2, 0);
-    EXPECT_EQ(items(), stored0);
     EXPECT_EQ(stored(), stored0);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // Like a delete, a move stores the working list as it is: an edit waiting
+    // for its autosave and an empty rule go with it.
+    editor.setCorrect(idAt(0), QStringLiteral("one"));
+    editor.addRule();
+    editor.moveRule(0, 1);
+    EXPECT_EQ(stored(), (QStringList{"B>2", "A>one", "C>3", ">"}));
 }
 
 TEST_F(EditorModelTest, MovingAShownRuleUpPassesAHiddenOne)
@@ -140,9 +147,8 @@ TEST_F(EditorModelTest, AutosaveComesOneSecondAfterTheLastEditOfACompleteRule)
 
     // A complete rule's autosave stores the whole list, empty rules included.
     editor.addRule();
-    editor.moveRule(0, 1);
     scheduler.advance(900ms);
-    EXPECT_EQ(stored(), (QStringList{"x>y", "on dral>Ondral", ">"}));
+    EXPECT_EQ(stored(), (QStringList{"on dral>Ondral", "x>y", ">"}));
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
@@ -244,12 +250,14 @@ TEST_F(EditorModelTest, OnlyAShownRuleStaysSelected)
 TEST_F(EditorModelTest, LoadingShowsTheStoredListAgain)
 {
     auto& editor = editorWith({rule("a", "1"), rule("b", "2")});
+    editor.moveRule(0, 1);  // stored at once
     editor.setSearchText(QStringLiteral("b"));
     const QUuid added = editor.addRule();
+    editor.setIncorrect(added, QStringLiteral("bee"));
     editor.setSelectedRule(added);
-    editor.moveRule(0, 1);
+    ASSERT_EQ(editor.selectedRule(), added);
     editor.loadRules();
-    EXPECT_EQ(items(), (QStringList{"a>1", "b>2"}));
+    EXPECT_EQ(items(), (QStringList{"b>2", "a>1"}));
     EXPECT_EQ(editor.items().first().id, settings.vocabularyGlobal().first().id);
     EXPECT_FALSE(editor.selectedRule());
     EXPECT_EQ(editor.searchText(), QStringLiteral("b"));

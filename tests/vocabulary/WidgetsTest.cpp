@@ -250,6 +250,7 @@ TEST_F(PageTest, MoveButtonsFollowTheWholeListWhateverTheSearchShows)
     EXPECT_EQ(moveButtons(), (QStringList{"v", "^"}));
     QTest::mouseClick(p.rows().last()->moveUpButton(), Qt::LeftButton);
     EXPECT_EQ(texts(p.model().items()), (QStringList{"Alpha>x", "Gamma>x", "Beta>y"}));
+    EXPECT_EQ(stored(), texts(p.model().items()));
     EXPECT_EQ(rowTexts(), (QStringList{"Alpha>x", "Gamma>x"}));
     EXPECT_EQ(moveButtons(), (QStringList{"v", "^v"}));
 
@@ -336,7 +337,7 @@ TEST_F(PageTest, TheSwitchShowsOrHidesTheRulesAndComingBackShowsTheStoredList)
     host->hide();
     host->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(rowTexts(), (QStringList{"a>1", "b>2"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"b>2", "a>1"}));  // the move was stored, the added rule not
 }
 
 TEST_F(PageTest, WhileSyncingTheButtonTurnsAndAFailureShowsUnderTheFooter)

@@ -258,8 +258,7 @@ QFuture<void> AudioRecorder::beginRecording()
                 } catch (const platform::AudioCaptureError& error) {
                     // Told as the recorder's own failure, so the user learns what to do about it.
                     session->discard();  // a failed start leaves no file
-                    fail(*promise, std::make_exception_ptr(
-                                       AudioRecorderError::captureUnavailable(QString::fromUtf8(error.what()))));
+                    fail(*promise, std::make_exception_ptr(captureFailure(error)));
                 } catch (...) {
                     session->discard();
                     fail(*promise, std::current_exception());
@@ -319,8 +318,12 @@ platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice()
         });
     }
     const std::optional<platform::CaptureDeviceInfo> fallback = provider.defaultCaptureDevice();
-    if (!fallback)
+    if (!fallback) {
+        // Without a server no device choice helps: the user is told to start one.
+        if (!provider.soundServerAnswers())
+            throw AudioRecorderError(AudioRecorderError::Code::SoundServerUnavailable);
         throw AudioRecorderError(AudioRecorderError::Code::DeviceUnavailable);
+    }
     // Told once for as long as the chosen input stays away.
     if (!selected.isDefault && missingDeviceTold_ != selected.uid) {
         missingDeviceTold_ = selected.uid;
@@ -330,6 +333,16 @@ platform::CaptureDeviceInfo AudioRecorder::selectCaptureDevice()
                                 .arg(fallback->name, selected.name)});
     }
     return *fallback;
+}
+
+AudioRecorderError AudioRecorder::captureFailure(const platform::AudioCaptureError& error) const
+{
+    // The server may have gone between choosing the input and opening it.
+    if (deviceManager_.deviceProvider().soundServerAnswers())
+        return AudioRecorderError::captureUnavailable(QString::fromUtf8(error.what()));
+    AppLogger::log(LogLevel::Warning, LogCategory::Recording,
+                   [&] { return QStringLiteral("The input could not be opened: ") + QString::fromUtf8(error.what()); });
+    return AudioRecorderError(AudioRecorderError::Code::SoundServerUnavailable);
 }
 
 void AudioRecorder::recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName)

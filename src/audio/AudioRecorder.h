@@ -19,6 +19,7 @@ class Clock;
 namespace ondral {
 
 class AudioDeviceManager;
+class AudioRecorderError;
 
 // Records the chosen input into one AAC/M4A file per dictation.
 //
@@ -105,6 +106,8 @@ private:
     void requireRoomForARecording(const QString& folder) const;
     // The chosen input, else the default one (telling the user so).
     platform::CaptureDeviceInfo selectCaptureDevice();
+    // Why the chosen input could not be opened, as the user is told it.
+    AudioRecorderError captureFailure(const platform::AudioCaptureError& error) const;
     void recordingBegan(const std::shared_ptr<Session>& session, const QString& deviceName);
     // Stops capture and the timer, abandons and removes the file, and returns to idle.
     QFuture<void> endRecording();

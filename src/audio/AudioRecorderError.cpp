@@ -1,5 +1,6 @@
 #include "audio/AudioRecorderError.h"
 
+#include "audio/SoundServerTexts.h"
 #include "core/NumberText.h"
 
 #include <QLocale>
@@ -102,8 +103,9 @@ constexpr Texts kTexts[] = {
      "Check that the microphone is connected and not muted, or choose another one in the Audio settings."},
     {nullptr, "The audio file could not be completed.",
      "Try again. If it happens again, check the disk that holds the recordings."},
+    {nullptr, "No sound server answers, so no microphone is found.", nullptr},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SavingFailed) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SoundServerUnavailable) + 1);
 
 QString byteCountText(qint64 bytes)
 {
@@ -136,6 +138,9 @@ QString AudioRecorderError::errorDescription() const
         return problem_;
     case Code::SavingFailed:
         return QStringLiteral("The recording could not be saved: %1").arg(problem_);
+    case Code::SoundServerUnavailable:
+        // What to do goes with it: the overlay shows the description alone.
+        return soundServer::notAnsweringAdvice();
     default:
         return QString::fromUtf8(textsOf(code_).description);
     }
@@ -148,6 +153,8 @@ QString AudioRecorderError::failureReason() const
 
 QString AudioRecorderError::recoverySuggestion() const
 {
+    if (code_ == Code::SoundServerUnavailable)
+        return soundServer::kStartItInATerminal;
     return QString::fromUtf8(textsOf(code_).suggestion);
 }
 

@@ -28,6 +28,7 @@ public:
         DiskFull,             // during a recording: the file could take no more audio
         CaptureUnavailable,   // the input could not be opened, or delivered no audio
         SavingFailed,         // the file could not be completed for another reason than a full disk
+        SoundServerUnavailable,  // no sound server answers, so no input can be found
     };
 
     // For the cases without a payload.

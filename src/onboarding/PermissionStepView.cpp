@@ -8,6 +8,7 @@
 
 #include "platform/SymbolIcons.h"
 
+#include "audio/SoundServerTexts.h"
 #include "core/ShownText.h"
 #include "shortcuts/ShortcutAccess.h"
 
@@ -197,12 +198,11 @@ const PermissionStepTexts& microphoneStepTexts(bool soundServerAnswers)
     // The sound settings cannot start the server, so they are not offered.
     static const PermissionStepTexts noSoundServer = [] {
         PermissionStepTexts texts = noMicrophone;
-        texts.instructionsHeading = QStringLiteral("No sound server answers, so no microphone is found:");
-        texts.instructionSteps = {QStringLiteral("Start the sound server, PipeWire or PulseAudio"),
-                                  QStringLiteral("Return to Ondral")};
+        texts.instructionsHeading = soundServer::kNotAnswering + QStringLiteral(", so no microphone is found:");
+        texts.instructionSteps = {soundServer::kStartIt, QStringLiteral("Return to Ondral")};
         texts.openSettingsTitle.clear();
         texts.stillMissing = QStringLiteral("Checked again: still no sound server answers.");
-        texts.note = QStringLiteral("In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start");
+        texts.note = soundServer::kStartItInATerminal;
         return texts;
     }();
     return soundServerAnswers ? noMicrophone : noSoundServer;

@@ -26,21 +26,26 @@ bool isKind(const std::exception_ptr& error, TranscriptionError::Kind kind)
     }
 }
 
+// The recorder's own error code, when the failure is the recorder's.
+std::optional<AudioRecorderError::Code> recorderCode(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AudioRecorderError& e) {
+        return e.code();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // The failure says the input device is missing or went away.
 bool isMissingInput(const std::exception_ptr& error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TranscriptionError& e) {
-        return e.kind() == TranscriptionError::Kind::AudioDeviceUnavailable;
-    } catch (const AudioRecorderError& e) {
-        return e.code() == AudioRecorderError::Code::DeviceUnavailable ||
-               e.code() == AudioRecorderError::Code::DeviceDisconnected;
-    } catch (...) {
-        return false;
-    }
+    const std::optional<AudioRecorderError::Code> code = recorderCode(error);
+    return isKind(error, TranscriptionError::Kind::AudioDeviceUnavailable) ||
+           code == AudioRecorderError::Code::DeviceUnavailable || code == AudioRecorderError::Code::DeviceDisconnected;
 }
 
 }  // namespace
@@ -51,6 +56,9 @@ std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error
     if (isKind(error, TranscriptionError::Kind::MicrophonePermissionDenied))
         return PermissionType::Microphone;
     if (microphoneAuthorized && isMissingInput(error))
+        return std::nullopt;
+    // No permission starts a sound server; the error line says what does.
+    if (recorderCode(error) == AudioRecorderError::Code::SoundServerUnavailable)
         return std::nullopt;
     const QString text = description.toLower();
     if (text.contains(u"microphone") || text.contains(u"audio"))

@@ -15,8 +15,8 @@ enum class PermissionType;
 // names the microphone or audio; Accessibility's when it names accessibility
 // or the keyboard; when it only speaks of a permission, the one(s) missing
 // now (the microphone's when none is). A failure that says the input device
-// is missing while the microphone is granted calls for none: the error line
-// tells it, and no permission would help.
+// is missing while the microphone is granted calls for none, nor does one
+// without a sound server: the error line tells it, and no permission would help.
 std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error, const QString& description,
                                                  bool microphoneAuthorized, bool accessibilityGranted);
 

@@ -738,6 +738,53 @@ TEST_F(AudioRecorderTest, ChoosesTheSelectedInputOrFallsBackToTheDefault)
     EXPECT_EQ(provider.discoveries, discoveries);
 }
 
+// Without a sound server no device choice helps, whichever input is chosen:
+// the start says to start the server. The device advice stays for an input
+// that is gone while the server answers.
+TEST_F(AudioRecorderTest, WithoutASoundServerTheStartSaysToStartOneRatherThanToChooseADevice)
+{
+    struct Case {
+        const char* name;
+        bool usbChosen;
+        bool serverAnswers;
+        std::optional<QString> openFails;  // the input is listed, but opening it fails
+        Code expected;
+    };
+    const std::vector<Case> cases{
+        {"no server, System Default chosen", false, false, {}, Code::SoundServerUnavailable},
+        {"no server, a microphone chosen", true, false, {}, Code::SoundServerUnavailable},
+        {"the server goes while the input opens", false, false, QStringLiteral("Connection terminated"),
+         Code::SoundServerUnavailable},
+        {"a server without inputs", true, true, {}, Code::DeviceUnavailable},
+        {"a server that cannot open the input", false, true, QStringLiteral("busy"), Code::CaptureUnavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        provider.script({kMic, kUsb}, kMic);
+        provider.serverAnswers = true;
+        devices->refreshDevices();
+        devices->selectDevice(c.usbChosen ? devices->availableDevices().last() : AudioDevice::systemDefault());
+        if (!c.openFails)
+            provider.script({}, std::nullopt);
+        provider.serverAnswers = c.serverAnswers;
+        source.startFailure = c.openFails;
+
+        const QFuture<void> started = recorder->startRecording();
+        ASSERT_TRUE(waitFor(started));
+        const std::optional<AudioRecorderError> error = failureAs<AudioRecorderError>(started);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.expected);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_TRUE(recordingFiles().isEmpty());
+        EXPECT_TRUE(notifications.added.empty()) << "no device choice is a remedy for a missing server";
+    }
+    // Once the server answers again, the next start records.
+    provider.script({kMic}, kMic);
+    provider.serverAnswers = true;
+    source.startFailure.reset();
+    start();
+}
+
 TEST_F(AudioRecorderTest, FileSizeLimitKeepsTheOversizedFile)
 {
     for (qint64 size : {AudioRecorder::kMaximumFileSize, AudioRecorder::kMaximumFileSize + 1}) {

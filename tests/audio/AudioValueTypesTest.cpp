@@ -264,6 +264,11 @@ TEST(AudioRecorderError, TextsOfEveryCase)
         {AudioRecorderError::savingFailed("Input/output error"), "The recording could not be saved: Input/output error",
          "The audio file could not be completed.",
          "Try again. If it happens again, check the disk that holds the recordings."},
+        // What to do is in the description too: the overlay shows that alone.
+        {AudioRecorderError(Code::SoundServerUnavailable),
+         "No sound server answers. Start the sound server, PipeWire or PulseAudio",
+         "No sound server answers, so no microphone is found.",
+         "In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.errorDescription(), c.description);

@@ -6,6 +6,7 @@
 // "lossmic" is unplugged.
 #include "AudioTestSupport.h"
 #include "SystemRecorder.h"
+#include "support/PrivateSoundServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,9 +33,10 @@ namespace {
 
 constexpr int kRate = 16000;
 
-class PrivateSoundServer {
+// The private server with the two microphones, which hear the test's pipes.
+class SpeakingSoundServer {
 public:
-    ~PrivateSoundServer()
+    ~SpeakingSoundServer()
     {
         stopSpeaking();
         for (const int pipe : pipes_)
@@ -42,18 +44,8 @@ public:
         kill();
     }
 
-    // Why no server can run here; nothing when it can.
-    static std::optional<QString> missingTool()
-    {
-        for (const char* tool : {"pulseaudio", "pactl"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return QStringLiteral("%1 (Debian package pulseaudio) is not installed").arg(QLatin1String(tool));
-        }
-        return std::nullopt;
-    }
-
-    // Points this process at the server, whether it runs or not.
-    void aim() { qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir_.filePath(QStringLiteral("native")))); }
+    static std::optional<QString> missingTool() { return PrivateSoundServer::missingTool(); }
+    void aim() { server_.aim(); }
 
     // Starts the server (again, after kill()) and points this process at it;
     // why it failed, if it did. Speech goes to "lossmic" again.
@@ -62,39 +54,20 @@ public:
         for (const int pipe : std::exchange(pipes_, {}))
             ::close(pipe);
         speaker_ = 0;
-        const QString socket = dir_.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), dir_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-        // The server takes the name "org.PulseAudio1" on any session bus it
-        // reaches, so servers beside it (the run's own, another test's) would
-        // keep it from starting. Without an address libdbus finds one through
-        // the X display (autolaunch): give it one where no bus listens.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-session-bus")));
-        environment.remove(QStringLiteral("DISPLAY"));
-        server_.setProcessEnvironment(environment);
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--log-level=error"),
-                              QStringLiteral("--load=module-native-protocol-unix socket=") + socket};
+        QStringList modules;
         for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
-            QFile::remove(dir_.filePath(name));  // the pipe of a server killed before
-            arguments << QStringLiteral("--load=module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
-                             .arg(name, dir_.filePath(name))
-                             .arg(kRate);
+            QFile::remove(server_.filePath(name));  // the pipe of a server killed before
+            modules << QStringLiteral("module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
+                           .arg(name, server_.filePath(name))
+                           .arg(kRate);
         }
-        server_.start(QStringLiteral("pulseaudio"), arguments);
-        aim();
-        if (!waitUntil([&] { return pactl({QStringLiteral("info")}); }, 5s))
-            return QStringLiteral("the private PulseAudio server did not start");
-        pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")});
+        if (std::optional<QString> failure = server_.start(modules))
+            return failure;
+        server_.pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")});
         // Writes into the pipe of an unloaded microphone fail rather than end the process.
         ::signal(SIGPIPE, SIG_IGN);
         for (const QString& name : {QStringLiteral("lossmic"), QStringLiteral("sparemic")}) {
-            const int pipe = ::open(QFile::encodeName(dir_.filePath(name)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            const int pipe = ::open(QFile::encodeName(server_.filePath(name)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (pipe < 0)
                 return QStringLiteral("the pipe of %1 cannot be opened").arg(name);
             pipes_.push_back(pipe);
@@ -102,26 +75,15 @@ public:
         return std::nullopt;
     }
 
-    bool pactl(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(server_.processEnvironment());
-        process.start(QStringLiteral("pactl"), arguments);
-        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
-
     // Unloads the microphone `name`.
     bool unplug(const QString& name)
     {
-        QProcess list;
-        list.setProcessEnvironment(server_.processEnvironment());
-        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
-        list.waitForFinished(5000);
-        for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        QByteArray modules;
+        server_.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &modules);
+        for (const QString& line : QString::fromUtf8(modules).split(QLatin1Char('\n'))) {
             if (line.contains(QStringLiteral("source_name=") + name + QLatin1Char(' '))) {
                 speaker_ = 1;  // the user goes on speaking; the spare microphone hears it from now on
-                return pactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)});
+                return server_.pactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)});
             }
         }
         return false;
@@ -142,17 +104,10 @@ public:
     }
     void stopSpeaking() { speaking_.stop(); }
 
-    void kill()
-    {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
+    void kill() { server_.kill(); }
 
 private:
-    QTemporaryDir dir_;
-    QProcess server_;
+    PrivateSoundServer server_;
     QTimer speaking_;
     std::vector<int> pipes_;
     std::size_t speaker_ = 0;  // the pipe that hears the speech
@@ -160,7 +115,7 @@ private:
 
 struct Loss {
     const char* name;
-    void (*cause)(PrivateSoundServer&);
+    void (*cause)(SpeakingSoundServer&);
 };
 
 void PrintTo(const Loss& loss, std::ostream* out)
@@ -172,9 +127,9 @@ class CaptureLossTest : public ::testing::TestWithParam<Loss> {};
 
 TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
 {
-    if (const std::optional<QString> missing = PrivateSoundServer::missingTool())
+    if (const std::optional<QString> missing = SpeakingSoundServer::missingTool())
         GTEST_SKIP() << missing->toStdString();
-    PrivateSoundServer server;
+    SpeakingSoundServer server;
     if (const std::optional<QString> failure = server.start())
         FAIL() << failure->toStdString();
     if (!haveFfprobe())
@@ -218,13 +173,13 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, CaptureLossTest,
-    ::testing::Values(Loss{"MicrophoneGoesSilent", [](PrivateSoundServer& server) { server.stopSpeaking(); }},
+    ::testing::Values(Loss{"MicrophoneGoesSilent", [](SpeakingSoundServer& server) { server.stopSpeaking(); }},
                       // The server moves the capture to the other microphone, which goes on delivering.
                       Loss{"MicrophoneUnplugged",
-                           [](PrivateSoundServer& server) {
+                           [](SpeakingSoundServer& server) {
                                ASSERT_TRUE(server.unplug(QStringLiteral("lossmic")));
                            }},
-                      Loss{"SoundServerKilled", [](PrivateSoundServer& server) { server.kill(); }}),
+                      Loss{"SoundServerKilled", [](SpeakingSoundServer& server) { server.kill(); }}),
     [](const ::testing::TestParamInfo<Loss>& info) { return std::string(info.param.name); });
 
 // Records the speech the server hears for a while; the recording, or a test
@@ -245,22 +200,23 @@ void expectSpeechIn(const std::optional<AudioRecording>& recording)
 
 // Each recording looks for the sound server anew: one that restarted, or
 // that started only after the recorder was made, is recorded from; and one
-// without microphones is told apart from none.
+// without microphones is told apart from none, to the user too: without a
+// server no device choice helps.
 TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
 {
-    if (const std::optional<QString> missing = PrivateSoundServer::missingTool())
+    if (const std::optional<QString> missing = SpeakingSoundServer::missingTool())
         GTEST_SKIP() << missing->toStdString();
     if (!haveFfprobe())
         GTEST_SKIP() << "ffmpeg is needed to check the recordings";
     QTemporaryDir dir;
 
     // Made while no server runs.
-    PrivateSoundServer server;
+    SpeakingSoundServer server;
     server.aim();
     SystemRecorder system(dir.filePath(QStringLiteral("Recordings")), QStringLiteral("lossmic"));
     EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::NotDetermined);
     EXPECT_FALSE(system.microphone.soundServerAnswers());
-    EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::DeviceUnavailable);
+    EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::SoundServerUnavailable);
 
     if (const std::optional<QString> failure = server.start())
         FAIL() << failure->toStdString();
@@ -271,6 +227,8 @@ TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
     // The server goes away between two dictations and comes back a while later.
     server.stopSpeaking();
     server.kill();
+    ASSERT_TRUE(waitUntil([&] { return !system.microphone.soundServerAnswers(); }, 5s));
+    EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::SoundServerUnavailable);
     waitUntil([] { return false; }, 3500ms);
     if (const std::optional<QString> failure = server.start())
         FAIL() << failure->toStdString();
@@ -283,6 +241,7 @@ TEST(SoundServerReturns, RecordingWorksAgainOnceTheServerRuns)
     ASSERT_TRUE(server.unplug(QStringLiteral("lossmic")) && server.unplug(QStringLiteral("sparemic")));
     EXPECT_EQ(system.microphone.authorizationStatus(), platform::MicrophoneAuthorization::NotDetermined);
     EXPECT_TRUE(system.microphone.soundServerAnswers());
+    EXPECT_EQ(recorderErrorOf(system.recorder.startRecording()), AudioRecorderError::Code::DeviceUnavailable);
 }
 
 }  // namespace

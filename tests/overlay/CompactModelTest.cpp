@@ -123,6 +123,7 @@ TEST(PermissionAlertHeuristic, ChoosesTheAlertAFailureCallsFor)
     const auto denied = error(TranscriptionError(TranscriptionError::Kind::MicrophonePermissionDenied));
     const auto noInput = error(TranscriptionError(TranscriptionError::Kind::AudioDeviceUnavailable));
     const auto selectedGone = error(AudioRecorderError(AudioRecorderError::Code::DeviceUnavailable));
+    const auto noServer = error(AudioRecorderError(AudioRecorderError::Code::SoundServerUnavailable));
     const auto text = [&](const char* words) { return error(TranscriptionError::systemError(QString::fromUtf8(words))); };
     const Case cases[] = {
         {"refused microphone", denied, true, true, T::Microphone},
@@ -140,6 +141,7 @@ TEST(PermissionAlertHeuristic, ChoosesTheAlertAFailureCallsFor)
         {"granted microphone, no input", noInput, true, true, std::nullopt},
         {"granted microphone, selected input gone", selectedGone, true, true, std::nullopt},
         {"no microphone at all", noInput, false, true, T::Microphone},
+        {"no sound server", noServer, false, true, std::nullopt},
     };
     for (const Case& c : cases) {
         QString description;

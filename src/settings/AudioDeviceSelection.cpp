@@ -2,6 +2,7 @@
 
 #include "audio/AudioDeviceManager.h"
 #include "core/AppSettings.h"
+#include "platform/AudioDeviceProvider.h"
 
 namespace ondral {
 
@@ -32,6 +33,11 @@ void AudioDeviceSelection::pageAppeared() const
             return;
         }
     }
+}
+
+bool AudioDeviceSelection::soundServerAnswers() const
+{
+    return devices_.deviceProvider().soundServerAnswers();
 }
 
 }  // namespace ondral

@@ -26,6 +26,8 @@ public:
     // The page appeared: discovers the devices again and chooses the first one
     // whose identifier is the stored chosen input, when there is one.
     void pageAppeared() const;
+    // Without a sound server no input is listed, and no choice helps.
+    bool soundServerAnswers() const;
 
     AudioDeviceManager& devices() const { return devices_; }
 

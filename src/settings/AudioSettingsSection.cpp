@@ -3,6 +3,8 @@
 #include "settings/SectionBindings.h"
 
 #include "audio/AudioDeviceManager.h"
+#include "audio/SoundServerTexts.h"
+#include "platform/AudioDeviceProvider.h"
 
 #include "SettingsKitUI/SettingsPicker.h"
 #include "SettingsKitUI/SettingsRows.h"
@@ -24,6 +26,12 @@ AudioSettingsSection::AudioSettingsSection(AppSettings& settings, AudioDeviceMan
                              settingBinding(settings, &AppSettings::pauseMediaDuringRecording,
                                             &AppSettings::setPauseMediaDuringRecording))});
     connect(&devices, &AudioDeviceManager::availableDevicesChanged, this, &AudioSettingsSection::buildPicker);
+    // A server that comes or goes while no input is listed changes no list.
+    // Queued after the manager's refresh, which rebuilds the menu itself when the list changes.
+    connect(&devices.deviceProvider(), &platform::AudioDeviceProvider::devicesChanged, this, [this] {
+        if (selection_.soundServerAnswers() != pickerShowsServer_)
+            buildPicker();
+    }, Qt::QueuedConnection);
 }
 
 void AudioSettingsSection::buildPicker()
@@ -33,8 +41,11 @@ void AudioSettingsSection::buildPicker()
     QStringList texts;
     for (const AudioDevice& device : choices)
         texts << device.description();
+    pickerShowsServer_ = selection_.soundServerAnswers();
+    const QString description = pickerShowsServer_ ? QStringLiteral("Select microphone or audio input device")
+                                                   : soundServer::notAnsweringAdvice();
     devicePicker_ = new SettingsKitUI::SettingsPickerCore(
-        QStringLiteral("Audio Input"), QStringLiteral("Select microphone or audio input device"),
+        QStringLiteral("Audio Input"), description,
         [texts] { return texts; }, SettingsKitUI::choice::positionIn(choices, selection_.selection()),
         SettingsKitUI::PickerStyle::menu, {});
     devicePicker_->setObjectName(QStringLiteral("audioInput"));

@@ -15,7 +15,8 @@ namespace ondral {
 // shown, and each time its window becomes active again while it is shown,
 // the devices are discovered again and the stored choice is selected when
 // that device is present; the menu is made anew whenever the list of
-// devices changes.
+// devices changes. While no sound server answers, the menu says so and how
+// to start one.
 class AudioSettingsSection : public SectionPage {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ private:
     AudioDeviceSelection selection_;
     SettingsKitUI::SettingsGroup* inputGroup_;
     SettingsKitUI::SettingsPickerCore* devicePicker_ = nullptr;
+    bool pickerShowsServer_ = true;  // the menu was made while the sound server answered
 };
 
 }  // namespace ondral

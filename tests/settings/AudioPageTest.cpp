@@ -6,10 +6,12 @@
 
 #include "SettingsKitUI/MenuPicker.h"
 #include "SettingsKitUI/SettingsPicker.h"
+#include "SettingsKitUI/SettingsRows.h"
 
 #include "support/EventLoop.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 using namespace ondral;
 
@@ -31,6 +33,10 @@ protected:
     static SettingsKitUI::MenuPickerCore* menu(const AudioSettingsSection& page)
     {
         return qobject_cast<SettingsKitUI::MenuPickerCore*>(page.devicePicker()->presentation());
+    }
+    static QString description(const AudioSettingsSection& page)
+    {
+        return page.devicePicker()->row()->descriptionLabel()->text();
     }
 };
 
@@ -131,6 +137,37 @@ TEST_F(AudioPageTest, UnpluggingADeviceRebuildsTheMenuWithTheShorterList)
     EXPECT_TRUE(before.isNull());
     EXPECT_EQ(menu(*page)->count(), 2);
     EXPECT_FALSE(menu(*page)->isExpanded()) << "the new menu starts closed";
+}
+
+// Without a sound server the menu holds System Default alone and no choice
+// helps: the page says so and what to do, until the server answers again,
+// also when that changes no list.
+TEST_F(AudioPageTest, WithoutASoundServerThePageSaysToStartOne)
+{
+    const QString choose = QStringLiteral("Select microphone or audio input device");
+    const QString startIt = QStringLiteral("No sound server answers. Start the sound server, PipeWire or PulseAudio");
+    inputs.serverAnswers = false;
+    const auto page = showPage();
+    EXPECT_EQ(description(*page), startIt);
+
+    struct Step {
+        const char* name;
+        bool serverAnswers;
+        std::vector<platform::CaptureDeviceInfo> inputs;
+        QString description;
+    };
+    const std::vector<Step> steps{
+        {"the server starts with a microphone", true, {kUsb}, choose},
+        {"the server goes away", false, {}, startIt},
+        {"the server starts without a microphone", true, {}, choose},
+        {"the server goes away again", false, {}, startIt},
+    };
+    for (const Step& step : steps) {
+        inputs.serverAnswers = step.serverAnswers;
+        inputs.setDevices(step.inputs, step.inputs.empty() ? std::nullopt : std::optional(step.inputs.front()));
+        EXPECT_TRUE(test::waitUntil([&] { return description(*page) == step.description; }))
+            << step.name << ": " << description(*page).toStdString();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/linux/FfmpegAudioFileWriter.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
+#include "app/NotificationScreen.h"
 #include "app/StagedApplication.h"
 #include "dictation/PasteTargetProcess.h"
 #include "dictation/SessionBus.h"
@@ -35,6 +36,7 @@
 
 using namespace ondral;
 using namespace std::chrono_literals;
+using test::NotificationScreen;
 using test::RecordedRequest;
 using test::StubResponse;
 
@@ -57,57 +59,6 @@ public:
 private:
     QString file_;
     QProcess player_;
-};
-
-// A notification server of the test's own on the session bus: keeps what
-// would be on screen, replacing and closing notifications as asked.
-class NotificationScreen : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    bool published() const { return name_.published(); }
-
-    QStringList told;  // the summary of every notification, in order
-    QStringList bodies;  // and its body
-    std::map<uint, QString> shown;  // by id: the summary of each on screen
-
-public slots:
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
-    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int)
-    {
-        told << summary;
-        bodies << body;
-        const uint id = shown.contains(replacesId) ? replacesId : ++lastId_;
-        shown[id] = summary;
-        return id;
-    }
-    void CloseNotification(uint id) { shown.erase(id); }
-
-public:
-    // The user presses the action `action` of the notification `id`; it stays on screen.
-    void press(uint id, const QString& action)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath,
-                                                         test::NotificationServiceName::kService,
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << action;
-        name_.connection().send(signal);
-    }
-    // The id of the notification on screen with `summary`; 0 when there is none.
-    uint shownAs(const QString& summary) const
-    {
-        for (const auto& [id, shownSummary] : shown) {
-            if (shownSummary == summary)
-                return id;
-        }
-        return 0;
-    }
-
-private:
-    uint lastId_ = 0;
-    test::NotificationServiceName name_{this, QStringLiteral("notification-screen")};
 };
 
 // A microphone of the test's own beside the test services' one: it hears
@@ -954,4 +905,3 @@ TEST_F(EndToEndTest, PushToTalkPressedAsThePasteKeyGoesOutHasThePasteTriedAgain)
 
 }  // namespace
 
-#include "EndToEndTest.moc"

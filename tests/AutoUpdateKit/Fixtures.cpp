@@ -6,13 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace AutoUpdateKit {
 void PrintTo(const UpdateError& error, std::ostream* out)
@@ -106,42 +106,111 @@ QString SigningKey::sign(const QByteArray& data) const
     return QString::fromLatin1(signature.toBase64());
 }
 
-bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+namespace {
+
+quint32 crc32(const QByteArray& data)
 {
-    QJsonArray list;
-    for (const ZipEntry& entry : entries) {
-        QJsonObject item{{QStringLiteral("name"), entry.name}};
-        if (!entry.linkTarget.isEmpty()) {
-            item.insert(QStringLiteral("link"), entry.linkTarget);
-        } else {
-            item.insert(QStringLiteral("data"), QString::fromLatin1(entry.data.toBase64()));
-            item.insert(QStringLiteral("mode"), entry.mode);
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
         }
-        if (entry.statedSize >= 0)
-            item.insert(QStringLiteral("statedSize"), entry.statedSize);
-        list.append(item);
-    }
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {qEnvironmentVariable("ONDRAL_SOURCE_DIR") + QStringLiteral("/tests/AutoUpdateKit/make_zip.py")});
-    python.write(QJsonDocument(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("entries"), list}}).toJson());
-    python.closeWriteChannel();
-    const bool done = python.waitForFinished(30'000) && python.exitStatus() == QProcess::NormalExit &&
-                      python.exitCode() == 0;
-    if (!done)
-        ADD_FAILURE() << "make_zip.py failed: " << python.readAllStandardError().toStdString();
-    return done;
+        return t;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
 }
 
+void put16(QByteArray& out, quint32 value)
+{
+    out.append(char(value & 0xff)).append(char(value >> 8 & 0xff));
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+}  // namespace
+
+// Written here rather than by a zip tool: a package costs no process, so the
+// installer tests stay quick on a busy machine. Unzip, which unpacks them in
+// the tests, is the check that they are well formed.
 QByteArray zipBytes(const QList<ZipEntry>& entries)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("archive.zip"));
-    if (!writeZip(path, entries))
-        return {};
+    constexpr quint32 kMadeOnUnix = 3 << 8 | 20;
+    constexpr quint32 kNeeds = 20;
+    constexpr quint32 kUtf8Names = 0x0800;
+    constexpr quint32 kTime = 12 << 11;                        // 12:00:00
+    constexpr quint32 kDate = (2025 - 1980) << 9 | 3 << 5 | 1;  // 2025-03-01
+    QByteArray archive;
+    QByteArray directory;
+    for (const ZipEntry& entry : entries) {
+        const bool link = !entry.linkTarget.isEmpty();
+        const bool folder = !link && entry.name.endsWith(u'/');
+        const QByteArray data = link ? entry.linkTarget.toUtf8() : entry.data;
+        const quint32 mode = link ? 0120777 : folder ? 040755 : quint32(entry.mode);
+        const quint32 external = mode << 16 | (folder ? 0x10 : 0);
+        // Raw deflate: qCompress's zlib stream without its length prefix, header and
+        // checksum; for nothing it makes no stream at all, and an empty block stands in.
+        const QByteArray packed = data.isEmpty() ? QByteArray("\x03\x00", 2) : qCompress(data).mid(6).chopped(4);
+        const QByteArray name = entry.name.toUtf8();
+        const quint32 flags = name == entry.name.toLatin1() ? 0 : kUtf8Names;
+        const quint32 stated = entry.statedSize >= 0 ? quint32(entry.statedSize) : quint32(data.size());
+        const quint32 offset = quint32(archive.size());
+
+        // The fields from the version needed to the name's length, alike in both headers.
+        QByteArray common;
+        put16(common, kNeeds);
+        put16(common, flags);
+        put16(common, 8);  // deflated
+        put16(common, kTime);
+        put16(common, kDate);
+        put32(common, crc32(data));
+        put32(common, quint32(packed.size()));
+        put32(common, stated);
+        put16(common, quint32(name.size()));
+        put16(common, 0);  // extra field
+
+        put32(archive, 0x04034b50);
+        archive.append(common).append(name).append(packed);
+
+        put32(directory, 0x02014b50);
+        put16(directory, kMadeOnUnix);
+        directory.append(common);
+        put16(directory, 0);  // comment
+        put16(directory, 0);  // disk
+        put16(directory, 0);  // internal attributes
+        put32(directory, external);
+        put32(directory, offset);
+        directory.append(name);
+    }
+    const quint32 directoryOffset = quint32(archive.size());
+    archive.append(directory);
+    put32(archive, 0x06054b50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint32(entries.size()));
+    put16(archive, quint32(entries.size()));
+    put32(archive, quint32(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, 0);  // comment
+    return archive;
+}
+
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(zipBytes(entries)) >= 0;
+    if (!written)
+        ADD_FAILURE() << "cannot write " << path.toStdString() << ": " << file.errorString().toStdString();
+    return written;
 }
 
 namespace {

@@ -59,7 +59,7 @@ struct ZipEntry {
     static ZipEntry folder(QString name) { return {std::move(name), {}, 0755, {}, -1}; }
 };
 
-// Writes a real zip archive (through python3's zipfile); false when it could not.
+// Writes a real zip archive (Unix modes, deflated data); false when it could not.
 bool writeZip(const QString& path, const QList<ZipEntry>& entries);
 QByteArray zipBytes(const QList<ZipEntry>& entries);
 

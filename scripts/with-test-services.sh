@@ -58,11 +58,13 @@ INNER
 # server of another session that shares the abstract socket namespace, and
 # then clients reach that server instead of this one. -noreset: by default the
 # server resets whenever its last client leaves, and a test that connects
-# during that reset is refused.
+# during that reset is refused. -maxbigreqsize 1: requests of 4 MiB at most
+# instead of 16, so a clipboard of a few MiB already goes in increments and
+# the tests that need that move a quarter of the data.
 export XAUTHORITY="$XDG_RUNTIME_DIR/Xauthority"
 cookie="$(mcookie)"
 xauth -q -f "$XDG_RUNTIME_DIR/Xserverauth" add :0 . "$cookie" 2>/dev/null
-Xvfb -displayfd 3 -auth "$XDG_RUNTIME_DIR/Xserverauth" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -auth "$XDG_RUNTIME_DIR/Xserverauth" -screen 0 1280x1024x24 -nolisten tcp -noreset -maxbigreqsize 1 \
   3>"$XDG_RUNTIME_DIR/display" >"$XDG_RUNTIME_DIR/Xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR" "$ONDRAL_TEST_HOME"' EXIT

@@ -15,6 +15,9 @@
 //                    lines, then "end")
 //   served           prints the formats asked of what it put on the
 //                    clipboard, in order ("served <format> ...")
+//   answered         prints when it began and ended each of those answers,
+//                    in microseconds of the system's monotonic clock
+//                    ("answered <begin>-<end> ...")
 //   read-image       prints the clipboard's image ("image <width> <height>
 //                    <checksum of its pixels>", or "image none")
 //   window           prints the X window of the field ("window <id>")
@@ -39,6 +42,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -95,11 +99,21 @@ QString checksum(const QImage& image)
     return checksum(QByteArrayView(pixels.constBits(), pixels.sizeInBytes()));
 }
 
+// Microseconds of the monotonic clock, which every process on the machine shares.
+qint64 monotonicMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Contents put on the clipboard that note each format other clients ask
 // for, and take their time to give it if told to.
 class Served : public QMimeData {
 public:
-    Served(QStringList& served, int delayMs) : served_(served), delayMs_(delayMs) {}
+    Served(QStringList& served, QStringList& answered, int delayMs)
+        : served_(served), answered_(answered), delayMs_(delayMs)
+    {
+    }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
@@ -107,13 +121,16 @@ protected:
         // Each transfer asks for its format's bytes first.
         if (type.id() == QMetaType::QByteArray) {
             served_.append(mimeType);
+            const qint64 begin = monotonicMicroseconds();
             QThread::msleep(static_cast<unsigned long>(delayMs_));
+            answered_.append(QStringLiteral("%1-%2").arg(begin).arg(monotonicMicroseconds()));
         }
         return QMimeData::retrieveData(mimeType, type);
     }
 
 private:
     QStringList& served_;
+    QStringList& answered_;
     int delayMs_;
 };
 
@@ -220,6 +237,7 @@ int main(int argc, char** argv)
     focusWatch.start(20);
 
     QStringList served;
+    QStringList answered;
     int serveDelayMs = 0;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -233,15 +251,15 @@ int main(int argc, char** argv)
             const QList<QByteArray> words = line.split(' ');
             const QByteArray& command = words.front();
             if (command == "own-clipboard") {
-                ownRichContents(new Served(served, serveDelayMs));
+                ownRichContents(new Served(served, answered, serveDelayMs));
                 say(QStringLiteral("owned"));
             } else if (command == "own-large" && words.size() == 2) {
                 const QByteArray large = noise(words[1].toLongLong() << 20);
-                ownRichContents(new Served(served, serveDelayMs), large);
+                ownRichContents(new Served(served, answered, serveDelayMs), large);
                 say(QStringLiteral("owned ") + checksum(large));
             } else if (command == "own-image") {
                 const QImage image = largeImage(words.size() == 2 && words[1] == "photo");
-                auto* mime = new Served(served, serveDelayMs);
+                auto* mime = new Served(served, answered, serveDelayMs);
                 mime->setImageData(image);
                 QApplication::clipboard()->setMimeData(mime);
                 say(QStringLiteral("owned ") + checksum(image));
@@ -254,6 +272,8 @@ int main(int argc, char** argv)
                 say(QStringLiteral("end"));
             } else if (command == "served") {
                 say((QStringList{QStringLiteral("served")} + served).join(QLatin1Char(' ')));
+            } else if (command == "answered") {
+                say((QStringList{QStringLiteral("answered")} + answered).join(QLatin1Char(' ')));
             } else if (command == "read-image") {
                 const QImage image = QApplication::clipboard()->image();
                 say(image.isNull() ? QStringLiteral("image none")

@@ -29,8 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -102,6 +105,46 @@ private:
     qint64 last_ = 0;
     qint64 longest_ = 0;
 };
+
+// Microseconds of the monotonic clock, on which the paste target gives its times too.
+qint64 monotonicMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When the main loop turned while it lived. On a busy machine the X server,
+// which the main loop waits for now and then, can hold it up for any length
+// of time: a wait for another client shows as no turn at all while that
+// client sits on an answer.
+class MainLoopTurns {
+public:
+    MainLoopTurns()
+    {
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { turns_.push_back(monotonicMicroseconds()); });
+        ticks_.start(5);
+    }
+    bool turnedBetween(qint64 begin, qint64 end) const
+    {
+        return std::any_of(turns_.begin(), turns_.end(), [&](qint64 turn) { return begin < turn && turn < end; });
+    }
+
+private:
+    QTimer ticks_;
+    std::vector<qint64> turns_;
+};
+
+// The spans in which the paste target sat on an answer ("answered <begin>-<end> ...").
+std::vector<std::pair<qint64, qint64>> answerSpans(const std::optional<QString>& line)
+{
+    std::vector<std::pair<qint64, qint64>> spans;
+    const QStringList words = line.value_or(QString()).split(QLatin1Char(' '));
+    for (qsizetype i = 1; words.front() == QStringLiteral("answered") && i < words.size(); ++i) {
+        const QStringList ends = words[i].split(QLatin1Char('-'));
+        spans.emplace_back(ends.front().toLongLong(), ends.back().toLongLong());
+    }
+    return spans;
+}
 
 // Another X client that takes the clipboard and then never answers a request.
 class StuckOwner {
@@ -279,9 +322,9 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
 
 // An owner that takes its time over each format of a large clipboard (as
 // an application encoding a large image does): paste() returns at once, the
-// main loop keeps turning while the copy is made, the text is pasted once
-// the copy is made, and the whole clipboard comes back, its largest format
-// (sent in increments) byte for byte.
+// main loop keeps turning while the owner sits on each answer, the text is
+// pasted once the copy is made, and the whole clipboard comes back, its
+// largest format (sent in increments) byte for byte.
 TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
 {
     const auto answerTime = 300ms;
@@ -289,19 +332,29 @@ TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
     ASSERT_EQ(target.next(), QStringLiteral("ready"));
     target.send(QStringLiteral("serve-after %1").arg(answerTime.count()).toUtf8().constData());
     ASSERT_EQ(target.next(), QStringLiteral("serving slowly"));
-    target.send("own-large 24");
+    // More than the test X server's largest request (4 MiB): sent in increments.
+    target.send("own-large 6");
     const std::optional<QString> owned = target.next();
     ASSERT_TRUE(owned && owned->startsWith(QStringLiteral("owned "))) << owned.value_or(QString()).toStdString();
+    // The owner's answers are waited for as long as this test waits for
+    // anything: on a busy machine they can come later than the application's
+    // timeout allows, which AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout covers.
+    platform::QtPasteboard pasteboard(10s);
+    ClipboardPasteClient patient{settings, {pasteboard, system.keys, system.accessibility, notifications,
+                                            system.scheduler, system.workspace, system.hotKeys}};
 
-    MainLoopWatch watch;
-    QElapsedTimer timer;
-    timer.start();
-    client.paste(QStringLiteral("dictated"));
-    EXPECT_LT(timer.elapsed(), 100);
+    const MainLoopTurns turns;
+    patient.paste(QStringLiteral("dictated"));
+    const qint64 returned = monotonicMicroseconds();
     EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
-    EXPECT_LT(watch.longestGap(), answerTime);
     target.send("served");
     EXPECT_EQ(target.next(), QStringLiteral("served text/plain text/html application/x-ondral-test"));
+    target.send("answered");
+    const auto answers = answerSpans(target.next());
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_LT(returned, answers.front().second) << "paste() waited for the owner's answer";
+    for (const auto& [begin, end] : answers)
+        EXPECT_TRUE(turns.turnedBetween(begin, end)) << "the main loop stood still while the owner sat on an answer";
 
     ASSERT_TRUE(restored()) << "the clipboard was not restored";
     const platform::PasteboardContents back = system.pasteboard.contents();

@@ -1,5 +1,7 @@
 #include "app/AppModel.h"
 
+#include "app/DictationNotices.h"
+
 #include "audio/AudioDeviceManager.h"
 #include "audio/Recorder.h"
 #include "core/EventLoopWait.h"
@@ -14,6 +16,7 @@
 #include "dictation/TranscriptionProviderConfig.h"
 #include "onboarding/OnboardingViewModel.h"
 #include "onboarding/PromptlessMicrophoneAccess.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QUrl>
 
@@ -36,13 +39,20 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     transcription_ = std::make_unique<TranscriptionCoordinator>(
         std::move(recorder), std::move(engine), std::move(postProcessor), paste_, *settings_,
         *mediaController_, *presetManager_, factory.presetServices());
+    userNotifications_ = &factory.userNotifications();
     onboardingMicrophone_ = std::make_unique<PromptlessMicrophoneAccess>(audioDeviceManager_->microphoneAccess());
     onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);
 }
 
 AppModel::~AppModel()
 {
+    const QFuture<TranscriptionCoordinator::Unfinished> unfinished = transcription_->finishBeforeQuit();
+    runEventLoopUntilEnded(QFuture<void>(unfinished), kUnfinishedWait);
     transcription_.reset();
+    if (unfinished.isFinished() && unfinished.resultCount() > 0 && unfinished.result().dictations > 0) {
+        const QFuture<void> told = userNotifications_->add(DictationNotices::unfinishedAtQuit(unfinished.result()));
+        runEventLoopUntilEnded(told, kUnfinishedWait);
+    }
     // A text that has come back is pasted before the process ends: the window
     // in front asks this process for it.
     const QFuture<void> pasted = paste_->finishBeforeQuit();

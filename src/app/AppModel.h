@@ -27,7 +27,8 @@ struct TranscriptionProviderConfig;
 
 namespace platform {
 class MicrophoneAccess;
-}
+class UserNotificationCenter;
+}  // namespace platform
 
 // Where the model's services come from: the process-wide ones and new
 // pipeline parts. The application's factory makes the real ones; a test's
@@ -49,6 +50,8 @@ public:
     virtual PresetManager& presetManager() = 0;
     virtual std::unique_ptr<MediaController> makeMediaController(AppSettings& settings) = 0;
     virtual TranscriptionCoordinator::PresetServices presetServices() = 0;
+    // Where the end of the process tells what it could not finish.
+    virtual platform::UserNotificationCenter& userNotifications() = 0;
 };
 
 // The backend configuration cannot form the transcription endpoint.
@@ -76,6 +79,9 @@ public:
     static constexpr double kSampleRate = 16000.0;
     // How long the end of the process waits for media players to be given back.
     static constexpr std::chrono::milliseconds kMediaResumeWait{2000};
+    // For a recording under way to be closed and kept, and for the notice
+    // of what it could not transcribe to reach the notification server.
+    static constexpr std::chrono::milliseconds kUnfinishedWait{3000};
     // And for the texts waiting to be pasted: each gets its turn, which ends
     // within a few seconds even when the window in front never takes it.
     static constexpr std::chrono::milliseconds kPasteWait{10000};
@@ -83,9 +89,11 @@ public:
     // Builds the services in a fixed order. Throws ConfigurationError when the
     // configured backend URL cannot form the transcription endpoint.
     explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
-    // Ends a dictation under way, then runs the event loop until the texts
-    // that wait to be pasted have been (at most kPasteWait), and until the
-    // media it paused play again (at most kMediaResumeWait).
+    // Ends the dictations under way, keeping a recording under way and
+    // telling by notification what was left untranscribed, then runs the
+    // event loop until the texts that wait to be pasted have been (at most
+    // kPasteWait), and until the media it paused play again (at most
+    // kMediaResumeWait).
     ~AppModel() override;
 
     ShortcutManager& shortcutManager() const { return *shortcutManager_; }
@@ -117,6 +125,7 @@ private:
     AudioDeviceManager* audioDeviceManager_ = nullptr;
     PresetManager* presetManager_ = nullptr;
     std::unique_ptr<MediaController> mediaController_;
+    platform::UserNotificationCenter* userNotifications_ = nullptr;
     std::shared_ptr<PasteClient> paste_;
     // Holds the pipeline's parts; released before the services it uses.
     std::unique_ptr<TranscriptionCoordinator> transcription_;

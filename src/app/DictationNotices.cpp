@@ -4,9 +4,7 @@
 #include "core/Logging.h"
 #include "core/ShownText.h"
 #include "core/Uuid.h"
-#include "dictation/TranscriptionCoordinator.h"
 #include "dictation/TranscriptionEngineError.h"
-#include "dictation/TranscriptionError.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QJsonDocument>
@@ -37,82 +35,36 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-// The dictation's own error a start or a retry failed with.
-std::optional<TranscriptionError> dictationError(const QFuture<void>& ended)
-{
-    if (!ended.isFinished())
-        return std::nullopt;
-    try {
-        QFuture<void>(ended).waitForFinished();
-    } catch (const TranscriptionError& e) {
-        return e;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// The refusal of a start or a retry because a dictation is under way.
-std::optional<TranscriptionError> busyRefusal(const QFuture<void>& ended)
-{
-    const std::optional<TranscriptionError> error = dictationError(ended);
-    if (!error)
-        return std::nullopt;
-    switch (error->kind()) {
-    case TranscriptionError::Kind::AlreadyRecording:
-    case TranscriptionError::Kind::StillTranscribing:
-    case TranscriptionError::Kind::StillFinishingRecording:
-        return error;
-    default:
-        return std::nullopt;
-    }
-}
-
-// Whether a start's `refusal` still says where the dictation stands.
-bool stillHolds(const TranscriptionError& refusal, const TranscriptionState& state)
-{
-    switch (refusal.kind()) {
-    case TranscriptionError::Kind::StillTranscribing:
-        return state.kind() == TranscriptionState::Kind::Transcribing;
-    case TranscriptionError::Kind::StillFinishingRecording:
-        return state.kind() == TranscriptionState::Kind::Processing;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 DictationNotices::DictationNotices(TranscriptionCoordinator& coordinator,
                                    platform::UserNotificationCenter& notifications, QObject* parent)
     : QObject(parent), coordinator_(coordinator), notifications_(notifications)
 {
-    connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &DictationNotices::stateChanged);
+    connect(&coordinator_, &TranscriptionCoordinator::dictationFailed, this, &DictationNotices::dictationFailed);
     connect(&coordinator_, &TranscriptionCoordinator::presetNotApplied, this, &DictationNotices::presetNotApplied);
     connect(&coordinator_, &TranscriptionCoordinator::customPresetNotApplied, this,
             &DictationNotices::customPresetNotApplied);
     connect(&coordinator_, &TranscriptionCoordinator::recordingCutOff, this, &DictationNotices::recordingCutOff);
 }
 
-void DictationNotices::stateChanged()
+void DictationNotices::dictationFailed(const TranscriptionCoordinator::Failure& failure)
 {
-    if (std::exchange(refusalShown_, false))
-        notifications_.remove(kRefusedIdentifier);
-    const TranscriptionState& state = coordinator_.state();
-    if (state.kind() != TranscriptionState::Kind::Failed)
-        return;
-    QStringList lines{state.errorDescription()};
-    if (const std::optional<QString> advice = rateLimitAdvice(state.error()))
+    // Described as the overlay describes a failed state.
+    const TranscriptionState shown = TranscriptionState::failed(failure.error);
+    QStringList lines{shown.errorDescription()};
+    if (const std::optional<QString> advice = rateLimitAdvice(failure.error))
         lines << *advice;
-    else if (state.recoverySuggestion())
-        lines << asSentence(*state.recoverySuggestion());
+    else if (shown.recoverySuggestion())
+        lines << asSentence(*shown.recoverySuggestion());
     // A failure that kept nothing to retry takes the place of the last such
     // one: quick presses that each end too short show one notice, not a pile.
     platform::UserNotification notice{kFailedIdentifierPrefix + QStringLiteral("nothing-kept"),
                                       QStringLiteral("Dictation failed"), {}};
-    if (const std::optional<AudioRecording>& kept = coordinator_.keptRecording()) {
+    if (failure.kept) {
         notice.identifier = kFailedIdentifierPrefix + newUuidString();
-        lines << QStringLiteral("The recording is kept at %1.").arg(kept->fileURL().toLocalFile());
-        notice.userInfo.insert(kRecordingKey, QString::fromUtf8(kept->toJson()));
+        lines << QStringLiteral("The recording is kept at %1.").arg(failure.kept->fileURL().toLocalFile());
+        notice.userInfo.insert(kRecordingKey, QString::fromUtf8(failure.kept->toJson()));
         notice.actions << platform::UserNotificationAction{kRetryAction, kRetryLabel};
     }
     notice.body = lines.join(QLatin1Char('\n'));
@@ -146,25 +98,6 @@ void DictationNotices::recordingCutOff()
                                        "transcribed; start a new dictation to go on.")});
 }
 
-void DictationNotices::tellIfNotStarted(const QFuture<void>& ended)
-{
-    const std::optional<TranscriptionError> error = dictationError(ended);
-    if (error && error->kind() == TranscriptionError::Kind::ReleasedBeforeRecording) {
-        // Stays until the user closes it: it tells of words that were not recorded.
-        notifications_.add({kLetGoIdentifier, QStringLiteral("Nothing recorded"),
-                            asSentence(error->errorDescription()) + QLatin1Char(' ') +
-                                asSentence(error->recoverySuggestion().value_or(QString()))});
-        return;
-    }
-    const std::optional<TranscriptionError> refusal = busyRefusal(ended);
-    // Told only while it holds, and in place of the one told before.
-    if (!refusal || !stillHolds(*refusal, coordinator_.state()))
-        return;
-    refusalShown_ = true;
-    notifications_.add(
-        {kRefusedIdentifier, refusal->errorDescription(), refusal->recoverySuggestion().value_or(QString())});
-}
-
 std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotification& notification,
                                                       const QString& action)
 {
@@ -174,10 +107,6 @@ std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotific
         QJsonDocument::fromJson(notification.userInfo.value(kRecordingKey).toString().toUtf8()).object();
     try {
         const QFuture<void> retried = coordinator_.retranscribe(AudioRecording::fromJson(json));
-        if (busyRefusal(retried)) {
-            tellRetryRefused(notification);
-            return std::nullopt;
-        }
         // Answered: a retry that fails again brings a notice of its own.
         notifications_.remove(notification.identifier);
         return retried;
@@ -188,17 +117,23 @@ std::optional<QFuture<void>> DictationNotices::retry(const platform::UserNotific
     return std::nullopt;
 }
 
-void DictationNotices::tellRetryRefused(const platform::UserNotification& failed)
+platform::UserNotification DictationNotices::unfinishedAtQuit(const TranscriptionCoordinator::Unfinished& unfinished)
 {
-    const bool recording = coordinator_.state().kind() == TranscriptionState::Kind::Recording;
-    refusalShown_ = true;
-    notifications_.add({kRefusedIdentifier, QStringLiteral("Retry not started"),
-                        recording ? QStringLiteral("A dictation is being recorded. Once it has been transcribed, "
-                                                   "choose Retry on the failed dictation again.")
-                                  : QStringLiteral("A dictation is being transcribed. Once it is done, choose Retry "
-                                                   "on the failed dictation again.")});
-    // The server may have closed it for the click: it is there to choose again.
-    notifications_.add(failed);
+    const bool one = unfinished.dictations == 1;
+    QString body = one ? QStringLiteral("Ondral quit before it could transcribe what you said.")
+                       : QStringLiteral("Ondral quit before it could transcribe %1 dictations.").arg(unfinished.dictations);
+    QStringList paths;
+    for (const AudioRecording& recording : unfinished.kept)
+        paths << recording.fileURL().toLocalFile();
+    if (paths.size() == 1)
+        body += QStringLiteral(" The recording is kept at %1.").arg(paths.front());
+    else if (!paths.isEmpty())
+        body += QStringLiteral(" The recordings are kept at %1.").arg(paths.join(QStringLiteral(", ")));
+    if (paths.size() < unfinished.dictations)
+        body += QStringLiteral(" \"Use Ephemeral Audio for Cloud\" is on, so %1 not kept.")
+                    .arg(one ? QStringLiteral("its recording was") : QStringLiteral("the other recordings were"));
+    return {newUuidString(), one ? QStringLiteral("Dictation not transcribed") : QStringLiteral("Dictations not transcribed"),
+            body};
 }
 
 }  // namespace ondral

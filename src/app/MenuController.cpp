@@ -25,6 +25,7 @@ MenuController::MenuController(AppModel& model, ShellController& shell, Services
 {
     TranscriptionCoordinator& coordinator = model_.transcription();
     connect(&coordinator, &TranscriptionCoordinator::stateChanged, this, &MenuController::changed);
+    connect(&coordinator, &TranscriptionCoordinator::transcribingChanged, this, &MenuController::changed);
     connect(&coordinator, &TranscriptionCoordinator::lastTranscriptionChanged, this, &MenuController::changed);
     connect(&model_.shortcutManager(), &ShortcutManager::hasAccessibilityPermissionsChanged, this,
             &MenuController::changed);
@@ -54,6 +55,7 @@ MenuState MenuController::state() const
     MenuState state;
     state.lastTranscription = model_.transcription().lastTranscription();
     state.state = model_.transcription().state().kind();
+    state.transcribing = model_.transcription().isTranscribing();
     state.hasAccessibilityPermissions = model_.shortcutManager().hasAccessibilityPermissions();
     state.launchAtLogin = model_.settings().launchAtLogin();
     if (const UpdateService* updates = model_.updateManager())
@@ -100,7 +102,7 @@ void MenuController::trigger(MenuAction action, const QString& argument)
         QMetaObject::invokeMethod(this, &MenuController::stopRecording, Qt::QueuedConnection);
         return;
     case MenuAction::CancelTranscription:
-        static_cast<void>(model_.transcription().cancel());  // never fails
+        model_.transcription().cancelTranscriptions();
         return;
     case MenuAction::SelectPreset:
         if (const std::optional<TranscriptionPreset> preset = transcriptionPresetFromRawValue(argument)) {

@@ -95,11 +95,11 @@ MenuItems buildMenu(const MenuState& state)
                          .title = stateText(state.state),
                          .tint = MenuItem::Tint::Secondary,
                          .dot = stateColor(state.state)};
-        if (state.state == TranscriptionState::Kind::Recording)
-            rows << action(QStringLiteral("Stop Recording"), MenuAction::StopRecording);
-        else
-            rows << action(QStringLiteral("Cancel Transcription"), MenuAction::CancelTranscription);
+    }
+    if (state.state == TranscriptionState::Kind::Recording) {
+        rows << action(QStringLiteral("Stop Recording"), MenuAction::StopRecording);
     } else {
+        // The next dictation records while the last ones are transcribed.
         // Keys that do nothing now are shown as such, and the tool tip says why.
         const bool marked = !state.recordingShortcutWorks && !state.recordingShortcut.isEmpty();
         const QString keys = marked ? state.recordingShortcut + QStringLiteral(" (not working)") : state.recordingShortcut;
@@ -107,6 +107,8 @@ MenuItems buildMenu(const MenuState& state)
         start.toolTip = state.recordingShortcutProblem;
         rows << start;
     }
+    if (state.transcribing)
+        rows << action(QStringLiteral("Cancel Transcription"), MenuAction::CancelTranscription);
     rows << separator() << presetMenu(state) << separator() << audioMenu(state) << separator();
     // Nothing grants it on this desktop: the row says what is missing, and
     // choosing it looks again and explains.

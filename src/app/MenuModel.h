@@ -21,7 +21,7 @@ enum class MenuAction {
     CopyLastTranscription,  // the whole last transcription to the clipboard
     StartRecording,
     StopRecording,
-    CancelTranscription,    // abandons the dictation being transcribed; its recording stays
+    CancelTranscription,    // abandons the dictations being transcribed; their recordings stay
     SelectPreset,           // argument: the built-in preset's raw value
     SelectCustomPreset,     // argument: the custom preset's id
     SelectAudioDevice,      // argument: the device's id
@@ -69,6 +69,8 @@ struct MenuItem {
 struct MenuState {
     QString lastTranscription;
     TranscriptionState::Kind state = TranscriptionState::Kind::Idle;
+    // Dictations are being transcribed, also while the next one records.
+    bool transcribing = false;
     bool hasAccessibilityPermissions = false;
     bool launchAtLogin = false;
     // Absent while no update manager is wired in: the update rows are left out.

@@ -106,15 +106,13 @@ void ShellController::launch()
                 syncToggleShortcut();
                 return;
             }
-            const QFuture<void> started = model_.transcription().startRecording(
-                heldToTalk ? TranscriptionCoordinator::StartKind::Hold : TranscriptionCoordinator::StartKind::Press);
+            const QFuture<void> started = model_.transcription().startRecording();
             // Shown at the press, not once the microphone delivers, yet on the
             // next turn: the recorder's next step, asked for first, opens the
             // microphone before the window is built.
             later([this] { showTranscriptionWindow(); });
             whenEnded(started, this, [this](const QFuture<void>& started) {
                 succeeded(started, QStringLiteral("Starting a dictation"));
-                dictationNotices_.tellIfNotStarted(started);
                 syncToggleShortcut();  // a refused start changes no state
             });
         });

@@ -14,6 +14,7 @@
 #include "dictation/PresetManager.h"
 #include "dictation/SupabaseTranscriptionEngine.h"
 #include "dictation/VocabularyPostProcessor.h"
+#include "platform/UserNotificationCenter.h"
 #include "shortcuts/ShortcutManager.h"
 #include "update/UpdateManager.h"
 
@@ -81,6 +82,11 @@ std::unique_ptr<MediaController> SystemServices::makeMediaController(AppSettings
 TranscriptionCoordinator::PresetServices SystemServices::presetServices()
 {
     return TranscriptionCoordinator::PresetServices::standard();
+}
+
+platform::UserNotificationCenter& SystemServices::userNotifications()
+{
+    return platform::UserNotificationCenter::current();
 }
 
 }  // namespace ondral

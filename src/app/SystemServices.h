@@ -21,6 +21,7 @@ public:
     PresetManager& presetManager() override;
     std::unique_ptr<MediaController> makeMediaController(AppSettings& settings) override;
     TranscriptionCoordinator::PresetServices presetServices() override;
+    platform::UserNotificationCenter& userNotifications() override;
 };
 
 }  // namespace ondral

@@ -4,26 +4,17 @@
 #include "audio/AudioRecording.h"
 #include "audio/Recorder.h"
 #include "core/AppSettings.h"
-#include "core/HTTPClient.h"
-#include "core/HTTPError.h"
 #include "core/FutureWatch.h"
+#include "core/HTTPError.h"
 #include "core/Logging.h"
-#include "core/NumberText.h"
 #include "core/ServiceConfig.h"
-#include "core/ShownText.h"
+#include "dictation/DictationTask.h"
 #include "dictation/MediaController.h"
 #include "dictation/PasteClient.h"
-#include "dictation/PresetManager.h"
-#include "dictation/PresetProcessor.h"
-#include "dictation/TextPostProcessor.h"
-#include "dictation/TranscriptionEngine.h"
 #include "dictation/TranscriptionEngineError.h"
 #include "dictation/TranscriptionError.h"
-#include "platform/Clock.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QPromise>
 
 namespace ondral {
 
@@ -39,15 +30,16 @@ std::exception_ptr refusal(TranscriptionError::Kind kind)
     return std::make_exception_ptr(TranscriptionError(kind));
 }
 
-// Stand-ins for a step cancelled without an error of its own.
+// Stand-ins for a step that ended without an error of its own.
 std::exception_ptr recorderFailed()
 {
     return std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::RecordingFailed));
 }
 
-std::exception_ptr canceledTransfer()
+std::exception_ptr canceledTranscription()
 {
-    return std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::Cancelled));
+    return std::make_exception_ptr(
+        TranscriptionEngineError::network(std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::Cancelled))));
 }
 
 void deleteEphemeralRecording(const AudioRecording& recording)
@@ -62,99 +54,21 @@ void deleteEphemeralRecording(const AudioRecording& recording)
     log(LogLevel::Debug, QStringLiteral("Ephemeral recording deleted"));
 }
 
-// The result with a new text and identifier; everything else comes from the
-// old result, the metadata derived from it as the engine derives it.
-TranscriptionResult withText(const TranscriptionResult& old, QUuid id, TranscriptionText text)
+QString fileName(const AudioRecording& recording)
 {
-    return TranscriptionResult(std::move(id), std::move(text), old.language(), old.modelUsed(),
-                               old.processingDuration(), old.metadata().segments, old.metadata().audioRecordingId,
-                               old.createdAt());
-}
-
-// The result with nothing but text to publish and paste: the servers' replies
-// may hold control characters, which an editor or a terminal would obey.
-// None when nothing is left.
-std::optional<TranscriptionResult> asPlainText(const TranscriptionResult& result)
-{
-    const QString& received = result.text().content();
-    const QString text = withoutControlCharacters(received);
-    if (text == received)
-        return result;
-    // The ends are trimmed as the engine trims what it receives.
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return withText(result, result.id(), TranscriptionText::unchecked(trimmed));
+    return QFileInfo(recording.fileURL().toLocalFile()).fileName();
 }
 
 }  // namespace
 
-// One run of the recording or transcription body. The promise's future is the
-// task handle; cancelling it is the request to stop, which the body checks
-// after every step it waits for.
-struct TranscriptionCoordinator::Task {
-    explicit Task(const char* signpostName) : signpost(signpostName)
-    {
-        promise.start();
-        interval = signpost.begin(QStringLiteral("start"));
-    }
-
-    bool isCanceled() const { return promise.isCanceled(); }
-    QFuture<void> future() { return promise.future(); }
-
-    void finish()
-    {
-        signpost.end(interval, QStringLiteral("complete"));
-        promise.finish();
-    }
-
-    void fail(std::exception_ptr error)
-    {
-        promise.setException(error);
-        finish();
-    }
-
-    enum class StepOnCancel { Cancel, Leave };
-
-    // Calls `handler(step)` on the coordinator's thread once `step` has ended,
-    // or as soon as the task is cancelled: the task does not wait for a step
-    // that need not honour a cancel. The step is cancelled with the task
-    // unless it belongs to someone else (`Leave`).
-    template <typename T, typename Handler>
-    void await(QObject* context, const QFuture<T>& step, StepOnCancel onCancel, Handler handler)
-    {
-        auto pending = std::make_shared<std::optional<Handler>>(std::move(handler));
-        const auto runOnce = [pending](const QFuture<T>& ended) {
-            if (!*pending)
-                return;
-            Handler run = std::move(**pending);
-            pending->reset();
-            run(ended);
-        };
-        auto* cancelWatch = new QFutureWatcher<void>(context);
-        QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, context,
-                         [target = QFuture<T>(step), onCancel, pending, runOnce]() mutable {
-                             // A failing task reports itself cancelled too, once its step has been handled.
-                             if (!*pending)
-                                 return;
-                             if (onCancel == StepOnCancel::Cancel)
-                                 cancelUnfinished(target);
-                             runOnce(target);
-                         });
-        QObject::connect(cancelWatch, &QFutureWatcherBase::finished, cancelWatch, &QObject::deleteLater);
-        cancelWatch->setFuture(future());
-        whenEnded(step, context, runOnce);
-    }
-
-    QPromise<void> promise;
-    Signpost signpost;
-    Signpost::IntervalState interval;
+// A recording handed over to the pipeline, until its text has been pasted.
+struct TranscriptionCoordinator::Dictation {
+    AudioRecording recording;
+    // Its handle: what the stop (or the retry) returned.
+    std::shared_ptr<Task> task;
+    // Set once the text has come back, while it waits for those before it.
+    std::optional<TranscriptionResult> result = std::nullopt;
 };
-
-TranscriptionCoordinator::PresetServices TranscriptionCoordinator::PresetServices::standard()
-{
-    return {&HTTPClient::defaultClient, ServiceConfig::standard(), platform::Clock::system()};
-}
 
 TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> recorder,
                                                    std::shared_ptr<TranscriptionEngine> engine,
@@ -175,14 +89,15 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
                                                    PresetServices presetServices, QObject* parent)
     : QObject(parent),
       recorder_(std::move(recorder)),
-      engine_(std::move(engine)),
-      postProcessor_(std::move(postProcessor)),
       pasteClient_(std::move(pasteClient)),
       settings_(settings),
       mediaController_(mediaController),
-      presetManager_(presetManager),
-      presetServices_(std::move(presetServices))
+      config_(presetServices.config),
+      pipeline_(std::move(engine), std::move(postProcessor), settings, presetManager, std::move(presetServices))
 {
+    connect(&pipeline_, &TranscriptionPipeline::presetNotApplied, this, &TranscriptionCoordinator::presetNotApplied);
+    connect(&pipeline_, &TranscriptionPipeline::customPresetNotApplied, this,
+            &TranscriptionCoordinator::customPresetNotApplied);
     // The recorder ends capture at its maximum duration, when its input goes
     // away or the disk fills up; what was recorded is then transcribed like
     // any other stop.
@@ -195,26 +110,39 @@ TranscriptionCoordinator::~TranscriptionCoordinator()
 {
     // The tasks' own handlers never run once this is gone: what they would do
     // on a cancel is done here.
-    cancelTasks();
-    if (state_.isInProgress()) {
-        if (!isCancelPending())
-            recorder_->cancelRecording();
+    withdrawQueuedStart();
+    cancelRecordingTasks();
+    if (capture_ != Capture::None && !isCancelPending())
+        recorder_->cancelRecording();
+    dropTranscriptions();
+    if (underWay_)
         mediaController_.resume();
-    }
-    if (handedOver_)
-        deleteIfEphemeral(*handedOver_);
-    // A recording still being finished is handed over to nobody.
-    if (stopping_ && !stopping_->isFinished() && settings_.ephemeralAudioForCloud()) {
+    // A recording still being closed is handed over to nobody.
+    if (stopping_ && !stopping_->isFinished() && settings_.ephemeralAudioForCloud())
         stopping_->then(recorder_.get(), [](const AudioRecording& recording) { deleteEphemeralRecording(recording); });
-    }
 }
 
 // Observable state
 
+std::optional<AudioRecording> TranscriptionCoordinator::keptRecording() const
+{
+    if (state_.kind() != TranscriptionState::Kind::Failed)
+        return std::nullopt;
+    return keptRecording_;
+}
+
+bool TranscriptionCoordinator::isTranscribing() const
+{
+    return capture_ == Capture::Closing || !dictations_.empty();
+}
+
+bool TranscriptionCoordinator::isUnderWay() const
+{
+    return capture_ != Capture::None || queuedStart_ || !dictations_.empty();
+}
+
 void TranscriptionCoordinator::setState(TranscriptionState state)
 {
-    if (state.kind() != TranscriptionState::Kind::Failed)
-        keptRecording_.reset();
     if (state == state_)
         return;
     state_ = std::move(state);
@@ -229,26 +157,45 @@ void TranscriptionCoordinator::setLastTranscription(const QString& text)
     emit lastTranscriptionChanged();
 }
 
-// A dictation that failed shows its error and gives the media back.
-void TranscriptionCoordinator::showFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept)
+void TranscriptionCoordinator::refresh()
 {
-    keptRecording_ = std::move(kept);
-    setState(TranscriptionState::failed(mappedError));
-    mediaController_.resume();
+    switch (capture_) {
+    case Capture::Recording:
+        setState(TranscriptionState::recording());
+        break;
+    case Capture::Closing:
+        setState(TranscriptionState::processing());
+        break;
+    case Capture::None:
+        setState(dictations_.empty() ? outcome_ : TranscriptionState::transcribing());
+        break;
+    }
+    if (transcribing_ != isTranscribing()) {
+        transcribing_ = !transcribing_;
+        emit transcribingChanged();
+    }
+    if (std::exchange(underWay_, isUnderWay()) && !underWay_)
+        mediaController_.resume();
 }
 
-void TranscriptionCoordinator::cancelTasks()
+void TranscriptionCoordinator::tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept)
 {
-    withdrawQueuedStart();
+    outcome_ = TranscriptionState::failed(mappedError);
+    keptRecording_ = std::move(kept);
+    emit dictationFailed({mappedError, keptRecording_});
+}
+
+void TranscriptionCoordinator::cancelRecordingTasks()
+{
     if (currentRecordingTask_)
         cancelUnfinished(*currentRecordingTask_);
-    if (currentTranscriptionTask_)
-        cancelUnfinished(*currentTranscriptionTask_);
+    if (closingTask_)
+        cancelUnfinished(closingTask_->future());
 }
 
 void TranscriptionCoordinator::cutOffRecording(CutOff why)
 {
-    if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
+    if (capture_ != Capture::Recording || isCancelPending())
         return;
     cutOff_ = why;
     stopRecording();
@@ -257,55 +204,31 @@ void TranscriptionCoordinator::cutOffRecording(CutOff why)
 
 // Start
 
-std::exception_ptr TranscriptionCoordinator::refusalWhileBusy(const QString& what) const
-{
-    if (!state_.isInProgress())
-        return nullptr;
-    log(LogLevel::Warning, QStringLiteral("Cannot %1 in state: %2").arg(what, state_.caseName()));
-    switch (state_.kind()) {
-    case TranscriptionState::Kind::Recording:
-        return refusal(TranscriptionError::Kind::AlreadyRecording);
-    case TranscriptionState::Kind::Processing:
-        return refusal(TranscriptionError::Kind::StillFinishingRecording);
-    default:
-        return refusal(TranscriptionError::Kind::StillTranscribing);
-    }
-}
-
-QFuture<void> TranscriptionCoordinator::startRecording(StartKind kind)
+QFuture<void> TranscriptionCoordinator::startRecording()
 {
     // A recording being closed is no dictation the start would disturb: the
-    // start follows it, so that quick presses end as they were pressed. A
-    // hold follows a dictation being transcribed too: the user holds the key
-    // to speak, and a refusal would lose what they say.
-    const bool held = kind == StartKind::Hold;
-    const TranscriptionState::Kind now = state_.kind();
-    if (!isCancelPending() &&
-        (now == TranscriptionState::Kind::Processing || (held && now == TranscriptionState::Kind::Transcribing))) {
-        const bool waited = hasWaitingStart();
-        const bool waitedHeld = hasWaitingHold();
+    // start follows it, so that quick presses end as they were pressed.
+    if (capture_ == Capture::Closing && !isCancelPending()) {
         if (!queuedStart_) {
-            log(LogLevel::Info, now == TranscriptionState::Kind::Processing
-                                    ? QStringLiteral("Recording starts once the previous one is closed")
-                                    : QStringLiteral("Recording starts once the previous dictation is transcribed"));
+            log(LogLevel::Info, QStringLiteral("Recording starts once the previous one is closed"));
             queuedStart_ = std::make_shared<Task>("recording");
-        }
-        queuedStartHeld_ = queuedStartHeld_ || held;
-        if (!waited || waitedHeld != queuedStartHeld_)
             emit waitingStartChanged();
+        }
         return queuedStart_->future();
     }
-    // Checked before anything is cancelled: a second press must not end the dictation under way.
-    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
-        return QtFuture::makeExceptionalFuture(refused);
-    if (const std::optional<QString> unsendable = presetServices_.config.unsendableAnonKey()) {
+    // Checked before anything is cancelled: a second press must not end the recording under way.
+    if (capture_ == Capture::Recording && !isCancelPending()) {
+        log(LogLevel::Warning, QStringLiteral("Cannot start recording in state: recording"));
+        return QtFuture::makeExceptionalFuture(refusal(TranscriptionError::Kind::AlreadyRecording));
+    }
+    if (const std::optional<QString> unsendable = config_.unsendableAnonKey()) {
         // Nothing is recorded that could only go out with the placeholder key.
         const std::exception_ptr error = std::make_exception_ptr(TranscriptionError::backendNotConfigured(*unsendable));
         log(LogLevel::Error, QStringLiteral("Recording not started: ") + errorDescription(error));
-        showFailure(error);
+        tellFailure(error);
+        refresh();
         return QtFuture::makeExceptionalFuture(error);
     }
-    cancelTasks();
     ++generation_;
     auto task = std::make_shared<Task>("recording");
     currentRecordingTask_ = task->future();
@@ -313,58 +236,48 @@ QFuture<void> TranscriptionCoordinator::startRecording(StartKind kind)
     return task->future();
 }
 
-std::shared_ptr<TranscriptionCoordinator::Task> TranscriptionCoordinator::takeQueuedStart()
-{
-    std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
-    queuedStartHeld_ = false;
-    if (task)
-        emit waitingStartChanged();
-    return task;
-}
-
 void TranscriptionCoordinator::runQueuedStart()
 {
-    // A hold waits on while the recording it waited for is transcribed.
-    if (!queuedStart_ || (queuedStartHeld_ && state_.isInProgress()))
+    if (!queuedStart_)
         return;
-    const std::shared_ptr<Task> task = takeQueuedStart();
-    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("start recording")))
-        return task->fail(refused);
+    const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
+    emit waitingStartChanged();
     ++generation_;
     currentRecordingTask_ = task->future();
     runRecording(task);
 }
 
-void TranscriptionCoordinator::withdrawQueuedStart(std::exception_ptr why)
+void TranscriptionCoordinator::withdrawQueuedStart()
 {
-    if (const std::shared_ptr<Task> task = takeQueuedStart()) {
-        log(LogLevel::Info, QStringLiteral("The start waiting for the previous dictation is withdrawn"));
-        if (why)
-            return task->fail(why);
+    if (const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr)) {
+        log(LogLevel::Info, QStringLiteral("The start waiting for the previous recording is withdrawn"));
         cancelUnfinished(task->future());
         task->finish();
+        emit waitingStartChanged();
     }
 }
 
 void TranscriptionCoordinator::runRecording(const std::shared_ptr<Task>& task)
 {
     cutOff_.reset();
-    setState(TranscriptionState::recording());
+    capture_ = Capture::Recording;
     mediaController_.pause();
-    if (recorderCancel_ && !recorderCancel_->isFinished()) {
-        // The recorder is still abandoning the previous recording.
-        task->await(this, *recorderCancel_, Task::StepOnCancel::Leave, [this, task](const QFuture<void>&) {
-            if (task->isCanceled())
-                return abandon(task);
-            startRecorder(task);
-        });
-        return;
-    }
+    refresh();
     startRecorder(task);
 }
 
 void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
 {
+    // The recorder is still closing or abandoning the last recording.
+    const auto retry = [this, task](const auto&) {
+        if (task->isCanceled())
+            return abandon(task);
+        startRecorder(task);
+    };
+    if (stopping_ && !stopping_->isFinished())
+        return task->await(this, *stopping_, Task::StepOnCancel::Leave, retry);
+    if (recorderCancel_ && !recorderCancel_->isFinished())
+        return task->await(this, *recorderCancel_, Task::StepOnCancel::Leave, retry);
     task->await(this, recorder_->startRecording(), Task::StepOnCancel::Leave,
                 [this, task](const QFuture<void>& started) {
                     if (task->isCanceled())
@@ -374,7 +287,9 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
                     } catch (...) {
                         const std::exception_ptr error = std::current_exception();
                         const std::exception_ptr mapped = mapError(error);
-                        showFailure(mapped);
+                        capture_ = Capture::None;
+                        tellFailure(mapped);
+                        refresh();
                         log(LogLevel::Error, QStringLiteral("Recording failed: ") + logDescription(mapped));
                         return task->fail(error);
                     }
@@ -387,24 +302,16 @@ void TranscriptionCoordinator::startRecorder(const std::shared_ptr<Task>& task)
 
 QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recording)
 {
-    if (const std::exception_ptr refused = refusalWhileBusy(QStringLiteral("retry a transcription")))
-        return QtFuture::makeExceptionalFuture(refused);
-    cancelTasks();
-    ++generation_;
-    cutOff_.reset();
-    auto task = std::make_shared<Task>("transcription");
-    currentTranscriptionTask_ = task->future();
-    const QString path = recording.fileURL().toLocalFile();
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(recording.fileURL().toLocalFile())) {
         const std::exception_ptr gone = std::make_exception_ptr(AudioRecordingError::fileNotFound(recording.fileURL()));
-        showFailure(gone);
-        task->fail(gone);
-        return task->future();
+        tellFailure(gone);
+        refresh();
+        return QtFuture::makeExceptionalFuture(gone);
     }
-    log(LogLevel::Info, QStringLiteral("Retrying the transcription of ") + QFileInfo(path).fileName());
-    handedOver_ = recording;
-    setState(TranscriptionState::transcribing());
-    transcribe(task, recording);
+    log(LogLevel::Info, QStringLiteral("Retrying the transcription of ") + fileName(recording));
+    auto task = std::make_shared<Task>("transcription");
+    transcribe(recording, task);
+    refresh();
     return task->future();
 }
 
@@ -413,24 +320,22 @@ QFuture<void> TranscriptionCoordinator::retranscribe(const AudioRecording& recor
 QFuture<void> TranscriptionCoordinator::stopRecording()
 {
     if (queuedStart_) {
-        // A hold let go while it waited for a transcription is told: the user
-        // may have spoken. A tap while a recording closes ends quietly, as
-        // quick presses do.
-        const bool told = queuedStartHeld_ && state_.kind() == TranscriptionState::Kind::Transcribing;
-        withdrawQueuedStart(told ? refusal(TranscriptionError::Kind::ReleasedBeforeRecording) : nullptr);
+        // A tap while a recording closes ends quietly, as quick presses do.
+        withdrawQueuedStart();
         return QtFuture::makeReadyFuture();
     }
-    if (state_.kind() != TranscriptionState::Kind::Recording || isCancelPending())
+    if (capture_ != Capture::Recording || isCancelPending())
         return QtFuture::makeExceptionalFuture(refusal(TranscriptionError::Kind::NotRecording));
     auto task = std::make_shared<Task>("transcription");
-    currentTranscriptionTask_ = task->future();
     runTranscription(task);
     return task->future();
 }
 
 void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& task)
 {
-    setState(TranscriptionState::processing());
+    capture_ = Capture::Closing;
+    closingTask_ = task;
+    refresh();
     if (currentRecordingTask_ && !currentRecordingTask_->isFinished()) {
         // A stop right after the start: the recorder can only stop once it runs.
         task->await(this, *currentRecordingTask_, Task::StepOnCancel::Leave,
@@ -440,9 +345,10 @@ void TranscriptionCoordinator::runTranscription(const std::shared_ptr<Task>& tas
                         try {
                             valueOf(started, recorderFailed());
                         } catch (...) {
-                            // The recording task has shown the failure and resumed media.
+                            // The recording task has told the failure.
                             task->fail(std::current_exception());
-                            return runQueuedStart();
+                            runQueuedStart();
+                            return refresh();
                         }
                         stopRecorder(task);
                     });
@@ -455,136 +361,118 @@ void TranscriptionCoordinator::stopRecorder(const std::shared_ptr<Task>& task)
 {
     // Waited for even after a cancel: the recording it hands over is this task's to dispose of.
     stopping_ = recorder_->stopRecording();
-    whenEnded(*stopping_, this, [this, task](const QFuture<AudioRecording>& stopped) {
-        stopping_.reset();
-        std::optional<AudioRecording> recording;
-        try {
-            recording = valueOf(stopped, recorderFailed());
-            handedOver_ = recording;
-        } catch (...) {
-            if (task->isCanceled())
-                return abandon(task);
-            const std::exception_ptr error = std::current_exception();
-            showFailure(mapError(error));
-            task->fail(error);
-            return runQueuedStart();
-        }
-        if (task->isCanceled())
-            return abandon(task, &*recording);
-        log(LogLevel::Info, QStringLiteral("Recording stopped: ") + QFileInfo(recording->fileURL().path()).fileName());
-        setState(TranscriptionState::transcribing());
+    whenEnded(*stopping_, this, [this, task, generation = generation_](const QFuture<AudioRecording>& stopped) {
+        if (stopping_ && stopping_->isFinished())
+            stopping_.reset();
+        if (closingTask_ == task)
+            closingTask_.reset();
+        // A cancel, reset or start since owns the microphone.
+        if (generation == generation_ && capture_ == Capture::Closing)
+            capture_ = Capture::None;
+        recordingClosed(task, stopped);
+        // The microphone is free: a start that waited for it records now.
         runQueuedStart();
-        transcribe(task, *recording);
+        refresh();
     });
 }
 
-void TranscriptionCoordinator::transcribe(const std::shared_ptr<Task>& task, const AudioRecording& recording)
+void TranscriptionCoordinator::recordingClosed(const std::shared_ptr<Task>& task, const QFuture<AudioRecording>& stopped)
 {
-    task->await(this, engine_->transcribe(recording, settings_.languageHint()), Task::StepOnCancel::Cancel,
-                [this, task, recording](const QFuture<TranscriptionResult>& done) {
-                    if (task->isCanceled())
-                        return abandon(task, &recording);
-                    std::optional<TranscriptionResult> result;
-                    try {
-                        result = valueOf(
-                            done, std::make_exception_ptr(TranscriptionEngineError::network(canceledTransfer())));
-                    } catch (...) {
-                        return failTranscription(task, recording, std::current_exception());
-                    }
-                    log(LogLevel::Info, QStringLiteral("Engine transcribed: model=") + result->modelUsed());
-                    applyPostProcessing(task, recording, *result);
-                });
+    std::optional<AudioRecording> recording;
+    try {
+        recording = valueOf(stopped, recorderFailed());
+    } catch (...) {
+        if (task->isCanceled())
+            return abandon(task);
+        const std::exception_ptr error = std::current_exception();
+        tellFailure(mapError(error));
+        return task->fail(error);
+    }
+    if (task->isCanceled())
+        return abandon(task, &*recording);
+    log(LogLevel::Info, QStringLiteral("Recording stopped: ") + fileName(*recording));
+    transcribe(*recording, task);
 }
 
-// The text steps: neither fails the dictation; a failing step keeps the text it was given.
+// Transcription and the paste, in turn
 
-void TranscriptionCoordinator::applyPostProcessing(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                                                   const TranscriptionResult& result)
+void TranscriptionCoordinator::transcribe(const AudioRecording& recording, const std::shared_ptr<Task>& task)
 {
-    const auto presetStep = [this, task, recording](const TranscriptionResult& current) {
-        if (const OptionalCustomPreset& custom = presetManager_.selectedCustomPreset())
-            emit customPresetNotApplied(custom->name);
-        const TranscriptionPreset preset = presetManager_.builtInPresetToApply();
-        const bool grammar = settings_.grammarCorrectionEnabled();
-        if (preset == TranscriptionPreset::Raw && !grammar)
-            return complete(task, recording, current);
-        applyPreset(task, recording, current, preset, grammar);
-    };
-    if (!postProcessor_)
-        return presetStep(result);
-    task->await(this, postProcessor_->process(result.text().content()), Task::StepOnCancel::Cancel,
-                [this, task, recording, result, presetStep](const QFuture<QString>& processed) {
-                    if (task->isCanceled())
-                        return abandon(task, &recording);
-                    std::optional<TranscriptionResult> corrected;
-                    try {
-                        // The step's text is taken as it comes.
-                        const QString text = valueOf(processed, canceledTransfer());
-                        corrected = withText(result, QUuid::createUuid(), TranscriptionText::unchecked(text));
-                    } catch (...) {
-                        log(LogLevel::Warning,
-                            QStringLiteral("Post-processing failed: ") + logDescription(std::current_exception()));
-                    }
-                    presetStep(corrected.value_or(result));
-                });
+    auto dictation = std::make_shared<Dictation>(Dictation{recording, task});
+    dictations_.push_back(dictation);
+    task->await(this, pipeline_.run(recording), Task::StepOnCancel::Cancel,
+                [this, dictation](const QFuture<TranscriptionResult>& done) { transcribed(dictation, done); });
 }
 
-void TranscriptionCoordinator::applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                                           const TranscriptionResult& result, TranscriptionPreset preset,
-                                           bool grammarCorrection)
+void TranscriptionCoordinator::transcribed(const std::shared_ptr<Dictation>& dictation,
+                                           const QFuture<TranscriptionResult>& done)
 {
-    auto processor = std::make_shared<PresetProcessor>(presetServices_.makeHTTPClient(), presetServices_.config,
-                                                       presetServices_.clock);
-    // With no preset of its own the step corrects the grammar alone, and says so when it fails.
-    const TranscriptionPreset told = preset == TranscriptionPreset::Raw ? TranscriptionPreset::Grammar : preset;
-    task->await(this, processor->process(result.text().content(), preset, grammarCorrection),
-                Task::StepOnCancel::Cancel,
-                [this, task, recording, result, preset, told, processor](const QFuture<ProcessedTranscription>& done) {
-                    if (task->isCanceled())
-                        return abandon(task, &recording);
-                    std::optional<TranscriptionResult> rewritten;
-                    try {
-                        const ProcessedTranscription processed = valueOf(done, canceledTransfer());
-                        rewritten = withText(result, result.id(), TranscriptionText(processed.processedText));
-                        log(LogLevel::Info,
-                            QStringLiteral("Preset processing complete: preset=%1, time=%2s")
-                                .arg(rawValue(preset), shortestDecimalText(processed.processingTime)));
-                    } catch (...) {
-                        const std::exception_ptr error = std::current_exception();
-                        log(LogLevel::Error, QStringLiteral("Preset processing failed: ") + logDescription(error));
-                        emit presetNotApplied(told, errorDescription(error));
-                    }
-                    complete(task, recording, rewritten.value_or(result));
-                });
+    // Dropped: whoever dropped it has disposed of it.
+    if (dictation->task->isCanceled())
+        return;
+    try {
+        dictation->result = valueOf(done, canceledTranscription());
+    } catch (...) {
+        return failTranscription(dictation, std::current_exception());
+    }
+    deliverReady();
+    refresh();
 }
 
-void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Task>& task, const AudioRecording& recording,
+void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Dictation>& dictation,
                                                  const std::exception_ptr& error)
 {
+    removeDictation(dictation);
     const std::exception_ptr mapped = mapError(error);
+    const AudioRecording& recording = dictation->recording;
     deleteIfEphemeral(recording);
     const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
-    showFailure(mapped, kept ? std::optional(recording) : std::nullopt);
-    task->fail(mapped);
-    runQueuedStart();
+    tellFailure(mapped, kept ? std::optional(recording) : std::nullopt);
+    dictation->task->fail(mapped);
+    // Those after it no longer wait for it.
+    deliverReady();
+    refresh();
 }
 
-void TranscriptionCoordinator::complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                                        const TranscriptionResult& received)
+void TranscriptionCoordinator::deliverReady()
 {
-    const std::optional<TranscriptionResult> result = asPlainText(received);
-    if (!result)
-        return failTranscription(task, recording, std::make_exception_ptr(TranscriptionTextError::empty()));
-    deleteIfEphemeral(recording);
-    const QString text = result->text().content();
-    setState(TranscriptionState::completed(*result));
+    while (!dictations_.empty() && dictations_.front()->result) {
+        const std::shared_ptr<Dictation> dictation = dictations_.front();
+        dictations_.pop_front();
+        deliver(dictation);
+    }
+}
+
+void TranscriptionCoordinator::deliver(const std::shared_ptr<Dictation>& dictation)
+{
+    deleteIfEphemeral(dictation->recording);
+    const TranscriptionResult& result = *dictation->result;
+    const QString text = result.text().content();
+    outcome_ = TranscriptionState::completed(result);
+    keptRecording_.reset();
+    refresh();
     setLastTranscription(text);
     if (settings_.copyTextOnRecordingStop())
         pasteClient_->paste(text);
-    mediaController_.resume();
     log(LogLevel::Info, QStringLiteral("Transcription completed: %1 chars").arg(graphemeCount(text)));
-    task->finish();
-    runQueuedStart();
+    dictation->task->finish();
+}
+
+void TranscriptionCoordinator::dropTranscriptions()
+{
+    if (closingTask_)
+        cancelUnfinished(closingTask_->future());
+    for (const std::shared_ptr<Dictation>& dictation : std::exchange(dictations_, {})) {
+        // The task's step is cancelled with it: the transfer under way ends.
+        cancelUnfinished(dictation->task->future());
+        dictation->task->finish();
+        deleteIfEphemeral(dictation->recording);
+    }
+}
+
+void TranscriptionCoordinator::removeDictation(const std::shared_ptr<Dictation>& dictation)
+{
+    std::erase(dictations_, dictation);
 }
 
 void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording)
@@ -596,17 +484,21 @@ void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const 
 
 void TranscriptionCoordinator::deleteIfEphemeral(const AudioRecording& recording)
 {
-    if (handedOver_ && handedOver_->id() == recording.id())
-        handedOver_.reset();
     if (settings_.ephemeralAudioForCloud())
         deleteEphemeralRecording(recording);
 }
 
-// Cancel and reset
+// Cancel, reset and quit
 
 QFuture<void> TranscriptionCoordinator::cancel()
 {
-    cancelTasks();
+    // With no recording under way, the overlay shows the dictations being transcribed.
+    if (capture_ == Capture::None && !dictations_.empty()) {
+        cancelTranscriptions();
+        return QtFuture::makeReadyFuture();
+    }
+    withdrawQueuedStart();
+    cancelRecordingTasks();
     const quint64 generation = ++generation_;
     pendingCancel_ = generation;
     cutOff_.reset();
@@ -615,11 +507,17 @@ QFuture<void> TranscriptionCoordinator::cancel()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     whenEnded(recorderCanceled, this, [this, promise, generation](const QFuture<void>&) {
-        // A start or reset that came meanwhile owns state and media now.
+        // A start or reset that came meanwhile owns the microphone now.
         if (generation == generation_) {
             pendingCancel_.reset();
-            mediaController_.resume();
-            setState(TranscriptionState::idle());
+            capture_ = Capture::None;
+            outcome_ = TranscriptionState::idle();
+            // Media is given back even when nothing was under way, as it is at the end of a dictation.
+            if (!isUnderWay()) {
+                underWay_ = false;
+                mediaController_.resume();
+            }
+            refresh();
         }
         log(LogLevel::Notice, QStringLiteral("Transcription canceled"));
         promise->finish();
@@ -627,22 +525,87 @@ QFuture<void> TranscriptionCoordinator::cancel()
     return promise->future();
 }
 
+void TranscriptionCoordinator::cancelTranscriptions()
+{
+    dropTranscriptions();
+    outcome_ = TranscriptionState::idle();
+    refresh();
+    log(LogLevel::Notice, QStringLiteral("Transcription canceled"));
+}
+
 void TranscriptionCoordinator::reset()
 {
-    const bool inProgress = state_.isInProgress();
     cutOff_.reset();
-    setState(TranscriptionState::idle());
-    setLastTranscription(QString());
-    // The dictation under way is abandoned, its capture too: the microphone
+    // The recording under way is abandoned, its capture too: the microphone
     // never stays open behind an idle state.
-    if (inProgress)
+    if (capture_ != Capture::None)
         recorderCancel_ = recorder_->cancelRecording();
+    capture_ = Capture::None;
     recorder_->reset();
-    cancelTasks();
+    withdrawQueuedStart();
+    cancelRecordingTasks();
+    dropTranscriptions();
     ++generation_;
-    if (inProgress)
-        mediaController_.resume();
+    outcome_ = TranscriptionState::idle();
+    refresh();
+    setLastTranscription(QString());
     log(LogLevel::Debug, QStringLiteral("Coordinator reset"));
+}
+
+QFuture<TranscriptionCoordinator::Unfinished> TranscriptionCoordinator::finishBeforeQuit()
+{
+    auto unfinished = std::make_shared<Unfinished>();
+    auto quit = std::make_shared<QPromise<Unfinished>>();
+    quit->start();
+    const auto finish = [quit, unfinished] {
+        quit->addResult(*unfinished);
+        quit->finish();
+    };
+    const bool ephemeral = settings_.ephemeralAudioForCloud();
+    withdrawQueuedStart();
+    // A text that has come back is pasted, even while one before it has not.
+    for (const std::shared_ptr<Dictation>& dictation : std::exchange(dictations_, {})) {
+        if (dictation->result) {
+            deliver(dictation);
+            continue;
+        }
+        ++unfinished->dictations;
+        if (!ephemeral)
+            unfinished->kept << dictation->recording;
+        dictations_.push_back(dictation);
+    }
+    dropTranscriptions();
+
+    // The recording under way is closed and kept; one whose microphone has
+    // not begun to deliver has nothing to keep.
+    const bool started = currentRecordingTask_ && currentRecordingTask_->isFinished() &&
+                         !currentRecordingTask_->isCanceled();
+    const bool closing = capture_ == Capture::Closing && stopping_;
+    const bool recorded = closing || (capture_ == Capture::Recording && started);
+    if (capture_ == Capture::None || isCancelPending()) {
+        finish();
+    } else if (recorded && !ephemeral) {
+        cancelRecordingTasks();
+        if (!closing)
+            stopping_ = recorder_->stopRecording();
+        whenEnded(*stopping_, this, [unfinished, finish](const QFuture<AudioRecording>& stopped) {
+            try {
+                unfinished->kept << valueOf(stopped, recorderFailed());
+                ++unfinished->dictations;
+            } catch (...) {
+                // Too short to keep: nothing was said worth telling.
+            }
+            finish();
+        });
+    } else {
+        cancelRecordingTasks();
+        unfinished->dictations += recorded ? 1 : 0;
+        whenEnded(recorder_->cancelRecording(), this, [finish](const QFuture<void>&) { finish(); });
+    }
+    capture_ = Capture::None;
+    ++generation_;
+    refresh();
+    return quit->future();
 }
 
 // Errors

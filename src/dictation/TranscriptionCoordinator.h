@@ -1,26 +1,24 @@
 #pragma once
 
 #include "audio/AudioRecording.h"
-#include "dictation/TranscriptionPreset.h"
+#include "dictation/TranscriptionPipeline.h"
 #include "dictation/TranscriptionState.h"
 
 #include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
-
-namespace ondral::platform {
-class Clock;
-}
 
 namespace ondral {
 
 class AppSettings;
-class HTTPClientProtocol;
+template <typename T>
+class DictationTask;
 class MediaController;
 class PasteClient;
 class PresetManager;
@@ -29,24 +27,24 @@ class ServiceConfig;
 class TextPostProcessor;
 class TranscriptionEngine;
 
-// The state machine of one dictation: start records, stop turns the recording
-// into text (engine in the chosen language, post-processing, the selected
-// built-in preset with grammar correction when it is on), publishes it as the
-// last transcription and pastes it. Driven by direct calls from the
+// The dictations from the microphone to the pasted text: start records, stop
+// hands the recording to the transcription pipeline (engine, post-processing,
+// preset) and frees the microphone for the next dictation at once, while the
+// ones before it are still transcribed. Their texts are published as the last
+// transcription and pasted in the order they were recorded, each once: one
+// that comes back early waits for those before it, and a failure of one is
+// told without stopping the others. Media paused for a recording plays again
+// once the last dictation has ended. Driven by direct calls from the
 // application shell and the overlays; confined to the main thread.
 //
-// Every operation's future finishes on the main thread. The futures of the
-// running tasks are their handles: cancel() and reset() cancel them, and a
-// cancelled task writes no state, publishes nothing, pastes nothing and
-// leaves media to whoever cancelled it. A start while a dictation is under
-// way is refused and leaves that dictation alone, except while its recording
-// is being closed: that start waits and runs once the close has ended. A
-// start held (push-to-talk) waits longer: until the dictation before it has
-// been transcribed.
+// The observable state is what the overlay and the menu show: the recording
+// under way (recording, then processing while its file is closed), else
+// transcribing while any dictation is, else how the last one ended.
 //
-// Destroyed mid-dictation (the application quits), it abandons the dictation
-// as a cancel does: the recorder's capture is cancelled and paused media
-// resumed, and a recording already handed over is deleted when ephemeral.
+// Every operation's future finishes on the main thread. A cancelled
+// dictation publishes nothing and pastes nothing. Destroyed mid-dictation
+// (the application quits), it abandons every dictation as a cancel does, and
+// a recording already handed over is deleted when audio is ephemeral.
 //
 // "ephemeralAudioForCloud" deletes the recording however a dictation ends
 // once the recorder has handed it over (completed, failed or cancelled).
@@ -58,20 +56,20 @@ class TranscriptionCoordinator : public QObject {
 public:
     // Why a recording ended without being stopped.
     enum class CutOff { LengthLimit, MicrophoneLost, DiskFull };
-    // A press starts now or is refused; a hold (push-to-talk) means to record
-    // for as long as it lasts, so it waits for the dictation under way.
-    enum class StartKind { Press, Hold };
+    using PresetServices = TranscriptionPipeline::PresetServices;
 
-    // How the preset step reaches the backend: a new HTTP client for every
-    // rewrite, the backend configuration and the clock that times it. A start
-    // is refused while that configuration's key could not be sent.
-    struct PresetServices {
-        std::function<std::shared_ptr<HTTPClientProtocol>()> makeHTTPClient;
-        const ServiceConfig& config;
-        const platform::Clock& clock;
+    // A dictation that failed: the error as the user sees it, and the
+    // recording it left on disk to be sent again.
+    struct Failure {
+        std::exception_ptr error;
+        std::optional<AudioRecording> kept;
+    };
 
-        // New default HTTP clients, the application's configuration, the system clock.
-        static PresetServices standard();
+    // What a quit leaves untranscribed: how many dictations it drops, and the
+    // recordings of theirs kept on disk.
+    struct Unfinished {
+        int dictations = 0;
+        QList<AudioRecording> kept;
     };
 
     // `postProcessor` may be null: no post-processing.
@@ -88,55 +86,55 @@ public:
     const TranscriptionState& state() const { return state_; }
     // While the state is failed because the engine failed: the recording the
     // dictation left on disk, to send again.
-    const std::optional<AudioRecording>& keptRecording() const { return keptRecording_; }
+    std::optional<AudioRecording> keptRecording() const;
     const QString& lastTranscription() const { return lastTranscription_; }
     Recorder& recorder() const { return *recorder_; }
-    // How the recording of the dictation under way (or of the last one) ended
-    // by itself; none when it was stopped, or from the next start on.
+    // How the recording under way (or the last one) ended by itself; none
+    // when it was stopped, or from the next start on.
     std::optional<CutOff> cutOff() const { return cutOff_; }
-    // A start waits for the recording before it to be closed, or, held, for
-    // the dictation before it to end.
+    // A start waits for the recording before it to be closed.
     bool hasWaitingStart() const { return queuedStart_ != nullptr; }
-    // A held start waits for the dictation before it to end.
-    bool hasWaitingHold() const { return queuedStart_ && queuedStartHeld_; }
+    // Whether dictations whose recordings have ended are still on their way
+    // to the paste: being closed, transcribed, rewritten, or waiting for
+    // those before them.
+    bool isTranscribing() const;
 
-    // Refused while a dictation is under way: with
-    // TranscriptionError::alreadyRecording while recording, with
-    // TranscriptionError::stillTranscribing while it is transcribed. While
-    // its recording is being closed (processing) the start waits: it records
-    // once the close has ended, or is refused with stillTranscribing when
-    // that recording went on to the engine (with stillFinishingRecording
-    // when a cancel is closing it). A hold waits while the dictation is
-    // closed or transcribed and records once it has ended, however it ended;
-    // a stop before then withdraws it, and while the dictation is
-    // transcribed it fails with TranscriptionError::releasedBeforeRecording.
-    // Fails with
-    // TranscriptionError::backendNotConfigured, the state too, while the
-    // backend's key could not be sent. Otherwise starts recording.
-    // Finishes once the recorder runs, or fails with the recorder's own error
-    // (the state shows it mapped); ends cancelled when a stop or cancel
-    // withdraws it before it ran.
-    QFuture<void> startRecording(StartKind kind = StartKind::Press);
+    // Starts recording, whatever the dictations before it are doing. Refused
+    // with TranscriptionError::alreadyRecording while recording. While the
+    // last recording is being closed the start waits and records once the
+    // close has ended; a stop before then withdraws it. Fails with
+    // TranscriptionError::backendNotConfigured while the backend's key could
+    // not be sent. Finishes once the recorder runs, or fails with the
+    // recorder's own error (told as a failed dictation, mapped); ends
+    // cancelled when a stop or cancel withdraws it before it ran.
+    QFuture<void> startRecording();
     // Sends a recording a failed dictation kept to the engine again and takes
-    // its text the road of a stopped recording (post-processing, preset,
-    // paste). Refused as startRecording is while a dictation is under way
-    // (stillFinishingRecording while a recording is being closed); a
-    // recording no longer on disk fails the dictation with
+    // its text the road of a stopped recording, in turn after the dictations
+    // before it. A recording no longer on disk fails with
     // AudioRecordingError::fileNotFound.
     QFuture<void> retranscribe(const AudioRecording& recording);
-    // Withdraws a start that waits, and finishes.
-    // Otherwise refused with TranscriptionError::notRecording unless
-    // recording, and while a cancel waits for the recorder (that cancel ends
-    // the dictation). Otherwise finishes once the dictation has completed, or
+    // Withdraws a start that waits, and finishes. Otherwise refused with
+    // TranscriptionError::notRecording unless recording, and while a cancel
+    // waits for the recorder (that cancel ends the recording). Otherwise
+    // finishes once the dictation's text has been handed to the paste, or
     // fails: with the recorder's own error when the recording could not be
     // finished, with the mapped error when the engine failed.
     QFuture<void> stopRecording();
-    // Abandons the dictation and the recorder's capture, resumes media and
-    // returns to idle. Never fails.
+    // Abandons the recording under way (and a start waiting to record), or,
+    // while none is, the dictations being transcribed: what the overlay
+    // shows. Returns to idle once nothing is under way. Never fails.
     QFuture<void> cancel();
-    // Back to idle with no last transcription. A dictation under way is
+    // Abandons the dictations being transcribed (a recording being closed
+    // too); a recording under way goes on.
+    void cancelTranscriptions();
+    // Back to idle with no last transcription. Every dictation under way is
     // abandoned: capture stops and media paused for it is resumed.
     void reset();
+    // Ondral is about to quit: texts that have come back are pasted in
+    // turn, the other dictations are dropped, and a recording under way is
+    // closed and kept (cancelled when audio is ephemeral). Finishes, once
+    // the recorder is done, with what was dropped. Never fails.
+    QFuture<Unfinished> finishBeforeQuit();
 
     // What the failed state shows for a recorder or engine error: the
     // dictation's own error where there is one, else the error unchanged.
@@ -145,6 +143,10 @@ public:
 signals:
     void stateChanged();
     void lastTranscriptionChanged();
+    // A dictation failed; told whatever the others are doing.
+    void dictationFailed(const ondral::TranscriptionCoordinator::Failure& failure);
+    // isTranscribing() changed.
+    void transcribingChanged();
     // The selected preset (Grammar when only the grammar was to be
     // corrected) could not rewrite the text, for `reason`; the dictation goes
     // on with the text it had.
@@ -155,79 +157,84 @@ signals:
     // The recorder ended the recording by itself, for `why`; what it captured
     // goes on to the engine as after a stop.
     void recordingCutOff(ondral::TranscriptionCoordinator::CutOff why);
-    // A start began or ended waiting (hasWaitingStart(), hasWaitingHold()).
+    // A start began or ended waiting (hasWaitingStart()).
     void waitingStartChanged();
 
 private:
-    struct Task;
+    using Task = DictationTask<void>;
+    struct Dictation;
+    // Where the microphone stands.
+    enum class Capture { None, Recording, Closing };
 
     void setState(TranscriptionState state);
     void setLastTranscription(const QString& text);
-    void showFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt);
-    // The refusal of a new dictation while one is under way; none when idle, completed or failed.
-    std::exception_ptr refusalWhileBusy(const QString& what) const;
-    void cancelTasks();
+    // Shows what is under way, else how the last dictation ended; media
+    // plays again once the last dictation has ended.
+    void refresh();
+    bool isUnderWay() const;
+    // A dictation failed: the error is told, and shown once nothing else is under way.
+    void tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt);
+    void cancelRecordingTasks();
     // The recorder ended the recording by itself: it is stopped as by the user.
     void cutOffRecording(CutOff why);
-    // The close a queued start waited for has ended: the start records now,
-    // or is refused while that recording is being transcribed, unless it is
-    // held: then it waits on for the transcription's end.
+    // The close a queued start waited for has ended: the start records now.
     void runQueuedStart();
-    // A queued start ends cancelled (a held one stopped fails), having recorded nothing.
-    void withdrawQueuedStart(std::exception_ptr why = nullptr);
-    std::shared_ptr<Task> takeQueuedStart();
+    // A queued start ends cancelled, having recorded nothing.
+    void withdrawQueuedStart();
 
     void runRecording(const std::shared_ptr<Task>& task);
     void startRecorder(const std::shared_ptr<Task>& task);
     void runTranscription(const std::shared_ptr<Task>& task);
     void stopRecorder(const std::shared_ptr<Task>& task);
-    void transcribe(const std::shared_ptr<Task>& task, const AudioRecording& recording);
-    void applyPostProcessing(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                             const TranscriptionResult& result);
-    void applyPreset(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                     const TranscriptionResult& result, TranscriptionPreset preset, bool grammarCorrection);
-    // The dictation failed after the recorder handed `recording` over, which
-    // stays to be sent again unless audio is ephemeral.
-    void failTranscription(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                           const std::exception_ptr& error);
-    void complete(const std::shared_ptr<Task>& task, const AudioRecording& recording,
-                  const TranscriptionResult& received);
-    // The end of a task cut short by a cancel.
+    // The recorder has closed the recording of `task` (ending as `stopped`).
+    void recordingClosed(const std::shared_ptr<Task>& task, const QFuture<AudioRecording>& stopped);
+    void transcribe(const AudioRecording& recording, const std::shared_ptr<Task>& task);
+    void transcribed(const std::shared_ptr<Dictation>& dictation, const QFuture<TranscriptionResult>& done);
+    void failTranscription(const std::shared_ptr<Dictation>& dictation, const std::exception_ptr& error);
+    // Pastes the texts at the front of the line that have come back.
+    void deliverReady();
+    void deliver(const std::shared_ptr<Dictation>& dictation);
+    // Abandons the dictations on their way to the paste.
+    void dropTranscriptions();
+    void removeDictation(const std::shared_ptr<Dictation>& dictation);
     void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
-    // The dictation is done with `recording`: deleted when audio is ephemeral.
     void deleteIfEphemeral(const AudioRecording& recording);
     bool isCancelPending() const { return pendingCancel_ == generation_; }
 
     const std::shared_ptr<Recorder> recorder_;
-    const std::shared_ptr<TranscriptionEngine> engine_;
-    const std::shared_ptr<TextPostProcessor> postProcessor_;
     const std::shared_ptr<PasteClient> pasteClient_;
     AppSettings& settings_;
     MediaController& mediaController_;
-    PresetManager& presetManager_;
-    const PresetServices presetServices_;
+    const ServiceConfig& config_;
+    TranscriptionPipeline pipeline_;
 
     TranscriptionState state_;
+    // How the last dictation ended, shown once nothing is under way.
+    TranscriptionState outcome_;
     std::optional<AudioRecording> keptRecording_;
     QString lastTranscription_;
+    // What refresh() found under way, and transcribing, the last time.
+    bool underWay_ = false;
+    bool transcribing_ = false;
+
+    Capture capture_ = Capture::None;
     std::optional<QFuture<void>> currentRecordingTask_;
-    std::optional<QFuture<void>> currentTranscriptionTask_;
+    // The stop of the recording being closed.
+    std::shared_ptr<Task> closingTask_;
     // The recorder's last cancel; a new recording waits for it to finish.
     std::optional<QFuture<void>> recorderCancel_;
-    // Counts accepted starts, cancels and resets: a cancel that finishes after
-    // a newer one of them leaves state and media to that newer one.
+    // Counts accepted starts, cancels and resets: a cancel or close that
+    // finishes after a newer one of them leaves the microphone to that newer one.
     quint64 generation_ = 0;
     // The generation of the last cancel; pending while it is still the current one.
     std::optional<quint64> pendingCancel_;
-    // The recorder's stop under way, and the recording it handed over until
-    // the dictation is done with it.
+    // The recorder's stop under way.
     std::optional<QFuture<AudioRecording>> stopping_;
-    std::optional<AudioRecording> handedOver_;
-    // A start that came while a recording was being closed, or a hold that
-    // came while a dictation was under way.
+    // A start that came while a recording was being closed.
     std::shared_ptr<Task> queuedStart_;
-    bool queuedStartHeld_ = false;
     std::optional<CutOff> cutOff_;
+    // The dictations on their way to the paste, in the order they were recorded.
+    std::deque<std::shared_ptr<Dictation>> dictations_;
 };
 
 }  // namespace ondral

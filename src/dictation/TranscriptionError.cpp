@@ -88,10 +88,6 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("No active recording to stop");
     case Kind::AlreadyRecording:
         return QStringLiteral("Recording is already in progress");
-    case Kind::StillTranscribing:
-        return QStringLiteral("Still transcribing the previous dictation");
-    case Kind::StillFinishingRecording:
-        return QStringLiteral("Still finishing the previous recording");
     case Kind::MicrophonePermissionDenied:
         return QStringLiteral("Microphone access denied. Allow it in your desktop's privacy or sound settings");
     case Kind::AudioDeviceUnavailable:
@@ -110,9 +106,6 @@ QString TranscriptionError::errorDescription() const
         return QStringLiteral("Insufficient memory to complete operation");
     case Kind::BackendNotConfigured:
         return QStringLiteral("Ondral's backend is not configured: ") + message_;
-    case Kind::ReleasedBeforeRecording:
-        return QStringLiteral("Push-to-talk was let go before the last dictation had been transcribed, so nothing "
-                              "was recorded");
     }
     return {};
 }
@@ -133,14 +126,8 @@ std::optional<QString> TranscriptionError::recoverySuggestion() const
         return QStringLiteral("Free up disk space and try again");
     case Kind::InsufficientMemory:
         return QStringLiteral("Close other applications and try again");
-    case Kind::StillTranscribing:
-        return QStringLiteral("Wait for it to finish, or cancel it from the tray menu or the overlay");
-    case Kind::StillFinishingRecording:
-        return QStringLiteral("Try again in a moment");
     case Kind::BackendNotConfigured:
         return QStringLiteral("Reinstall Ondral");
-    case Kind::ReleasedBeforeRecording:
-        return QStringLiteral("Keep it held until the time runs in the overlay, then speak");
     default:
         return std::nullopt;
     }

@@ -23,8 +23,6 @@ public:
         SystemError,
         NotRecording,
         AlreadyRecording,
-        StillTranscribing,
-        StillFinishingRecording,
         MicrophonePermissionDenied,
         AudioDeviceUnavailable,
         ModelNotAvailable,
@@ -35,8 +33,6 @@ public:
         InsufficientMemory,
         // Its message says why; nothing is recorded that could not be sent.
         BackendNotConfigured,
-        // Push-to-talk was let go while its start waited for the last dictation.
-        ReleasedBeforeRecording,
     };
 
     // For the kinds without a payload.

@@ -11,8 +11,6 @@ CoordinatorTranscriptionService::CoordinatorTranscriptionService(TranscriptionCo
     connect(&coordinator_, &TranscriptionCoordinator::stateChanged, this, &TranscriptionService::stateChanged);
     connect(&coordinator_.recorder(), &Recorder::recordingStartTimeChanged, this,
             &TranscriptionService::recordingStartTimeChanged);
-    connect(&coordinator_, &TranscriptionCoordinator::waitingStartChanged, this,
-            &TranscriptionService::holdWaitsChanged);
 }
 
 const TranscriptionState& CoordinatorTranscriptionService::state() const
@@ -33,11 +31,6 @@ std::optional<QDateTime> CoordinatorTranscriptionService::recordingStartTime() c
 bool CoordinatorTranscriptionService::reachedLengthLimit() const
 {
     return coordinator_.cutOff() == TranscriptionCoordinator::CutOff::LengthLimit;
-}
-
-bool CoordinatorTranscriptionService::holdWaits() const
-{
-    return coordinator_.hasWaitingHold();
 }
 
 QFuture<void> CoordinatorTranscriptionService::startRecording()

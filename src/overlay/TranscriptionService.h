@@ -26,9 +26,6 @@ public:
     virtual std::optional<QDateTime> recordingStartTime() const = 0;
     // The dictation's recording ended by itself at the length limit.
     virtual bool reachedLengthLimit() const = 0;
-    // Push-to-talk is held for the next dictation, which records once this
-    // one has been transcribed.
-    virtual bool holdWaits() const = 0;
 
     virtual QFuture<void> startRecording() = 0;
     virtual QFuture<void> stopRecording() = 0;
@@ -41,7 +38,6 @@ public:
 signals:
     void stateChanged();
     void recordingStartTimeChanged();
-    void holdWaitsChanged();
 };
 
 // The dictation coordinator and its recorder, as the overlay sees them.
@@ -54,7 +50,6 @@ public:
     float audioLevel() const override;
     std::optional<QDateTime> recordingStartTime() const override;
     bool reachedLengthLimit() const override;
-    bool holdWaits() const override;
     QFuture<void> startRecording() override;
     QFuture<void> stopRecording() override;
     QFuture<void> cancel() override;

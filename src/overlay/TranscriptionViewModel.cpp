@@ -26,8 +26,6 @@ TranscriptionViewModel::TranscriptionViewModel(const OverlayEnvironment& environ
     });
     connect(&environment_.transcription, &TranscriptionService::recordingStartTimeChanged, this,
             &TranscriptionViewModel::changed);
-    connect(&environment_.transcription, &TranscriptionService::holdWaitsChanged, this,
-            &TranscriptionViewModel::changed);
     connect(&levels_, &LevelSampler::levelsChanged, this, &TranscriptionViewModel::levelsChanged);
 }
 
@@ -70,8 +68,6 @@ std::optional<QString> TranscriptionViewModel::clockLabel() const
         return kStartingLabel;
     if (!isProcessing())
         return std::nullopt;
-    if (environment_.transcription.holdWaits())
-        return kHoldWaitsLabel;
     if (environment_.transcription.reachedLengthLimit())
         return QStringLiteral("%1 limit · Transcribing…").arg(RecordingClock::timeText(AudioRecorder::kMaximumDuration));
     return kTranscribingLabel;

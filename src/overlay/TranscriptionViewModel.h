@@ -21,7 +21,6 @@ class TranscriptionViewModel : public QObject {
 public:
     static inline const QString kTranscribingLabel = QStringLiteral("Transcribing…");
     static inline const QString kStartingLabel = QStringLiteral("Starting…");
-    static inline const QString kHoldWaitsLabel = QStringLiteral("Waiting for the last one…");
 
     ~TranscriptionViewModel() override;
 

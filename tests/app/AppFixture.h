@@ -169,6 +169,11 @@ public:
             return realPresetServices();
         return {[] { return std::shared_ptr<HTTPClientProtocol>(); }, config, clock};
     }
+    platform::UserNotificationCenter& userNotifications() override
+    {
+        asked(QStringLiteral("userNotifications"));
+        return notices;
+    }
 
     // When set before the model is built: the engine it gets in place of the
     // scriptable one (`engine` stays null), and how its preset step reaches a
@@ -199,6 +204,8 @@ public:
     AudioDeviceManager deviceManager{devices, microphone, appSettings};
     PresetManager presets{defaults, notifications, clock};
     platform::fake::FakeMediaPlayers players;
+    // Where the model tells what a quit left undone.
+    platform::fake::RecordingUserNotificationCenter notices;
 
     std::shared_ptr<FakeRecorder> recorder;
     std::shared_ptr<FakeEngine> engine;

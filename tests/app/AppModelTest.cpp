@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/FutureResults.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -29,7 +30,8 @@ TEST(AppModel, BuildsItsServicesInTheOrderTheyDependOnEachOther)
     EXPECT_EQ(services.order, (QStringList{"shortcutManager", "updateManager", "settings", "audioDeviceManager",
                                            "recorder 16000", "serviceConfig",
                                            "engine https://project.example.com/functions/v1/transcribe", "pasteClient",
-                                           "vocabularyStep", "presetManager", "mediaController", "presetServices"}));
+                                           "vocabularyStep", "presetManager", "mediaController", "presetServices",
+                                           "userNotifications"}));
     // The engine's configuration ignores the language setting.
     ASSERT_TRUE(services.engineConfig);
     EXPECT_EQ(services.engineConfig->modelId, "openai:whisper-1");
@@ -132,6 +134,61 @@ TEST(AppModel, ItsEndWaitsForPausedMediaToPlayAgain)
     model.reset();
     EXPECT_EQ(services.players.calls, (QStringList{"Pause music", "Play music"}));
     EXPECT_LT(ending.elapsed(), AppModel::kMediaResumeWait.count());
+}
+
+// Quitting while dictations are under way drops them, and says so once,
+// naming where their recordings are kept; the one being recorded is closed
+// and kept too.
+TEST(AppModel, AQuitThatDropsADictationSaysSoAndWhereItsRecordingIs)
+{
+    struct Case {
+        const char* name;
+        bool transcribing;
+        bool recording;
+        bool ephemeral;
+        QString title;  // empty: nothing is told
+        int kept;
+    };
+    const std::vector<Case> cases{
+        {"nothing under way", false, false, false, {}, 0},
+        {"transcribing", true, false, false, "Dictation not transcribed", 1},
+        {"recording", false, true, false, "Dictation not transcribed", 1},
+        {"both", true, true, false, "Dictations not transcribed", 2},
+        {"ephemeral", true, false, true, "Dictation not transcribed", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeServices services;
+        services.appSettings.setEphemeralAudioForCloud(c.ephemeral);
+        auto model = std::make_unique<AppModel>(services);
+        TranscriptionCoordinator& coordinator = model->transcription();
+        services.engine->hold = true;
+        if (c.transcribing) {
+            ASSERT_TRUE(test::succeeded(coordinator.startRecording()));
+            coordinator.stopRecording();
+            ASSERT_TRUE(test::waitUntil([&] { return services.engine->answer.isHeld(); }));
+        }
+        if (c.recording) {
+            ASSERT_TRUE(test::succeeded(coordinator.startRecording()));
+        }
+
+        model.reset();
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(services.notices.added.empty());
+            continue;
+        }
+        ASSERT_EQ(services.notices.added.size(), 1u);
+        const platform::UserNotification& told = services.notices.added[0];
+        EXPECT_EQ(told.title, c.title);
+        const QStringList files = QDir(services.folder.path()).entryList({"*.m4a"}, QDir::Files);
+        EXPECT_EQ(files.size(), c.kept);
+        for (const QString& file : files)
+            EXPECT_TRUE(told.body.contains(services.folder.filePath(file))) << told.body.toStdString();
+        if (c.ephemeral) {
+            EXPECT_EQ(told.body, "Ondral quit before it could transcribe what you said. \"Use Ephemeral Audio for "
+                                 "Cloud\" is on, so its recording was not kept.");
+        }
+    }
 }
 
 // An unconfigured backend is told once at start, with why and what to do;

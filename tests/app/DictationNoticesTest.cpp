@@ -173,7 +173,7 @@ TEST(DictationNotices, NoFailureIsToldWithADoubledFullStop)
     for (int code = 0; code <= int(AudioRecorderError::Code::DiskFull); ++code)
         errors.push_back(std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code(code))));
     errors.push_back(std::make_exception_ptr(AudioRecorderError::insufficientStorage("/tmp/Recordings", 1000, 2000)));
-    for (int kind = 0; kind <= int(TranscriptionError::Kind::ReleasedBeforeRecording); ++kind)
+    for (int kind = 0; kind <= int(TranscriptionError::Kind::BackendNotConfigured); ++kind)
         errors.push_back(std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind(kind))));
     errors.push_back(std::make_exception_ptr(TranscriptionError::serverError(500, "The model is overloaded.")));
 
@@ -240,7 +240,10 @@ TEST(DictationNotices, OnlyARecordingThatWasKeptIsOffered)
     EXPECT_EQ(backend.requestCount(), before);
 }
 
-TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptionCanBeCancelled)
+// A press while the last dictation is transcribed records at once; the
+// tray's Cancel Transcription then ends the transcription and leaves the
+// recording under way alone.
+TEST(DictationNotices, APressWhileTranscribingRecordsAndTheTrayCancelsOnlyTheTranscription)
 {
     test::LoopbackHttpStub backend;
     backend.setFallback(StubResponse::noAnswer());  // a slow backend
@@ -251,86 +254,62 @@ TEST(DictationNotices, APressWhileTranscribingIsRefusedVisiblyAndTheTranscriptio
         test::runLaterTurns();
         return dictation.coordinator().state().kind() == Kind::Transcribing;
     }));
-    const QStringList recorderCalls = dictation.services.recorder->calls;
+    const QString transcribed = dictation.services.recorder->lastFile;
 
     dictation.press();
-    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Transcribing) << "the transcription goes on";
-    EXPECT_EQ(dictation.services.recorder->calls, recorderCalls) << "nothing is recorded that would be lost";
-    ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
-    EXPECT_EQ(dictation.userNotifications.added[0].title, "Still transcribing the previous dictation");
-    EXPECT_EQ(dictation.userNotifications.added[0].body,
-              "Wait for it to finish, or cancel it from the tray menu or the overlay");
-    // Pressed again: the notice is told again in place of the first, not beside it.
-    dictation.press();
-    EXPECT_EQ(dictation.userNotifications.added.size(), 2u);
-    EXPECT_EQ(dictation.userNotifications.onScreen.size(), 1u);
+    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Recording);
+    EXPECT_EQ(dictation.services.recorder->calls.last(), "start");
+    EXPECT_TRUE(dictation.userNotifications.added.empty()) << "nothing to tell";
 
-    // The tray's cancel row ends it; the recording stays on disk.
     platform::fake::FakePasteboard pasteboard;
     MenuController menu(*dictation.model, *dictation.shell,
                         {pasteboard, dictation.application, dictation.services.notifications,
                          dictation.userNotifications},
                         true);
-    ASSERT_EQ(menu.items()[1].action, MenuAction::CancelTranscription);
+    QList<MenuAction> actions;
+    for (const MenuItem& item : menu.items())
+        actions << item.action;
+    EXPECT_TRUE(actions.contains(MenuAction::StopRecording));
+    ASSERT_TRUE(actions.contains(MenuAction::CancelTranscription));
     menu.trigger(MenuAction::CancelTranscription);
-    EXPECT_TRUE(test::waitUntil([&] { return dictation.coordinator().state().kind() == Kind::Idle; }));
-    EXPECT_TRUE(QFileInfo::exists(dictation.services.recorder->lastFile));
-    EXPECT_TRUE(dictation.userNotifications.onScreen.empty()) << "the notice no longer holds, and is withdrawn";
+    EXPECT_TRUE(test::waitUntil([&] { return !dictation.coordinator().isTranscribing(); }));
+    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Recording) << "the recording goes on";
+    EXPECT_TRUE(QFileInfo::exists(transcribed)) << "the cancelled dictation's recording stays";
+    EXPECT_TRUE(dictation.userNotifications.added.empty());
 }
 
-// A Retry while another dictation is under way would abandon it: it is
-// refused, told, and its notice is there to choose again once the road is free.
-TEST(DictationNotices, ARetryRefusedWhileADictationIsUnderWayIsToldAndWorksOnceItHasEnded)
+// A Retry while another dictation is under way takes its turn beside it:
+// nothing waits for the road to be free, and the texts come in the order
+// they were asked for.
+TEST(DictationNotices, ARetryWhileADictationIsUnderWayIsSentAtOnce)
 {
     test::LoopbackHttpStub backend;
     backend.enqueue(kTranscribe, StubResponse::reply(500, "down"), 3);
     Dictation dictation(backend.url());
+    dictation.services.appSettings.setCopyTextOnRecordingStop(true);
     dictation.dictate();
     ASSERT_EQ(dictation.coordinator().state().kind(), Kind::Failed);
     const QString failedFile = QFileInfo(dictation.services.recorder->lastFile).fileName();
     ASSERT_EQ(dictation.userNotifications.added.size(), 1u);
     const platform::UserNotification failed = dictation.userNotifications.added.front();
 
-    // The next dictation records, then is transcribed by a backend that takes its time.
     backend.reset();
-    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"next one"})").after(300ms));
-    dictation.press();
-    const auto retryAndExpect = [&](const QString& told) {
-        SCOPED_TRACE(told.toStdString());
-        dictation.userNotifications.added.clear();
-        const Kind before = dictation.coordinator().state().kind();
-        ASSERT_TRUE(dictation.userNotifications.respond(failed, "retry"));
-        test::runLaterTurns();
-        EXPECT_EQ(dictation.coordinator().state().kind(), before) << "the dictation under way goes on";
-        ASSERT_EQ(dictation.userNotifications.added.size(), 2u);
-        EXPECT_EQ(dictation.userNotifications.added[0].title, "Retry not started");
-        EXPECT_EQ(dictation.userNotifications.added[0].body, told);
-        EXPECT_EQ(dictation.userNotifications.added[1], failed) << "the failed dictation's notice is shown again";
-    };
-    retryAndExpect("A dictation is being recorded. Once it has been transcribed, choose Retry on the failed "
-                   "dictation again.");
-    dictation.services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
-    ASSERT_TRUE(test::waitUntil([&] {
-        test::runLaterTurns();
-        return dictation.coordinator().state().kind() == Kind::Transcribing;
-    }));
-    EXPECT_TRUE(dictation.userNotifications.removed.contains(DictationNotices::kRefusedIdentifier))
-        << "a refusal that no longer holds is withdrawn";
-    retryAndExpect("A dictation is being transcribed. Once it is done, choose Retry on the failed dictation again.");
-    dictation.waitForTheEnd();
-    ASSERT_EQ(dictation.coordinator().lastTranscription(), "next one (corrected)");
-    EXPECT_EQ(backend.requestCount(), 1);
-
-    // The road is free: the same notice's Retry sends the failed recording.
     backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"sent again"})"));
+    dictation.press();
     dictation.userNotifications.added.clear();
     ASSERT_TRUE(dictation.userNotifications.respond(failed, "retry"));
-    dictation.waitForTheEnd();
-    EXPECT_EQ(dictation.coordinator().lastTranscription(), "sent again (corrected)");
-    ASSERT_EQ(backend.requestCount(), 2);
-    EXPECT_TRUE(backend.requests().back().body.contains(failedFile.toUtf8()));
+    ASSERT_TRUE(test::waitUntil([&] { return !dictation.services.paste->pasted.isEmpty(); }));
+    EXPECT_EQ(dictation.services.paste->pasted, QStringList{"sent again (corrected)"});
+    EXPECT_EQ(dictation.coordinator().state().kind(), Kind::Recording) << "the dictation under way goes on";
+    ASSERT_EQ(backend.requestCount(), 1);
+    EXPECT_TRUE(backend.requests().front().body.contains(failedFile.toUtf8()));
     EXPECT_TRUE(dictation.userNotifications.added.empty());
     EXPECT_TRUE(dictation.userNotifications.removed.contains(failed.identifier)) << "answered, the notice goes";
+
+    backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"next one"})"));
+    dictation.services.notifications.post(QString::fromLatin1(notifications::stopRecordingShortcut));
+    dictation.waitForTheEnd();
+    EXPECT_EQ(dictation.services.paste->pasted, (QStringList{"sent again (corrected)", "next one (corrected)"}));
 }
 
 TEST(DictationNotices, APresetThatFailsLeavesTheTextAsTranscribedAndSaysWhy)

@@ -18,7 +18,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -179,13 +182,13 @@ protected:
         keyboard.pressToggle();
     }
 
-    // The backend transcribes the n-th dictation as "part n.", each in
-    // `takes`; push-to-talk is on, as Ctrl+Alt+Space.
-    void transcribeAsNumberedPartsWithPushToTalk(std::chrono::milliseconds takes = 0ms)
+    // The backend transcribes the n-th dictation as "part n."; push-to-talk
+    // is on, as Ctrl+Alt+Space.
+    void transcribeAsNumberedPartsWithPushToTalk()
     {
-        backend.setHandler([this, takes](const RecordedRequest& request) {
+        backend.setHandler([this](const RecordedRequest& request) {
             if (request.path() == "/functions/v1/transcribe")
-                return StubResponse::json(200, R"({"text":"part","language":"en"})").after(takes);
+                return StubResponse::json(200, R"({"text":"part","language":"en"})");
             if (request.path() == "/functions/v1/process-transcription")
                 return StubResponse::json(200, QStringLiteral(R"({"text":"part %1.","preset":"vocabulary"})")
                                                    .arg(int(++transcripts_))
@@ -271,8 +274,7 @@ TEST_F(EndToEndTest, ControlCharactersInTheServersTextNeverReachTheWindowInFront
 // paste key too: a paste due then waits until the user lets go, and lands.
 // First the toggle's keys kept down a second after the stop, while a quick
 // transcript comes back; then push-to-talk pressed again right after its
-// release, for the next dictation, which records once the last one is done,
-// and held while the last one pastes.
+// release, for the next dictation, and held while the last one pastes.
 TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
 {
     ONDRAL_REQUIRE_SESSION_BUS();
@@ -314,51 +316,67 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
 }
 
-// Push-to-talk held while the last dictation is still being transcribed (by
-// a service that takes a second): the user holds it to speak, so it records
-// once that transcription is done. Let go before then, nothing is recorded,
-// and that is told once.
-TEST_F(EndToEndTest, PushToTalkHeldThroughATranscriptionRecordsWhatIsSaid)
+// Dictating sentence by sentence with push-to-talk (five holds of 1.5 s,
+// 0.3 s apart, speaking throughout) while the service takes its time, the
+// later sentences sometimes sooner than the earlier ones: every hold records
+// from its press to its release, while the sentences before it are still
+// transcribed, nothing is refused or cut short, and every sentence is pasted
+// once, in the order it was spoken.
+TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrder)
 {
     ONDRAL_REQUIRE_SESSION_BUS();
     NotificationScreen screen;
     ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    transcribeAsNumberedPartsWithPushToTalk(1s);  // as a real service takes
+    OwnMicrophone microphone;  // delivers every 20 ms, as a microphone does
+    ASSERT_TRUE(microphone.ready());
+    microphone.speak();
+    staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true},
+                                                                 {"selectedAudioDeviceId", OwnMicrophone::kName},
+                                                                 {"enablePushToTalk", true},
+                                                                 {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+    std::atomic<int> sentences = 0;  // counted on the backend's thread
+    backend.setHandler([&sentences](const RecordedRequest& request) {
+        if (request.path() == "/functions/v1/transcribe") {
+            const int n = ++sentences;
+            // The odd sentences take longer than the even ones after them.
+            return StubResponse::json(200, QStringLiteral(R"({"text":"part %1","language":"en"})").arg(n).toUtf8())
+                .after(n % 2 ? 2s : 1s);
+        }
+        if (request.path() == "/functions/v1/process-transcription") {
+            const QString text = QJsonDocument::fromJson(request.body).object().value("text").toString();
+            return StubResponse::json(200, QJsonDocument(QJsonObject{{"text", text + "."}, {"preset", "vocabulary"}})
+                                               .toJson(QJsonDocument::Compact));
+        }
+        return StubResponse::reply(404);
+    });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
     ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
-    const auto count = [&](const char* line) { return int(ondral.output().count(line)); };
-    const auto dictateWithTheToggle = [&](int recording) {
-        keyboard.pressToggle();
-        ASSERT_TRUE(test::waitUntil([&] { return count("Recording started: ") == recording; }))
-            << ondral.output().toStdString();
-        test::waitUntil([] { return false; }, 1500ms);
-        keyboard.pressToggle();
-        ASSERT_TRUE(test::waitUntil([&] { return count("transcription info: Recording stopped: ") == recording; }))
-            << ondral.output().toStdString();
-        test::waitUntil([] { return false; }, 150ms);
-    };
 
-    ASSERT_NO_FATAL_FAILURE(dictateWithTheToggle(1));
-    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
-    EXPECT_TRUE(ondral.waitForOutput("Recording starts once the previous dictation is transcribed"));
-    ASSERT_TRUE(test::waitUntil([&] { return count("Recording started: ") == 2; }, 5s)) << ondral.output().toStdString();
-    test::waitUntil([] { return false; }, 2s);  // the user speaks
-    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
-    EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
-    EXPECT_FALSE(screen.told.contains("Still transcribing the previous dictation")) << screen.told.join(", ").toStdString();
-
-    // Let go while the start still waits.
-    ASSERT_NO_FATAL_FAILURE(dictateWithTheToggle(3));
-    keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
-    test::waitUntil([] { return false; }, 300ms);
-    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
-    EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
+    const auto hold = 1500ms;
+    for (int sentence = 1; sentence <= 5; ++sentence) {
+        keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+        test::waitUntil([] { return false; }, hold);
+        keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+        test::waitUntil([] { return false; }, 300ms);
+    }
+    EXPECT_EQ(target.waitForText("part 1.part 2.part 3.part 4.part 5."), "part 1.part 2.part 3.part 4.part 5.")
+        << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 500ms);
-    EXPECT_EQ(count("Recording started: "), 3) << "nothing recorded after the let-go";
-    EXPECT_EQ(screen.told.count("Nothing recorded"), 1) << screen.told.join(", ").toStdString();
-    EXPECT_FALSE(screen.told.contains("Dictation failed")) << screen.told.join(", ").toStdString();
+    EXPECT_EQ(target.waitForText("part 1.part 2.part 3.part 4.part 5."), "part 1.part 2.part 3.part 4.part 5.")
+        << "each once";
+
+    // Each recording lasted about as long as its hold: none waited for the sentence before it.
+    const QRegularExpression stopped(QStringLiteral("Recording stopped: duration=([0-9.]+)s"));
+    QList<double> durations;
+    for (QRegularExpressionMatchIterator it = stopped.globalMatch(ondral.output()); it.hasNext();)
+        durations << it.next().captured(1).toDouble();
+    ASSERT_EQ(durations.size(), 5) << ondral.output().toStdString();
+    for (const double seconds : durations)
+        EXPECT_GT(seconds, std::chrono::duration<double>(hold).count() - 0.5) << ondral.output().toStdString();
+    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
+        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
 }
 
 // A paste that waited 2 s for the keys the user holds goes out with the
@@ -631,10 +649,10 @@ TEST_F(EndToEndTest, AnAnonymousKeyWithALineBreakIsToldAndNeverSent)
     }
 }
 
-// A failed dictation's Retry, pressed while the next dictation records, is
-// refused and said so; once that dictation has ended, the same notice's
-// Retry sends the failed recording again.
-TEST_F(EndToEndTest, ARetryRefusedWhileRecordingIsToldAndWorksOnceTheRecordingHasEnded)
+// A failed dictation's Retry, pressed while the next dictation records, sends
+// the failed recording again at once; its text is pasted, and the dictation
+// under way goes on to be pasted after it.
+TEST_F(EndToEndTest, ARetryWhileRecordingIsSentAtOnceAndTheRecordingGoesOn)
 {
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
         GTEST_SKIP() << "another notification server runs on this session bus";
@@ -642,13 +660,21 @@ TEST_F(EndToEndTest, ARetryRefusedWhileRecordingIsToldAndWorksOnceTheRecordingHa
     ASSERT_TRUE(screen.published());
     std::atomic<int> transcriptions = 0;  // counted on the backend's thread
     backend.setHandler([&transcriptions](const RecordedRequest& request) {
+        if (request.path() == "/functions/v1/process-transcription") {
+            const QString text = QJsonDocument::fromJson(request.body).object().value("text").toString();
+            return StubResponse::json(200, QJsonDocument(QJsonObject{{"text", text}, {"preset", "vocabulary"}})
+                                               .toJson(QJsonDocument::Compact));
+        }
         if (request.path() != "/functions/v1/transcribe")
             return StubResponse::reply(404);
         // The first dictation's request and the client's two repeats fail.
-        if (++transcriptions <= 3)
+        const int n = ++transcriptions;
+        if (n <= 3)
             return StubResponse::reply(503, "The model is restarting");
-        return StubResponse::json(200, R"({"text":"hello","language":"en"})");
+        return StubResponse::json(200, n == 4 ? R"({"text":"sent again. "})" : R"({"text":"next one."})");
     });
+    test::PasteTarget target;
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
     // A second of the virtual microphone's silence is a dictation all the same.
@@ -669,28 +695,24 @@ TEST_F(EndToEndTest, ARetryRefusedWhileRecordingIsToldAndWorksOnceTheRecordingHa
 
     ASSERT_NO_FATAL_FAILURE(record());
     screen.press(failed, "retry");
-    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Retry not started") != 0; })) << ondral.output().toStdString();
-    EXPECT_EQ(screen.bodies[screen.told.indexOf("Retry not started")],
-              "A dictation is being recorded. Once it has been transcribed, choose Retry on the failed dictation again.");
-    EXPECT_EQ(screen.shownAs("Dictation failed"), failed) << "the failed dictation's notice is there to choose again";
-    keyboard.pressToggle();
     ASSERT_TRUE(test::waitUntil([&] { return transcriptions == 4; })) << ondral.output().toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Retry not started") == 0; }))
-        << "withdrawn once it no longer holds";
-
-    test::waitUntil([] { return false; }, 300ms);  // the transcription's end
-    screen.press(failed, "retry");
-    ASSERT_TRUE(test::waitUntil([&] { return transcriptions == 5; })) << ondral.output().toStdString();
+    EXPECT_EQ(target.waitForText("sent again."), "sent again.") << ondral.output().toStdString();
     const QByteArray sentAgain = requestsTo("/functions/v1/transcribe").back().body;
     const qsizetype name = failedFile.indexOf("recording_");
     ASSERT_GE(name, 0);
     EXPECT_TRUE(sentAgain.contains(failedFile.mid(name, failedFile.indexOf('"', name) - name)));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.shownAs("Dictation failed") == 0; })) << "answered, it goes";
+
+    keyboard.pressToggle();
+    EXPECT_EQ(target.waitForText("sent again.next one."), "sent again.next one.") << ondral.output().toStdString();
+    EXPECT_EQ(screen.told.count("Dictation failed"), 1) << screen.told.join(", ").toStdString();
 }
 
 // Twenty quick presses, the first nine before the microphone delivers (as an
 // idle one takes its time, where the sound server lets an input be silent):
-// each recording is too short, none is left running, and what the user is
-// told is true and on screen once.
+// none is left running, and what the user is told is true and on screen
+// once. The recordings are too short to keep; on a busy machine a press may
+// come late enough for one to last a second, and that one is pasted.
 TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
 {
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(test::NotificationServiceName::kService))
@@ -700,6 +722,8 @@ TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
     OwnMicrophone microphone;
     ASSERT_TRUE(microphone.ready());
     useMicrophone(OwnMicrophone::kName);
+    test::PasteTarget target;
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
     test::ApplicationRun ondral(staged);
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
 
@@ -713,8 +737,10 @@ TEST_F(EndToEndTest, ABurstOfPressesEndsNotRecordingAndTellsOnlyWhatIsTrue)
     EXPECT_TRUE(ondral.output().contains("Recording started")) << ondral.output().toStdString();
     EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs\n"
                                                          << ondral.output().toStdString();
-    for (const QString& told : screen.told)
-        EXPECT_EQ(told, "Dictation failed") << "only recordings too short to keep are there to tell";
+    for (qsizetype i = 0; i < screen.told.size(); ++i) {
+        EXPECT_EQ(screen.told[i], "Dictation failed") << "only recordings too short to keep are there to tell";
+        EXPECT_TRUE(screen.bodies[i].startsWith("Recording too short")) << screen.bodies[i].toStdString();
+    }
     EXPECT_LE(screen.shown.size(), 1u);
 }
 

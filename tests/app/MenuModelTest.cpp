@@ -117,28 +117,36 @@ TEST(MenuModel, RowsFollowTheStateAsTheMenuTableSays)
     }
 }
 
-TEST(MenuModel, TheStateLineTakesTheStartRowWhileADictationIsUnderWayWhichCanBeStoppedOrCancelled)
+// While dictations are transcribed the next one can start, or be stopped
+// while it records; their transcription can be cancelled all the while.
+TEST(MenuModel, TheStateLineShowsADictationUnderWayWhichCanBeStoppedAndItsTranscriptionCancelled)
 {
-    const std::vector<std::pair<Kind, QStringList>> table{
-        {Kind::Idle, {"Start Recording <Shift+Super+R>"}},
-        {Kind::Completed, {"Start Recording <Shift+Super+R>"}},
-        {Kind::Failed, {"Start Recording <Shift+Super+R>"}},
-        {Kind::Recording, {"* Recording... #ff3b30", "Stop Recording"}},
-        {Kind::Processing, {"* Processing... #ff9500", "Cancel Transcription"}},
-        {Kind::Transcribing, {"* Transcribing... #ff9500", "Cancel Transcription"}},
+    const QString start = QStringLiteral("Start Recording <Shift+Super+R>");
+    const struct {
+        Kind kind;
+        bool transcribing;
+        QStringList rows;
+    } table[] = {
+        {Kind::Idle, false, {start}},
+        {Kind::Completed, false, {start}},
+        {Kind::Failed, false, {start}},
+        {Kind::Recording, false, {"* Recording... #ff3b30", "Stop Recording"}},
+        {Kind::Recording, true, {"* Recording... #ff3b30", "Stop Recording", "Cancel Transcription"}},
+        {Kind::Processing, true, {"* Processing... #ff9500", start, "Cancel Transcription"}},
+        {Kind::Transcribing, true, {"* Transcribing... #ff9500", start, "Cancel Transcription"}},
     };
-    for (const auto& [kind, rows] : table) {
+    for (const auto& [kind, transcribing, rows] : table) {
         MenuState state = freshState();
         state.state = kind;
+        state.transcribing = transcribing;
         const QStringList lines = describe(state);
-        EXPECT_EQ(lines.mid(0, lines.indexOf("---")), rows) << int(kind);
+        EXPECT_EQ(lines.mid(0, lines.indexOf("---")), rows) << int(kind) << transcribing;
     }
     MenuState recording = freshState();
     recording.state = Kind::Recording;
+    recording.transcribing = true;
     EXPECT_EQ(buildMenu(recording)[1].action, MenuAction::StopRecording);
-    MenuState transcribing = freshState();
-    transcribing.state = Kind::Transcribing;
-    EXPECT_EQ(buildMenu(transcribing)[1].action, MenuAction::CancelTranscription);
+    EXPECT_EQ(buildMenu(recording)[2].action, MenuAction::CancelTranscription);
     EXPECT_EQ(stateText(Kind::Failed), "Idle");
     EXPECT_EQ(stateColor(Kind::Completed), stateColor(Kind::Idle));
 }

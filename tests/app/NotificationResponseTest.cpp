@@ -158,10 +158,9 @@ TEST_F(NotificationResponses, AButtonOfANotificationAnswersWithItsKey)
     EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-1 retry", "failed-2 default"}));
 }
 
-// A failed dictation's Retry, chosen while the next dictation records, is
-// refused and said so; once that dictation has ended, the same notice's
-// Retry sends the failed recording again.
-TEST_F(NotificationResponses, ARetryRefusedWhileRecordingIsToldAndTheSameNoticeRetriesOnceTheRoadIsFree)
+// A failed dictation's Retry, chosen while the next dictation records, sends
+// the failed recording again at once; the recording goes on.
+TEST_F(NotificationResponses, ARetryChosenWhileRecordingSendsTheFailedRecordingAtOnce)
 {
     ClickableNotificationServer& server = *ownServer;
     AnsweringShell app(center);
@@ -171,28 +170,22 @@ TEST_F(NotificationResponses, ARetryRefusedWhileRecordingIsToldAndTheSameNoticeR
         services.notifications.post(QString::fromLatin1(shortcut));
         test::runLaterTurns();
     };
-    const auto shownAs = [&](const QString& title) { return server.titles.count(title); };
 
     services.engine->error = std::make_exception_ptr(TranscriptionEngineError::apiError(500, "down"));
     press(notifications::startRecordingShortcut);
     press(notifications::stopRecordingShortcut);
-    ASSERT_TRUE(test::waitUntil([&] { return shownAs("Dictation failed") == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.titles.count("Dictation failed") == 1; }));
     const uint failed = server.ids[server.titles.indexOf("Dictation failed")];
 
     services.engine->error = nullptr;
     press(notifications::startRecordingShortcut);
     ASSERT_EQ(coordinator.state().kind(), TranscriptionState::Kind::Recording);
     server.click(failed, "retry");
-    ASSERT_TRUE(test::waitUntil([&] { return shownAs("Retry not started") == 1 && shownAs("Dictation failed") == 2; }));
-    EXPECT_EQ(server.ids[server.titles.lastIndexOf("Dictation failed")], failed) << "shown again in its own place";
+    ASSERT_TRUE(test::waitUntil([&] { return services.engine->recordings.size() == 2; }));
+    EXPECT_EQ(services.engine->recordings[1].fileURL(), services.engine->recordings[0].fileURL());
+    EXPECT_TRUE(test::waitUntil([&] { return services.paste->pasted.size() == 1; }));
     EXPECT_EQ(coordinator.state().kind(), TranscriptionState::Kind::Recording);
-
-    press(notifications::stopRecordingShortcut);
-    ASSERT_TRUE(test::waitUntil([&] { return coordinator.state().kind() == TranscriptionState::Kind::Completed; }));
-    ASSERT_EQ(services.engine->recordings.size(), 2u);
-    server.click(failed, "retry");
-    ASSERT_TRUE(test::waitUntil([&] { return services.engine->recordings.size() == 3; }));
-    EXPECT_EQ(services.engine->recordings[2].fileURL(), services.engine->recordings[0].fileURL());
+    EXPECT_EQ(server.titles.count("Dictation failed"), 1);
 }
 
 }  // namespace

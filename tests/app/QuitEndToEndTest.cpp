@@ -1,8 +1,11 @@
 // Quitting the real executable mid-dictation, asked by the desktop entry's
 // Quit action or by a signal: it ends with status 0, the media player it
-// paused plays again, and no recording is left that cannot be played.
+// paused plays again, no recording is left that cannot be played, and a
+// notification says that the dictation was not transcribed and where its
+// recording is kept.
 #include "platform/linux/JsonFileUserDefaults.h"
 
+#include "app/NotificationScreen.h"
 #include "app/StagedApplication.h"
 #include "audio/TestSinkSilence.h"
 #include "dictation/FakeMprisPlayer.h"
@@ -73,6 +76,8 @@ TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
     const QuitCase& c = GetParam();
     test::FakeMprisPlayer player(QStringLiteral("ondraltest.music"), QStringLiteral("Playing"));
     ASSERT_TRUE(player.published());
+    test::NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
     const test::Player silence = test::playSilenceIntoTheTestSink();
 
     test::ApplicationRun ondral(staged);
@@ -85,7 +90,7 @@ TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
         keyboard.pressToggle();
         ASSERT_TRUE(backend.waitForRequests(1, 10s)) << ondral.output().toStdString();
     } else {
-        test::waitUntil([] { return false; }, 500ms);  // some audio reaches the file
+        test::waitUntil([] { return false; }, 1500ms);  // longer than the shortest recording kept
     }
 
     if (c.signal == 0) {
@@ -99,6 +104,12 @@ TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
     EXPECT_EQ(player.calls, (QStringList{"Pause", "Play"})) << ondral.output().toStdString();
     EXPECT_EQ(player.playbackStatus(), QStringLiteral("Playing"));
     EXPECT_EQ(unplayableRecordings(), QStringList());
+    const QStringList kept = QDir(staged.home("data/Ondral/Recordings")).entryList({"recording_*.m4a"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << "the recording under way is closed and kept";
+    ASSERT_EQ(screen.told.count("Dictation not transcribed"), 1) << screen.told.join(", ").toStdString();
+    const QString body = screen.bodies[screen.told.indexOf("Dictation not transcribed")];
+    EXPECT_EQ(body, "Ondral quit before it could transcribe what you said. The recording is kept at " +
+                        QDir(staged.home("data/Ondral/Recordings")).filePath(kept.front()) + ".");
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, QuitEndToEndTest,

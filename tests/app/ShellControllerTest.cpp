@@ -233,15 +233,21 @@ TEST_F(ShellTest, TheToggleShortcutsFlagFollowsTheDictation)
         settle(ShellController::kPressAfterCutOff);  // past the press taken as the stop meant
     }
 
-    // A start refused while the last dictation is still transcribing changes no state.
+    // A start while the last dictation is still transcribing records, and its stop is the next press.
     services.engine->hold = true;
     startFromTheToggle();
     post(notifications::stopRecordingShortcut);
     ASSERT_TRUE(test::waitUntil([&] { return kind() == TranscriptionState::Kind::Transcribing; }));
+    EXPECT_FALSE(toggle.isRecordingShortcutActive());
     startFromTheToggle();
-    EXPECT_EQ(kind(), TranscriptionState::Kind::Transcribing);
-    EXPECT_FALSE(toggle.isRecordingShortcutActive()) << "refused while transcribing";
-    services.engine->respond();
+    EXPECT_EQ(kind(), TranscriptionState::Kind::Recording);
+    EXPECT_TRUE(toggle.isRecordingShortcutActive());
+    post(notifications::stopRecordingShortcut);
+    settle();
+    EXPECT_FALSE(toggle.isRecordingShortcutActive());
+    const std::size_t answers = services.engine->answers.size();
+    services.engine->respond(answers - 2);
+    services.engine->respond(answers - 1);
     ASSERT_TRUE(test::waitUntil([&] { return kind() == TranscriptionState::Kind::Completed; }));
 
     // A start that fails.
@@ -344,53 +350,33 @@ TEST_F(ShellTest, WhileAStartWaitsTheTogglesNextPressIsAStop)
     EXPECT_EQ(services.recorder->calls, (QStringList{"start", "stop"}));
 }
 
-// Push-to-talk held while the last dictation is being transcribed: the user
-// holds it to speak, so it records once that dictation is done, and what
-// the user says reaches the paste after the last one. Let go before then, it
-// records nothing and says so, once; the toggle's press is refused as before.
-TEST_F(ShellTest, PushToTalkHeldThroughATranscriptionRecordsOnceItIsDone)
+// Dictating sentence by sentence with push-to-talk while each transcription
+// takes its time: every hold records from its press, nothing is refused or
+// told, and the sentences are pasted in the order they were spoken.
+TEST_F(ShellTest, PushToTalkRecordsFromEveryPressWhileTheLastSentencesAreTranscribed)
 {
     shell.launch();
     registerShortcuts();
-    for (const bool letGoEarly : {false, true}) {
-        SCOPED_TRACE(letGoEarly ? "let go before the transcription ended" : "held on");
-        model.transcription().reset();
-        userNotifications.added.clear();
-        services.engine->hold = true;
-        pressToggle();
-        pressToggle();
-        ASSERT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Transcribing);
-        services.recorder->calls.clear();
-
+    services.engine->hold = true;
+    services.engine->numbered = true;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype startsBefore = services.recorder->calls.count("start");
         pushToTalk(true);
         settle();
-        EXPECT_TRUE(model.transcription().hasWaitingHold());
-        EXPECT_TRUE(userNotifications.added.empty()) << "nothing refused: the hold waits";
-        EXPECT_EQ(windows.calls.last(), "open hud") << "the overlay shows it waits";
-        if (letGoEarly)
-            pushToTalk(false);
-        services.engine->hold = false;
-        services.engine->respond();
-        settle();
-        EXPECT_EQ(services.paste->pasted.last(), "hello world (corrected)");
-        if (letGoEarly) {
-            EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Completed);
-            EXPECT_TRUE(services.recorder->calls.isEmpty());
-            ASSERT_EQ(userNotifications.added.size(), 1u);
-            EXPECT_EQ(userNotifications.added[0].identifier, DictationNotices::kLetGoIdentifier);
-            EXPECT_EQ(userNotifications.added[0].title, "Nothing recorded");
-            EXPECT_EQ(userNotifications.added[0].body,
-                      "Push-to-talk was let go before the last dictation had been transcribed, so nothing was "
-                      "recorded. Keep it held until the time runs in the overlay, then speak.");
-            continue;
-        }
         EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Recording);
-        EXPECT_EQ(services.recorder->calls, QStringList{"start"});
+        EXPECT_EQ(services.recorder->calls.count("start"), startsBefore + 1) << "it records from the press";
         pushToTalk(false);
-        settle();
-        EXPECT_EQ(services.paste->pasted.size(), 2);
-        EXPECT_TRUE(userNotifications.added.empty());
+        ASSERT_TRUE(test::waitUntil([&] { return services.engine->answers.size() == std::size_t(i) + 1; }));
     }
+    EXPECT_TRUE(userNotifications.added.empty()) << "nothing refused, nothing lost";
+    services.engine->respond(2);
+    services.engine->respond(0);
+    services.engine->respond(1);
+    ASSERT_TRUE(test::waitUntil([&] { return services.paste->pasted.size() == 3; }));
+    EXPECT_EQ(services.paste->pasted, (QStringList{"hello world 1 (corrected)", "hello world 2 (corrected)",
+                                                   "hello world 3 (corrected)"}));
+    EXPECT_EQ(model.transcription().state().kind(), TranscriptionState::Kind::Completed);
 }
 
 // Presses that reach Ondral together, as they do while it is busy (building

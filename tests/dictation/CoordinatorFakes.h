@@ -189,7 +189,8 @@ private:
     std::optional<QDateTime> startedAt_;
 };
 
-// Transcribes every recording as `text`, or fails with `error`.
+// Transcribes every recording as `text` (followed by its number when
+// `numbered`: "hello world 1", "hello world 2"), or fails with `error`.
 class FakeEngine final : public TranscriptionEngine {
 public:
     QFuture<TranscriptionResult> transcribe(const AudioRecording& recording,
@@ -197,32 +198,38 @@ public:
     {
         recordings.push_back(recording);
         languages.push_back(language);
-        QFuture<TranscriptionResult> future = answer.hold();
+        answers.emplace_back();
+        QFuture<TranscriptionResult> future = answers.back().hold();
+        answer = answers.back();
         if (!hold)
             respond();
         return future;
     }
 
-    // Gives the held answer.
-    void respond()
+    // Gives the held answer to the transcription `index` (counted from 0), the last one by default.
+    void respond(std::optional<std::size_t> index = std::nullopt)
     {
+        const std::size_t i = index.value_or(answers.size() - 1);
         if (error)
-            return answer.fail(error);
-        const AudioRecording& recording = recordings.back();
+            return answers[i].fail(error);
+        const QString content = numbered ? QStringLiteral("%1 %2").arg(text).arg(i + 1) : text;
         lastResult.emplace(
-            TranscriptionResult(QUuid::createUuid(), TranscriptionText(text), QStringLiteral("en"),
+            TranscriptionResult(QUuid::createUuid(), TranscriptionText(content), QStringLiteral("en"),
                                 QStringLiteral("supabase:openai:whisper-1"), Duration(1.5),
-                                {TranscriptionSegment{QUuid::createUuid(), text, Duration(0.0), Duration(1.0)}},
-                                recording.id(), QDateTime(QDate(2026, 3, 1), QTime(12, 0, 10), Qt::UTC)));
-        answer.give(*lastResult);
+                                {TranscriptionSegment{QUuid::createUuid(), content, Duration(0.0), Duration(1.0)}},
+                                recordings[i].id(), QDateTime(QDate(2026, 3, 1), QTime(12, 0, 10), Qt::UTC)));
+        answers[i].give(*lastResult);
     }
 
     QString text = QStringLiteral("hello world");
+    bool numbered = false;
     std::exception_ptr error;
     bool hold = false;
     std::vector<AudioRecording> recordings;
     std::vector<std::optional<QString>> languages;  // asked for with each recording
     std::optional<TranscriptionResult> lastResult;  // the last one given
+    // One for each transcription, and the last one.
+    std::vector<HeldAnswer<TranscriptionResult>> answers;
     HeldAnswer<TranscriptionResult> answer;
 };
 

@@ -416,46 +416,200 @@ TEST_F(CoordinatorTest, GrammarCorrectionFollowsTheSettingWhateverThePreset)
     EXPECT_EQ(notApplied, std::vector{TranscriptionPreset::Grammar});
 }
 
-TEST_F(CoordinatorTest, AStartIsRefusedWhileADictationIsUnderWayAndLeavesItAlone)
+TEST_F(CoordinatorTest, AStartIsRefusedWhileRecordingAndLeavesTheRecordingAlone)
 {
-    struct Case {
-        const char* state;
-        std::function<void()> hold;  // before the start
-        std::function<void()> release;  // lets the dictation finish
-        const char* refusal;
-    };
-    const std::vector<Case> cases{
-        {"recording", [] {}, [] {}, "Recording is already in progress"},
-        {"transcribing", [&] { engine->hold = true; }, [&] { engine->respond(); },
-         "Still transcribing the previous dictation"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
-        recorder->holdStop = engine->hold = false;
-        c.hold();
-        ASSERT_TRUE(succeeded(coordinator().startRecording()));
-        std::optional<QFuture<void>> stop;
-        if (QLatin1String(c.state) != QLatin1String("recording"))
-            stop = coordinator().stopRecording();
-        settle();
-        ASSERT_EQ(coordinator().state().caseName(), QLatin1String(c.state));
-        const QStringList recorderCalls = recorder->calls;
-        const qsizetype stateChanges = states.size();
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    const QStringList recorderCalls = recorder->calls;
+    const qsizetype stateChanges = states.size();
 
-        EXPECT_EQ(failureDescription(coordinator().startRecording()), QString::fromLatin1(c.refusal));
-        EXPECT_EQ(logLines().last(), QStringLiteral("Cannot start recording in state: ") + c.state);
-        settle();
-        EXPECT_EQ(states.size(), stateChanges);
-        EXPECT_EQ(recorder->calls, recorderCalls);
-        EXPECT_FALSE(engine->answer.wasCanceled());
+    EXPECT_EQ(failureDescription(coordinator().startRecording()), QStringLiteral("Recording is already in progress"));
+    EXPECT_EQ(logLines().last(), QStringLiteral("Cannot start recording in state: recording"));
+    settle();
+    EXPECT_EQ(states.size(), stateChanges);
+    EXPECT_EQ(recorder->calls, recorderCalls);
 
-        // The dictation under way goes on to its end.
-        c.release();
-        if (!stop)
-            stop = coordinator().stopRecording();
-        EXPECT_TRUE(succeeded(*stop));
-        EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_TRUE(succeeded(coordinator().stopRecording())) << "the recording goes on to its end";
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+}
+
+// Dictating sentence by sentence: each dictation records from its press while
+// the ones before it are transcribed; their texts are pasted in the order
+// they were spoken, each once, however their transcriptions overtake each
+// other, and media plays again only once the last one has ended.
+TEST_F(CoordinatorTest, ANewDictationRecordsWhileTheLastOnesAreTranscribedAndTheTextsArePastedInOrder)
+{
+    engine->hold = true;
+    engine->numbered = true;
+    postProcessor->suffix = QString();
+    std::vector<QFuture<void>> stops;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(succeeded(coordinator().startRecording())) << "it records at once";
+        EXPECT_EQ(coordinator().state().kind(), Kind::Recording);
+        EXPECT_EQ(coordinator().isTranscribing(), i > 0);
+        stops.push_back(coordinator().stopRecording());
+        ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == std::size_t(i) + 1; }));
     }
+    EXPECT_EQ(recorder->calls, (QStringList{"start", "stop", "start", "stop", "start", "stop"}));
+    EXPECT_EQ(states, (QStringList{"recording", "processing", "transcribing", "recording", "processing",
+                                   "transcribing", "recording", "processing", "transcribing"}));
+
+    // The last comes back first, then the first: the first is pasted, the
+    // last waits for the second.
+    engine->respond(2);
+    settle();
+    EXPECT_TRUE(paste->pasted.isEmpty());
+    EXPECT_FALSE(stops[2].isFinished());
+    EXPECT_TRUE(succeeded(coordinator().startRecording())) << "a fourth dictation records meanwhile";
+    engine->respond(0);
+    settle();
+    EXPECT_EQ(paste->pasted, QStringList{"hello world 1"});
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world 1"));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Recording) << "the recording under way is what is shown";
+    EXPECT_EQ(players.calls, QStringList{"Pause music"}) << "media stays paused";
+    EXPECT_TRUE(succeeded(coordinator().cancel())) << "the fourth is cancelled";
+    EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing) << "the second is still being transcribed";
+    EXPECT_EQ(players.calls, QStringList{"Pause music"});
+
+    engine->respond(1);
+    for (const QFuture<void>& stop : stops)
+        EXPECT_TRUE(succeeded(stop));
+    EXPECT_EQ(paste->pasted, (QStringList{"hello world 1", "hello world 2", "hello world 3"}));
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world 3"));
+    ASSERT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(coordinator().state().result()->text().content(), QStringLiteral("hello world 3"));
+    EXPECT_FALSE(coordinator().isTranscribing());
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }))
+        << players.calls.join(", ").toStdString();
+    EXPECT_EQ(logLines().filter(QStringLiteral("Transcription completed")).size(), 3);
+}
+
+// A dictation that fails is told at once, with the recording it kept, and the
+// ones after it go on; what the state shows in the end is how the last one ended.
+TEST_F(CoordinatorTest, AFailureIsToldWithoutStoppingTheDictationsAfterIt)
+{
+    std::vector<TranscriptionCoordinator::Failure> told;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
+                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
+    engine->hold = true;
+    engine->numbered = true;
+    postProcessor->suffix = QString();
+    const QFuture<void> first = dictate();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 1; }));
+    const QFuture<void> second = dictate();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 2; }));
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+
+    engine->answers[0].fail(errorOf(TranscriptionEngineError::apiError(500, "upstream down")));
+    EXPECT_EQ(failureDescription(first), QStringLiteral("Server error (500): upstream down"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(errorDescription(told.front().error), QStringLiteral("Server error (500): upstream down"));
+    ASSERT_TRUE(told.front().kept);
+    EXPECT_EQ(*told.front().kept, engine->recordings[0]);
+    EXPECT_EQ(coordinator().state().kind(), Kind::Recording);
+
+    engine->respond(1);
+    EXPECT_TRUE(succeeded(second));
+    EXPECT_EQ(paste->pasted, QStringList{"hello world 2"});
+    // The recording under way is too short; it fails and is told in turn, the last word.
+    recorder->stopError = errorOf(AudioRecorderError::recordingTooShort(0.4));
+    EXPECT_FALSE(succeeded(coordinator().stopRecording()));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_FALSE(told.back().kept);
+    EXPECT_EQ(coordinator().state().errorDescription(), QStringLiteral("Recording too short: 0.4s"));
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
+}
+
+// The overlay's cancel ends the recording under way, the tray's Cancel
+// Transcription the dictations being transcribed: each only what it names.
+TEST_F(CoordinatorTest, CancelAndCancelTranscriptionsEachEndOnlyWhatTheyName)
+{
+    engine->hold = true;
+    const QFuture<void> transcribed = dictate();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+
+    EXPECT_TRUE(succeeded(coordinator().cancel()));
+    EXPECT_EQ(recorder->calls.last(), QStringLiteral("cancel"));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing);
+    EXPECT_FALSE(engine->answer.wasCanceled());
+    engine->respond();
+    EXPECT_TRUE(succeeded(transcribed));
+    EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
+
+    EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
+    const QFuture<void> dropped = dictate();
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
+    ASSERT_TRUE(succeeded(coordinator().startRecording()));
+    ASSERT_TRUE(coordinator().isTranscribing());
+    const qsizetype mediaCalls = players.calls.size();
+    coordinator().cancelTranscriptions();
+    EXPECT_TRUE(test::waitUntil([&] { return engine->answer.wasCanceled(); })) << "the transfer ends";
+    EXPECT_TRUE(test::waitUntil([&] { return dropped.isFinished(); }));
+    EXPECT_TRUE(dropped.isCanceled());
+    EXPECT_FALSE(coordinator().isTranscribing());
+    EXPECT_EQ(coordinator().state().kind(), Kind::Recording) << "the recording goes on";
+    settle();
+    EXPECT_EQ(players.calls.mid(mediaCalls).filter(QStringLiteral("Play")), QStringList{})
+        << "media waits for the recording";
+    engine->hold = false;
+    EXPECT_TRUE(succeeded(coordinator().stopRecording()));
+    EXPECT_EQ(paste->pasted.size(), 2);
+}
+
+// Quitting: what came back is pasted, even behind one that has not; the
+// other dictations are dropped, their recordings (and the one under way,
+// closed) kept unless audio is ephemeral, and the quit says what it dropped.
+TEST_F(CoordinatorTest, QuittingPastesWhatCameBackAndKeepsWhatItDrops)
+{
+    for (const bool ephemeral : {false, true}) {
+        SCOPED_TRACE(ephemeral ? "ephemeral" : "kept");
+        coordinator_.reset();
+        settings.setEphemeralAudioForCloud(ephemeral);
+        paste->pasted.clear();
+        engine->answers.clear();
+        engine->recordings.clear();
+        engine->hold = true;
+        engine->numbered = true;
+        postProcessor->suffix = QString();
+        dictate();
+        dictate();
+        ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 2; }));
+        engine->respond(1);
+        ASSERT_TRUE(succeeded(coordinator().startRecording()));
+        settle();
+        ASSERT_TRUE(paste->pasted.isEmpty());
+
+        const QFuture<TranscriptionCoordinator::Unfinished> quit = coordinator().finishBeforeQuit();
+        ASSERT_TRUE(test::waitUntil([&] { return quit.isFinished(); }));
+        const TranscriptionCoordinator::Unfinished unfinished = quit.result();
+        EXPECT_EQ(paste->pasted, QStringList{"hello world 2"});
+        EXPECT_TRUE(test::waitUntil([&] { return engine->answers[0].wasCanceled(); }));
+        EXPECT_EQ(unfinished.dictations, 2);
+        if (ephemeral) {
+            EXPECT_TRUE(unfinished.kept.isEmpty());
+            EXPECT_EQ(recorder->calls.last(), QStringLiteral("cancel"));
+        } else {
+            ASSERT_EQ(unfinished.kept.size(), 2);
+            EXPECT_EQ(unfinished.kept[0], engine->recordings[0]);
+            EXPECT_EQ(unfinished.kept[1].fileURL().toLocalFile(), recorder->lastFile) << "the recording under way";
+            EXPECT_EQ(recorder->calls.last(), QStringLiteral("stop"));
+        }
+        for (const AudioRecording& recording : engine->recordings)
+            EXPECT_EQ(QFileInfo::exists(recording.fileURL().toLocalFile()), !ephemeral);
+        coordinator_.reset();
+        EXPECT_TRUE(test::waitUntil([&] { return players.calls.last() == QStringLiteral("Play music"); }));
+        EXPECT_EQ(engine->answers.size(), 2u) << "nothing more was sent";
+    }
+
+    // A start still waiting for the microphone has recorded nothing to keep.
+    settings.setEphemeralAudioForCloud(false);
+    recorder->holdStart = true;
+    coordinator().startRecording();
+    const QFuture<TranscriptionCoordinator::Unfinished> quit = coordinator().finishBeforeQuit();
+    ASSERT_TRUE(test::waitUntil([&] { return quit.isFinished(); }));
+    EXPECT_EQ(quit.result().dictations, 0);
+    EXPECT_EQ(recorder->calls.last(), QStringLiteral("cancel"));
 }
 
 // Quick presses: a start that comes while the recording before it is being
@@ -473,15 +627,12 @@ TEST_F(CoordinatorTest, AStartWhileTheLastRecordingIsClosedRecordsOnceTheCloseHa
         QString started;  // how the waiting start ended: "" recorded, "cancelled", or the refusal
     };
     const std::vector<Case> cases{
-        {"too short", Close::TooShort, Then::Nothing, {"processing", "failed", "recording"}, ""},
-        {"the microphone had not opened", Close::WaitsForTheMicrophone, Then::Nothing,
-         {"processing", "failed", "recording"}, ""},
-        {"the recording goes to the engine", Close::Succeeds, Then::Nothing,
-         {"processing", "transcribing", "completed"}, "Still transcribing the previous dictation"},
+        {"too short", Close::TooShort, Then::Nothing, {"processing", "recording"}, ""},
+        {"the microphone had not opened", Close::WaitsForTheMicrophone, Then::Nothing, {"processing", "recording"}, ""},
+        {"the recording goes to the engine", Close::Succeeds, Then::Nothing, {"processing", "recording"}, ""},
         {"a stop withdraws it", Close::TooShort, Then::Stop, {"processing", "failed"}, "cancelled"},
         {"a cancel withdraws it", Close::TooShort, Then::Cancel, {"processing", "idle"}, "cancelled"},
     };
-    const AudioRecording kept(QUrl::fromLocalFile(dir.filePath("kept.m4a")), Duration(2.0), 16000.0, 1, 32000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         coordinator().reset();
@@ -495,8 +646,6 @@ TEST_F(CoordinatorTest, AStartWhileTheLastRecordingIsClosedRecordsOnceTheCloseHa
         const QFuture<void> next = coordinator().startRecording();
         coordinator().startRecording();  // one start waits, however often it is asked for
         EXPECT_EQ(coordinator().state().kind(), Kind::Processing);
-        EXPECT_EQ(failureDescription(coordinator().retranscribe(kept)),
-                  QStringLiteral("Still finishing the previous recording"));
         if (c.then == Then::Stop) {
             EXPECT_TRUE(succeeded(coordinator().stopRecording()));
         }
@@ -529,100 +678,6 @@ TEST_F(CoordinatorTest, AStartWhileTheLastRecordingIsClosedRecordsOnceTheCloseHa
     }
 }
 
-// Push-to-talk held while the last dictation is transcribed: the user means
-// to record for as long as they hold it, so the start waits for that
-// dictation to end, however it ends, and records. Let go before then, it
-// records nothing and says so; let go while the last recording is still
-// being closed (a tap), or cancelled, it is withdrawn quietly.
-TEST_F(CoordinatorTest, AHoldWhileTheLastDictationIsTranscribedRecordsOnceItHasEnded)
-{
-    enum class Then { Transcribed, TranscriptionFails, LetGo, Cancel };
-    struct Case {
-        const char* name;
-        bool whileClosing;  // held while the last recording is still being closed
-        Then then;
-        QStringList states;  // from the stop of the last dictation on
-        QString started;  // how the held start ended: "" recorded, "cancelled", or its error
-    };
-    const QString letGo = QStringLiteral("Push-to-talk was let go before the last dictation had been transcribed, so "
-                                         "nothing was recorded");
-    const std::vector<Case> cases{
-        {"transcribed", false, Then::Transcribed, {"processing", "transcribing", "completed", "recording"}, ""},
-        {"held while closing, then transcribed", true, Then::Transcribed,
-         {"processing", "transcribing", "completed", "recording"}, ""},
-        {"the transcription fails", false, Then::TranscriptionFails,
-         {"processing", "transcribing", "failed", "recording"}, ""},
-        {"let go before", false, Then::LetGo, {"processing", "transcribing", "completed"}, letGo},
-        {"let go while closing, as a tap", true, Then::LetGo, {"processing", "transcribing", "completed"}, "cancelled"},
-        {"a cancel withdraws it", false, Then::Cancel, {"processing", "transcribing", "idle"}, "cancelled"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        coordinator().reset();
-        engine->hold = true;
-        engine->error = c.then == Then::TranscriptionFails
-                            ? errorOf(TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::TimedOut))))
-                            : nullptr;
-        recorder->holdStop = c.whileClosing;
-        ASSERT_TRUE(succeeded(coordinator().startRecording()));
-        states.clear();
-        recorder->calls.clear();
-        int waitingChanges = 0;
-        const QMetaObject::Connection counting = QObject::connect(
-            &coordinator(), &TranscriptionCoordinator::waitingStartChanged, [&] { ++waitingChanges; });
-        const QFuture<void> stopped = coordinator().stopRecording();
-        settle();
-        if (!c.whileClosing) {
-            ASSERT_EQ(coordinator().state().kind(), Kind::Transcribing);
-        }
-
-        const QFuture<void> held = coordinator().startRecording(TranscriptionCoordinator::StartKind::Hold);
-        EXPECT_TRUE(coordinator().hasWaitingHold());
-        if (c.then == Then::LetGo && c.whileClosing) {
-            EXPECT_TRUE(succeeded(coordinator().stopRecording()));
-        }
-        if (c.whileClosing) {
-            recorder->holdStop = false;
-            recorder->finishStop();
-            settle();
-        }
-        EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing);
-        EXPECT_EQ(held.isFinished(), c.then == Then::LetGo && c.whileClosing) << "it waits through the transcription";
-        if (c.then == Then::LetGo && !c.whileClosing) {
-            EXPECT_TRUE(succeeded(coordinator().stopRecording()));
-        }
-        if (!held.isFinished()) {
-            EXPECT_EQ(failureDescription(coordinator().startRecording()),
-                      QStringLiteral("Still transcribing the previous dictation"))
-                << "a press is refused as before";
-        }
-        if (c.then == Then::Cancel)
-            coordinator().cancel();
-        if (c.then == Then::Transcribed || c.then == Then::TranscriptionFails || c.then == Then::LetGo)
-            engine->respond();
-        ASSERT_TRUE(test::waitUntil([&] { return held.isFinished(); }));
-        settle();
-        QObject::disconnect(counting);
-
-        const QString failure = failureDescription(held);
-        EXPECT_EQ(failure.isEmpty() && held.isCanceled() ? QStringLiteral("cancelled") : failure, c.started);
-        EXPECT_EQ(states, c.states);
-        EXPECT_FALSE(coordinator().hasWaitingStart());
-        EXPECT_EQ(waitingChanges, 2) << "began and ended waiting";
-        if (c.started.isEmpty()) {
-            EXPECT_EQ(recorder->calls.mid(recorder->calls.lastIndexOf("stop")), (QStringList{"stop", "start"}));
-            engine->hold = false;
-            engine->error = nullptr;
-            EXPECT_TRUE(succeeded(coordinator().stopRecording())) << "the held recording is stopped as usual";
-        } else {
-            EXPECT_FALSE(recorder->calls.contains("start")) << "nothing recorded";
-        }
-        if (c.then != Then::TranscriptionFails && c.then != Then::Cancel) {
-            EXPECT_TRUE(succeeded(stopped)) << "the last dictation ends as it would have";
-        }
-    }
-}
-
 TEST_F(CoordinatorTest, AFailedTranscriptionKeepsItsRecordingAndARetrySendsItAgain)
 {
     engine->error = errorOf(TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::TimedOut))));
@@ -633,22 +688,22 @@ TEST_F(CoordinatorTest, AFailedTranscriptionKeepsItsRecordingAndARetrySendsItAga
     EXPECT_EQ(kept, engine->recordings.back());
     EXPECT_TRUE(QFileInfo::exists(kept.fileURL().toLocalFile()));
 
-    // Refused while another dictation is under way, as a start is.
+    // A retry goes to the engine while the next dictation records, and its text is pasted.
     engine->error = nullptr;
     ASSERT_TRUE(succeeded(coordinator().startRecording()));
     EXPECT_FALSE(coordinator().keptRecording()) << "only the failed state keeps it";
-    EXPECT_EQ(failureDescription(coordinator().retranscribe(kept)), QStringLiteral("Recording is already in progress"));
-    EXPECT_EQ(coordinator().state().kind(), Kind::Recording);
-    ASSERT_TRUE(succeeded(coordinator().stopRecording()));
-
-    const std::size_t sent = engine->recordings.size();
     const qsizetype pausesBefore = players.calls.size();
     EXPECT_TRUE(succeeded(coordinator().retranscribe(kept)));
-    ASSERT_EQ(engine->recordings.size(), sent + 1);
     EXPECT_EQ(engine->recordings.back(), kept);
-    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
-    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world (corrected)"));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Recording);
+    EXPECT_EQ(paste->pasted, QStringList{"hello world (corrected)"});
+    ASSERT_TRUE(succeeded(coordinator().stopRecording()));
     EXPECT_EQ(paste->pasted.size(), 2);
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+
+    EXPECT_TRUE(succeeded(coordinator().retranscribe(kept)));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(paste->pasted.size(), 3);
     EXPECT_EQ(players.calls.mid(pausesBefore).filter(QStringLiteral("Pause")), QStringList{})
         << "a retry records nothing, so it pauses no media";
 
@@ -751,12 +806,16 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         {"empty text", Stage::Engine, errorOf(TranscriptionTextError::empty()), "Transcription text cannot be empty",
          std::nullopt, "Transcription text cannot be empty"},
     };
+    std::vector<TranscriptionCoordinator::Failure> told;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
+                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder->startError = c.stage == Stage::Start ? c.error : nullptr;
         recorder->stopError = c.stage == Stage::Stop ? c.error : nullptr;
         engine->error = c.stage == Stage::Engine ? c.error : nullptr;
         const qsizetype logged = logLines().size();
+        told.clear();
 
         QFuture<void> failing = coordinator().startRecording();
         if (c.stage != Stage::Start) {
@@ -768,6 +827,11 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         ASSERT_EQ(state.kind(), Kind::Failed);
         EXPECT_EQ(state.errorDescription(), c.shown);
         EXPECT_EQ(state.recoverySuggestion(), c.suggestion);
+        // Told once, as shown, with the recording a failed engine leaves to send again.
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(errorDescription(told.front().error), c.shown);
+        EXPECT_EQ(told.front().kept.has_value(), c.stage == Stage::Engine);
+        EXPECT_EQ(coordinator().keptRecording(), told.front().kept);
         EXPECT_EQ(coordinator().lastTranscription(), QString());
         EXPECT_TRUE(paste->pasted.isEmpty());
         // Media paused for the dictation is playing again.
@@ -822,7 +886,8 @@ TEST_F(CoordinatorTest, ACancelledDictationNeverCompletesPublishesOrPastes)
         const qsizetype stateChanges = states.size();
         EXPECT_TRUE(succeeded(coordinator().cancel()));
         EXPECT_EQ(coordinator().state(), TranscriptionState::idle());
-        EXPECT_TRUE(recorder->calls.endsWith(QStringLiteral("cancel")));
+        // The microphone is closed only while it is in use.
+        EXPECT_EQ(recorder->calls.endsWith(QStringLiteral("cancel")), c.step <= Step::Processing);
 
         // Whatever the step it waited for brings now is dropped.
         if (recorder->stop.isHeld())
@@ -928,7 +993,7 @@ TEST_F(CoordinatorTest, DestroyingTheCoordinatorMidDictationLeavesNothingBehind)
              dictate();
              ASSERT_TRUE(test::waitUntil([&] { return engine->answer.isHeld(); }));
          },
-         {"start", "stop", "cancel"}},
+         {"start", "stop"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1148,8 +1213,6 @@ TEST(TranscriptionErrorTest, DescriptionsAndRecoverySuggestions)
         {E::systemError("x"), "System error: x", std::nullopt},
         {E(E::Kind::NotRecording), "No active recording to stop", std::nullopt},
         {E(E::Kind::AlreadyRecording), "Recording is already in progress", std::nullopt},
-        {E(E::Kind::StillTranscribing), "Still transcribing the previous dictation",
-         "Wait for it to finish, or cancel it from the tray menu or the overlay"},
         {E(E::Kind::MicrophonePermissionDenied),
          "Microphone access denied. Allow it in your desktop's privacy or sound settings",
          "Allow Ondral to use the microphone in your desktop's privacy or sound settings"},

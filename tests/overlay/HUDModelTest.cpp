@@ -64,20 +64,6 @@ TEST_F(HUDModelTest, TheClockSaysWhenTheMicrophoneIsNotYetHeardAndWhenTheLimitSt
     }
 }
 
-// Push-to-talk held while the last dictation is transcribed: the overlay
-// says the new one waits for it, until it records or is let go.
-TEST_F(HUDModelTest, TheClockSaysWhenPushToTalkWaitsForTheLastDictation)
-{
-    transcription.setState(TranscriptionState::recording());
-    transcription.setState(TranscriptionState::transcribing());
-    QSignalSpy changes(&model, &HUDTranscriptionModel::changed);
-    transcription.setHoldWaits(true);
-    EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(model.clockLabel(), "Waiting for the last one…");
-    transcription.setHoldWaits(false);  // let go
-    EXPECT_EQ(model.clockLabel(), "Transcribing…");
-}
-
 // After a completed dictation the overlay goes as it looked until then: its
 // last frames do not read 0:00 with idle bars, as a new dictation would.
 TEST_F(HUDModelTest, TheLastFramesKeepTheLookOfTheTranscription)

@@ -31,8 +31,8 @@ namespace ondral::test {
 
 // The dictation as the views see it; the test moves its state. The
 // operations behave like the coordinator's where the views can tell: a start
-// records (or fails and shows the failure), a start while busy or a stop
-// outside a recording is refused, a cancel returns to idle.
+// records (or fails and shows the failure), a start while recording or a
+// stop outside a recording is refused, a cancel returns to idle.
 class FakeTranscriptionService final : public TranscriptionService {
 public:
     explicit FakeTranscriptionService(const platform::Clock& clock) : clock_(clock) {}
@@ -41,20 +41,12 @@ public:
     float audioLevel() const override { return level; }
     std::optional<QDateTime> recordingStartTime() const override { return startTime_; }
     bool reachedLengthLimit() const override { return lengthLimitReached; }
-    bool holdWaits() const override { return holdWaiting; }
-    void setHoldWaits(bool waits)
-    {
-        holdWaiting = waits;
-        emit holdWaitsChanged();
-    }
 
     QFuture<void> startRecording() override
     {
         calls << QStringLiteral("start");
-        if (state_.isInProgress())
-            return refused(state_.kind() == TranscriptionState::Kind::Recording
-                               ? TranscriptionError::Kind::AlreadyRecording
-                               : TranscriptionError::Kind::StillTranscribing);
+        if (state_.kind() == TranscriptionState::Kind::Recording)
+            return refused(TranscriptionError::Kind::AlreadyRecording);
         setState(TranscriptionState::recording());
         if (startFailure) {
             setState(TranscriptionState::failed(startFailure));
@@ -133,7 +125,6 @@ public:
 
     float level = 0;
     bool lengthLimitReached = false;
-    bool holdWaiting = false;
     std::exception_ptr startFailure;
     bool keepsRecording = false;
     QStringList calls;

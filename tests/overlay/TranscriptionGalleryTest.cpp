@@ -94,7 +94,6 @@ TEST_F(TranscriptionGallery, HeadsUpView)
         {"recording", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"processing", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); }},
         {"length-limit", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.lengthLimitReached = true; transcription.setState(TranscriptionState::transcribing()); }},
-        {"push-to-talk-waits", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); transcription.setHoldWaits(true); }},
         {"completed", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi"))); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(
@@ -107,7 +106,6 @@ TEST_F(TranscriptionGallery, HeadsUpView)
     for (const Case& c : cases) {
         transcription.setState(TranscriptionState::idle());
         transcription.lengthLimitReached = false;
-        transcription.holdWaiting = false;
         frontApplication.frontmost.reset();
         if (QString::fromLatin1(c.state) != "no-application")
             frontApplication.frontmost = platform::FrontApplication{QStringLiteral("Text Editor"), editorIcon()};
@@ -136,7 +134,6 @@ TEST_F(TranscriptionGallery, CompactView)
         {"recording", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"processing", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::processing()); }},
         {"length-limit", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.lengthLimitReached = true; transcription.setState(TranscriptionState::transcribing()); }},
-        {"push-to-talk-waits", [this] { transcription.setState(TranscriptionState::recording()); speak(); transcription.setState(TranscriptionState::transcribing()); transcription.setHoldWaits(true); }},
         {"failed", [this] {
              transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
          }},
@@ -144,7 +141,6 @@ TEST_F(TranscriptionGallery, CompactView)
     for (const Case& c : cases) {
         transcription.setState(TranscriptionState::idle());
         transcription.lengthLimitReached = false;
-        transcription.holdWaiting = false;
         Desktop desktop(InvisibleWindow::kSize + QSize(40, 30));
         auto* view = new CompactTranscriptionView(environment(), &desktop);
         view->move(20 + (InvisibleWindow::kSize.width() - view->width()) / 2, 15 + (InvisibleWindow::kSize.height() - view->height()) / 2);

@@ -270,23 +270,32 @@ void X11HotKeyService::regrabAll()
     if (!connection_ || isSuspended())
         return;
     Display* display = connection_->display();
+    // The keyboard is read before any grab is touched, and a grab the change
+    // leaves as it was stays: the switch to another keyboard device comes
+    // with the first key pressed on it, and the rest of a shortcut pressed
+    // there must still find its grab.
+    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(display);
+    const std::vector<unsigned int> variants = keymap ? lockVariants(keymap->lockModifierMask()) : lockVariants_;
+    std::vector<std::pair<Grab*, int>> moved;
     {
         X11ErrorTrap trap(display);
-        for (Grab& grab : grabs_)
+        for (Grab& grab : grabs_) {
+            const int keycode = keymap ? static_cast<int>(keymap->keycodeOf(grab.keyCode)) : 0;
+            if (grab.keycode != 0 && grab.keycode == keycode && variants == lockVariants_)
+                continue;
             ungrab(grab);
+            moved.emplace_back(&grab, keycode);
+        }
     }
-    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(display);
-    if (keymap)
-        lockVariants_ = lockVariants(keymap->lockModifierMask());
-    for (Grab& grab : grabs_) {
-        const int keycode = keymap ? static_cast<int>(keymap->keycodeOf(grab.keyCode)) : 0;
-        const Status status = keycode == 0 ? kKeyNotOnKeyboard : this->grab(keycode, grab.mask);
+    lockVariants_ = variants;
+    for (const auto& [grab, keycode] : moved) {
+        const Status status = keycode == 0 ? kKeyNotOnKeyboard : this->grab(keycode, grab->mask);
         if (status != kNoError) {
-            qCWarning(lcHotKeys).noquote() << "A global shortcut stops working after a keyboard change (key" << grab.keyCode
-                                           << "):" << statusDescription(status);
+            qCWarning(lcHotKeys).noquote() << "A global shortcut stops working after a keyboard change (key"
+                                           << grab->keyCode << "):" << statusDescription(status);
             continue;
         }
-        grab.keycode = keycode;
+        grab->keycode = keycode;
     }
     scheduleRead();
 }

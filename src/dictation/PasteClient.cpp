@@ -84,11 +84,6 @@ QString withWhatWasSaid(const QString& body, const QString& text)
 
 }  // namespace
 
-QString ClipboardPasteClient::notPastedBody(const QString& text)
-{
-    return withWhatWasSaid(kNotPastedBody, text);
-}
-
 QString ClipboardPasteClient::quitNotPastedBody(const QString& text)
 {
     return withWhatWasSaid(QStringLiteral("Ondral quit before it could paste the text."), text);
@@ -224,7 +219,7 @@ void ClipboardPasteClient::pressPasteKey()
     if (pressedAgain_ && !services_.pasteboard.holdsOwnText(pastedText_)) {
         log(LogLevel::Warning, QStringLiteral("The clipboard changed before the paste key went out again; "
                                               "a notification shows the text"));
-        tellNotPasted(kNotPastedTitle, notPastedBody(pastedText_));
+        tellNotPasted(kNotPastedTitle, kNotPastedBody);
         return endTurn();
     }
     const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
@@ -295,7 +290,7 @@ void ClipboardPasteClient::giveUp()
     backup_.reset();
     if (quit_ || onClipboard) {
         log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
-        tellNotPasted(kNotPastedTitle, pressedAgain_ ? notPastedBody(pastedText_) : kNotPastedBody);
+        tellNotPasted(kNotPastedTitle, kNotPastedBody);
     } else {
         log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; the clipboard changed meanwhile"));
     }
@@ -348,7 +343,7 @@ void ClipboardPasteClient::tellNotPasted(const QString& title, const QString& bo
 {
     if (quit_)
         return tellQuitNotPasted();
-    notify(title, body);
+    notify(title, withWhatWasSaid(body, pastedText_));
 }
 
 void ClipboardPasteClient::tellQuitNotPasted()

@@ -80,9 +80,7 @@ struct PasteChord {
 // A key held as it goes out, or pressed before the window has asked for the
 // text, can keep the window from taking it (the user presses push-to-talk at
 // that moment). When the window has not asked within 3 s, the chord waits
-// for the keys as before and goes out once more; a text that still does not
-// land is told in full in the notification, so that a later paste cannot
-// take it away with the clipboard.
+// for the keys as before and goes out once more.
 //
 // With "restoreClipboardAfterPaste" on, a turn starts by copying what the
 // clipboard holds (read off the main thread: its owner may be slow to hand
@@ -102,6 +100,9 @@ struct PasteChord {
 // Without Accessibility trust (no X11 display with XTEST, as on Wayland) no
 // key is pressed: the text stays on the clipboard and a notification asks the
 // user to paste it.
+//
+// A notification of a text not pasted shows the text in full: the next
+// dictation's paste takes the clipboard.
 //
 // When Ondral quits, the chord waits for no key: Ondral's own shortcuts are
 // suspended if one is held, so its grab ends, and the chord goes out with the
@@ -125,9 +126,6 @@ public:
     void paste(const QString& text) override;
     QFuture<void> finishBeforeQuit() override;
 
-    // The notification's body for `text` that did not land when pressed
-    // again after keys held at the first press.
-    static QString notPastedBody(const QString& text);
     // The notification's body for `text` left unpasted as Ondral quit.
     static QString quitNotPastedBody(const QString& text);
 
@@ -147,8 +145,8 @@ private:
     // Finishes the quit once what was told last has gone out.
     void finishQuit();
     void notify(const QString& title, const QString& body);
-    // Tells that this turn's text could not be pasted: kept on the clipboard,
-    // or, as Ondral quits, shown in the notification.
+    // Tells that this turn's text could not be pasted, with the text in full:
+    // the clipboard keeps it only until the next dictation is pasted.
     void tellNotPasted(const QString& title, const QString& body);
     void tellQuitNotPasted();
     // Runs `step` after `delay` unless the turn ends first.

@@ -232,7 +232,7 @@ TEST_F(PasteClientTest, TheRestoreWaitsForTheApplicationToReadTheText)
             EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
             EXPECT_EQ(rig.notifications.added[0].body,
                       QStringLiteral("Copied text to clipboard but the application in front didn't take it. "
-                                     "Paste it by hand."));
+                                     "Paste it by hand. What you said: “dictated”"));
         }
         EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
         // A later paste keeps the text that did not land as the clipboard to put back.
@@ -479,11 +479,14 @@ TEST_F(PasteClientTest, WithoutXTestLeavesTheTextAndNotifiesEachTime)
     EXPECT_TRUE(keys.strokes.empty());
     EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated again")));
     ASSERT_EQ(notifications.added.size(), 2u);
-    for (const auto& n : notifications.added) {
-        // What is missing on this desktop, and what to do now.
+    for (const auto& [n, text] : {std::pair(notifications.added[0], "dictated"),
+                                   std::pair(notifications.added[1], "dictated again")}) {
+        // What is missing on this desktop, and what to do now; and the text,
+        // which the next one took off the clipboard.
         EXPECT_EQ(n.title, QStringLiteral("Ondral can't paste on this display"));
         EXPECT_EQ(n.body, QStringLiteral("Copied text to clipboard: paste it yourself. Pasting for you needs an X11 "
-                                         "session with the XTEST extension."));
+                                         "session with the XTEST extension. What you said: “%1”")
+                              .arg(QString::fromUtf8(text)));
         EXPECT_TRUE(uuidFromString(n.identifier).has_value()) << n.identifier.toStdString();
     }
     EXPECT_NE(notifications.added[0].identifier, notifications.added[1].identifier);

@@ -212,7 +212,6 @@ QFuture<void> TranscriptionCoordinator::startRecording()
         if (!queuedStart_) {
             log(LogLevel::Info, QStringLiteral("Recording starts once the previous one is closed"));
             queuedStart_ = std::make_shared<Task>("recording");
-            emit waitingStartChanged();
         }
         return queuedStart_->future();
     }
@@ -241,7 +240,6 @@ void TranscriptionCoordinator::runQueuedStart()
     if (!queuedStart_)
         return;
     const std::shared_ptr<Task> task = std::exchange(queuedStart_, nullptr);
-    emit waitingStartChanged();
     ++generation_;
     currentRecordingTask_ = task->future();
     runRecording(task);
@@ -253,7 +251,6 @@ void TranscriptionCoordinator::withdrawQueuedStart()
         log(LogLevel::Info, QStringLiteral("The start waiting for the previous recording is withdrawn"));
         cancelUnfinished(task->future());
         task->finish();
-        emit waitingStartChanged();
     }
 }
 
@@ -422,7 +419,7 @@ void TranscriptionCoordinator::transcribed(const std::shared_ptr<Dictation>& dic
 void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Dictation>& dictation,
                                                  const std::exception_ptr& error)
 {
-    removeDictation(dictation);
+    std::erase(dictations_, dictation);
     const std::exception_ptr mapped = mapError(error);
     const AudioRecording& recording = dictation->recording;
     deleteIfEphemeral(recording);
@@ -468,11 +465,6 @@ void TranscriptionCoordinator::dropTranscriptions()
         dictation->task->finish();
         deleteIfEphemeral(dictation->recording);
     }
-}
-
-void TranscriptionCoordinator::removeDictation(const std::shared_ptr<Dictation>& dictation)
-{
-    std::erase(dictations_, dictation);
 }
 
 void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording)

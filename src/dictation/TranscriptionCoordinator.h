@@ -157,8 +157,6 @@ signals:
     // The recorder ended the recording by itself, for `why`; what it captured
     // goes on to the engine as after a stop.
     void recordingCutOff(ondral::TranscriptionCoordinator::CutOff why);
-    // A start began or ended waiting (hasWaitingStart()).
-    void waitingStartChanged();
 
 private:
     using Task = DictationTask<void>;
@@ -196,7 +194,6 @@ private:
     void deliver(const std::shared_ptr<Dictation>& dictation);
     // Abandons the dictations on their way to the paste.
     void dropTranscriptions();
-    void removeDictation(const std::shared_ptr<Dictation>& dictation);
     void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
     void deleteIfEphemeral(const AudioRecording& recording);
     bool isCancelPending() const { return pendingCancel_ == generation_; }

@@ -48,8 +48,6 @@ public:
                           AppSettings& settings, PresetManager& presetManager, PresetServices presetServices,
                           QObject* parent = nullptr);
 
-    const PresetServices& presetServices() const { return presetServices_; }
-
     // The text of `recording`, as a result with nothing but text to publish
     // and paste. Fails with the engine's own error, or with
     // TranscriptionTextError::empty when no text is left. Cancelling the

@@ -11,6 +11,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -448,10 +454,20 @@ void LoopbackHttpStub::reset()
 
 QUrl LoopbackHttpStub::unusedPortURL()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A port found free and let go could be taken at once by a test running
+    // beside this one. This one stays bound, never listening, for as long as
+    // the process runs: nobody else can take it and a connection is refused.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("Cannot reserve a loopback port: %s", std::strerror(errno));
+        return ntohs(address.sin_port);
+    }();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 

@@ -16,6 +16,7 @@
 #include "dictation/TranscriptionProviderConfig.h"
 #include "onboarding/OnboardingViewModel.h"
 #include "onboarding/PromptlessMicrophoneAccess.h"
+#include "platform/Scheduler.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QUrl>
@@ -38,7 +39,7 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
     mediaController_ = factory.makeMediaController(*settings_);
     transcription_ = std::make_unique<TranscriptionCoordinator>(
         std::move(recorder), std::move(engine), std::move(postProcessor), paste_, *settings_,
-        *mediaController_, *presetManager_, factory.presetServices());
+        *mediaController_, *presetManager_, factory.presetServices(), platform::Scheduler::main());
     userNotifications_ = &factory.userNotifications();
     onboardingMicrophone_ = std::make_unique<PromptlessMicrophoneAccess>(audioDeviceManager_->microphoneAccess());
     onboardingViewModel_ = std::make_unique<OnboardingViewModel>(*settings_, *shortcutManager_, *onboardingMicrophone_);

@@ -13,8 +13,13 @@
 #include "dictation/PasteClient.h"
 #include "dictation/TranscriptionEngineError.h"
 #include "dictation/TranscriptionError.h"
+#include "dictation/TranscriptionProviderConfig.h"
+#include "platform/Scheduler.h"
 
 #include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace ondral {
 
@@ -61,13 +66,31 @@ QString fileName(const AudioRecording& recording)
 
 }  // namespace
 
+const std::chrono::milliseconds TranscriptionCoordinator::kLongestWaitForEarlierText{
+    qRound64(RequestOptions::defaults().timeoutSeconds * 1000)};
+
 // A recording handed over to the pipeline, until its text has been pasted.
 struct TranscriptionCoordinator::Dictation {
+    Dictation(AudioRecording recording, std::shared_ptr<Task> task) : recording(std::move(recording)), task(std::move(task))
+    {
+    }
+    ~Dictation()
+    {
+        if (waitLimit)
+            waitLimit->cancel();
+    }
+
     AudioRecording recording;
     // Its handle: what the stop (or the retry) returned.
     std::shared_ptr<Task> task;
     // Set once the text has come back, while it waits for those before it.
     std::optional<TranscriptionResult> result = std::nullopt;
+    // Ends kLongestWaitForEarlierText after it was sent; the texts after it
+    // no longer wait for it from then on.
+    platform::ScheduledTaskHandle waitLimit;
+    bool waitedForLongEnough = false;
+    // A text after it has been pasted without it.
+    bool passedOver = false;
 };
 
 TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> recorder,
@@ -77,7 +100,8 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
                                                    MediaController& mediaController, PresetManager& presetManager,
                                                    QObject* parent)
     : TranscriptionCoordinator(std::move(recorder), std::move(engine), std::move(postProcessor), std::move(pasteClient),
-                               settings, mediaController, presetManager, PresetServices::standard(), parent)
+                               settings, mediaController, presetManager, PresetServices::standard(),
+                               platform::Scheduler::main(), parent)
 {
 }
 
@@ -86,12 +110,14 @@ TranscriptionCoordinator::TranscriptionCoordinator(std::shared_ptr<Recorder> rec
                                                    std::shared_ptr<TextPostProcessor> postProcessor,
                                                    std::shared_ptr<PasteClient> pasteClient, AppSettings& settings,
                                                    MediaController& mediaController, PresetManager& presetManager,
-                                                   PresetServices presetServices, QObject* parent)
+                                                   PresetServices presetServices, platform::Scheduler& scheduler,
+                                                   QObject* parent)
     : QObject(parent),
       recorder_(std::move(recorder)),
       pasteClient_(std::move(pasteClient)),
       settings_(settings),
       mediaController_(mediaController),
+      scheduler_(scheduler),
       config_(presetServices.config),
       pipeline_(std::move(engine), std::move(postProcessor), settings, presetManager, std::move(presetServices))
 {
@@ -395,8 +421,16 @@ void TranscriptionCoordinator::recordingClosed(const std::shared_ptr<Task>& task
 
 void TranscriptionCoordinator::transcribe(const AudioRecording& recording, const std::shared_ptr<Task>& task)
 {
-    auto dictation = std::make_shared<Dictation>(Dictation{recording, task});
+    auto dictation = std::make_shared<Dictation>(recording, task);
     dictations_.push_back(dictation);
+    dictation->waitLimit = scheduler_.after(
+        kLongestWaitForEarlierText, [self = QPointer(this), weak = std::weak_ptr<Dictation>(dictation)] {
+            const std::shared_ptr<Dictation> late = weak.lock();
+            if (!self || !late)
+                return;
+            late->waitedForLongEnough = true;
+            self->deliverReady();
+        });
     task->await(this, pipeline_.run(recording), Task::StepOnCancel::Cancel,
                 [this, dictation](const QFuture<TranscriptionResult>& done) { transcribed(dictation, done); });
 }
@@ -433,11 +467,28 @@ void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Dictation
 
 void TranscriptionCoordinator::deliverReady()
 {
-    while (!dictations_.empty() && dictations_.front()->result) {
-        const std::shared_ptr<Dictation> dictation = dictations_.front();
-        dictations_.pop_front();
+    for (;;) {
+        // The first dictation that has come back or is still waited for.
+        const auto next = std::find_if(dictations_.begin(), dictations_.end(), [](const auto& dictation) {
+            return dictation->result || !dictation->waitedForLongEnough;
+        });
+        if (next == dictations_.end() || !(*next)->result)
+            return;
+        const std::shared_ptr<Dictation> dictation = *next;
+        std::for_each(dictations_.begin(), next, [this](const auto& earlier) { passOver(*earlier); });
+        dictations_.erase(next);
         deliver(dictation);
     }
+}
+
+void TranscriptionCoordinator::passOver(Dictation& dictation)
+{
+    if (std::exchange(dictation.passedOver, true))
+        return;
+    log(LogLevel::Warning, QStringLiteral("No text yet for %1, %2 s after it was sent: the texts after it are pasted "
+                                          "without it, and its own once it comes")
+                               .arg(fileName(dictation.recording))
+                               .arg(kLongestWaitForEarlierText.count() / 1000.0));
 }
 
 void TranscriptionCoordinator::deliver(const std::shared_ptr<Dictation>& dictation)
@@ -455,16 +506,23 @@ void TranscriptionCoordinator::deliver(const std::shared_ptr<Dictation>& dictati
     dictation->task->finish();
 }
 
-void TranscriptionCoordinator::dropTranscriptions()
+void TranscriptionCoordinator::dropTranscriptions(bool keepTexts)
 {
     if (closingTask_)
         cancelUnfinished(closingTask_->future());
+    std::vector<std::shared_ptr<Dictation>> back;
     for (const std::shared_ptr<Dictation>& dictation : std::exchange(dictations_, {})) {
+        if (keepTexts && dictation->result) {
+            back.push_back(dictation);
+            continue;
+        }
         // The task's step is cancelled with it: the transfer under way ends.
         cancelUnfinished(dictation->task->future());
         dictation->task->finish();
         deleteIfEphemeral(dictation->recording);
     }
+    for (const std::shared_ptr<Dictation>& dictation : back)
+        deliver(dictation);
 }
 
 void TranscriptionCoordinator::abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording)
@@ -519,8 +577,9 @@ QFuture<void> TranscriptionCoordinator::cancel()
 
 void TranscriptionCoordinator::cancelTranscriptions()
 {
-    dropTranscriptions();
+    // Ends quietly; a text pasted now is how the dictations ended.
     outcome_ = TranscriptionState::idle();
+    dropTranscriptions(true);
     refresh();
     log(LogLevel::Notice, QStringLiteral("Transcription canceled"));
 }
@@ -555,18 +614,15 @@ QFuture<TranscriptionCoordinator::Unfinished> TranscriptionCoordinator::finishBe
     };
     const bool ephemeral = settings_.ephemeralAudioForCloud();
     withdrawQueuedStart();
-    // A text that has come back is pasted, even while one before it has not.
-    for (const std::shared_ptr<Dictation>& dictation : std::exchange(dictations_, {})) {
-        if (dictation->result) {
-            deliver(dictation);
+    for (const std::shared_ptr<Dictation>& dictation : dictations_) {
+        if (dictation->result)
             continue;
-        }
         ++unfinished->dictations;
         if (!ephemeral)
             unfinished->kept << dictation->recording;
-        dictations_.push_back(dictation);
     }
-    dropTranscriptions();
+    // A text that has come back is pasted, even while one before it has not.
+    dropTranscriptions(true);
 
     // The recording under way is closed and kept; one whose microphone has
     // not begun to deliver has nothing to keep.

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -27,13 +28,20 @@ class ServiceConfig;
 class TextPostProcessor;
 class TranscriptionEngine;
 
+namespace platform {
+class Scheduler;
+}
+
 // The dictations from the microphone to the pasted text: start records, stop
 // hands the recording to the transcription pipeline (engine, post-processing,
 // preset) and frees the microphone for the next dictation at once, while the
 // ones before it are still transcribed. Their texts are published as the last
 // transcription and pasted in the order they were recorded, each once: one
 // that comes back early waits for those before it, and a failure of one is
-// told without stopping the others. Media paused for a recording plays again
+// told without stopping the others. The wait for a dictation before it lasts
+// at most as long as that one's first request can (kLongestWaitForEarlierText
+// from when it was sent): then the texts after it are pasted without it, and
+// its own text is pasted whenever it comes. Media paused for a recording plays again
 // once the last dictation has ended. Driven by direct calls from the
 // application shell and the overlays; confined to the main thread.
 //
@@ -58,6 +66,11 @@ public:
     enum class CutOff { LengthLimit, MicrophoneLost, DiskFull };
     using PresetServices = TranscriptionPipeline::PresetServices;
 
+    // How long a text that has come back waits for a dictation recorded
+    // before it, from when that one was sent: the engine's request timeout,
+    // as long as its first attempt can last.
+    static const std::chrono::milliseconds kLongestWaitForEarlierText;
+
     // A dictation that failed: the error as the user sees it, and the
     // recording it left on disk to be sent again.
     struct Failure {
@@ -80,7 +93,8 @@ public:
     TranscriptionCoordinator(std::shared_ptr<Recorder> recorder, std::shared_ptr<TranscriptionEngine> engine,
                              std::shared_ptr<TextPostProcessor> postProcessor, std::shared_ptr<PasteClient> pasteClient,
                              AppSettings& settings, MediaController& mediaController, PresetManager& presetManager,
-                             PresetServices presetServices, QObject* parent = nullptr);
+                             PresetServices presetServices, platform::Scheduler& scheduler,
+                             QObject* parent = nullptr);
     ~TranscriptionCoordinator() override;
 
     const TranscriptionState& state() const { return state_; }
@@ -124,8 +138,9 @@ public:
     // while none is, the dictations being transcribed: what the overlay
     // shows. Returns to idle once nothing is under way. Never fails.
     QFuture<void> cancel();
-    // Abandons the dictations being transcribed (a recording being closed
-    // too); a recording under way goes on.
+    // Abandons the dictations still being transcribed (a recording being
+    // closed too); the texts that have come back are pasted at once, in
+    // their order, and a recording under way goes on.
     void cancelTranscriptions();
     // Back to idle with no last transcription. Every dictation under way is
     // abandoned: capture stops and media paused for it is resumed.
@@ -189,11 +204,15 @@ private:
     void transcribe(const AudioRecording& recording, const std::shared_ptr<Task>& task);
     void transcribed(const std::shared_ptr<Dictation>& dictation, const QFuture<TranscriptionResult>& done);
     void failTranscription(const std::shared_ptr<Dictation>& dictation, const std::exception_ptr& error);
-    // Pastes the texts at the front of the line that have come back.
+    // Pastes the texts that have come back and wait for no dictation before
+    // them but those waited for long enough.
     void deliverReady();
+    // Texts after `dictation`, which has been waited for long enough, are pasted without it.
+    void passOver(Dictation& dictation);
     void deliver(const std::shared_ptr<Dictation>& dictation);
-    // Abandons the dictations on their way to the paste.
-    void dropTranscriptions();
+    // Abandons the dictations on their way to the paste; with `keepTexts`,
+    // those whose texts have come back are pasted instead.
+    void dropTranscriptions(bool keepTexts = false);
     void abandon(const std::shared_ptr<Task>& task, const AudioRecording* recording = nullptr);
     void deleteIfEphemeral(const AudioRecording& recording);
     bool isCancelPending() const { return pendingCancel_ == generation_; }
@@ -202,6 +221,7 @@ private:
     const std::shared_ptr<PasteClient> pasteClient_;
     AppSettings& settings_;
     MediaController& mediaController_;
+    platform::Scheduler& scheduler_;
     const ServiceConfig& config_;
     TranscriptionPipeline pipeline_;
 

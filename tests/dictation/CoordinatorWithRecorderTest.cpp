@@ -12,6 +12,7 @@
 #include "dictation/PresetManager.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/fake/FakeAudioCaptureSource.h"
 #include "platform/fake/FakeAudioDeviceProvider.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -84,7 +85,8 @@ protected:
     ServiceConfig config{nullptr};
     TranscriptionCoordinator coordinator{
         recorder, engine, nullptr, paste,
-        settings, media,  presets, {[] { return std::make_shared<HTTPClient>(); }, config, clock}};
+        settings, media,  presets, {[] { return std::make_shared<HTTPClient>(); }, config, clock},
+        platform::Scheduler::main()};
 };
 
 TEST_F(CoordinatorWithRecorderTest, AtTheLimitWhatWasRecordedIsTranscribed)

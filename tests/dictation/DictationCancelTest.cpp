@@ -19,6 +19,7 @@
 #include "platform/Bundle.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/fake/FakeAudioExporter.h"
 #include "platform/fake/FakeHardwareIdentity.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -103,7 +104,8 @@ TEST(DictationCancel, EndsEveryTransferOfTheDictationWithoutARepeat)
                                                   deviceIdentifier, workspace)});
     auto paste = std::make_shared<test::FakePasteClient>();
     TranscriptionCoordinator coordinator(recorder, engine, postProcessor, paste, settings, media, presets,
-                                         {[] { return std::make_shared<HTTPClient>(); }, config, clock});
+                                         {[] { return std::make_shared<HTTPClient>(); }, config, clock},
+                                         platform::Scheduler::main());
 
     for (const QString& step : {transcribe, vocabulary, preset}) {
         for (const bool viaReset : {false, true}) {

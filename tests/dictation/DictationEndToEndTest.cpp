@@ -24,6 +24,7 @@
 #include "platform/Bundle.h"
 #include "platform/InMemoryUserDefaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/fake/FakeAudioCaptureSource.h"
 #include "platform/fake/FakeAudioDeviceProvider.h"
 #include "platform/fake/FakeAudioExporter.h"
@@ -142,7 +143,7 @@ TEST(DictationEndToEnd, ARecordingBecomesTextInAnotherApplication)
 
     TranscriptionCoordinator coordinator(
         recorder, engine, postProcessor, paste, settings, media, presets,
-        {[] { return std::make_shared<HTTPClient>(); }, config, platform::Clock::system()});
+        {[] { return std::make_shared<HTTPClient>(); }, config, platform::Clock::system()}, platform::Scheduler::main());
 
     QFuture<void> start = coordinator.startRecording();
     ASSERT_TRUE(test::waitUntil([&] { return start.isFinished(); }));

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaPlayers.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/fake/ManualScheduler.h"
 
 #include "dictation/CoordinatorFakes.h"
 #include "support/FutureResults.h"
@@ -77,7 +78,8 @@ protected:
         if (!coordinator_) {
             coordinator_ = std::make_unique<TranscriptionCoordinator>(
                 recorder, engine, withPostProcessor ? postProcessor : nullptr, paste, settings, media, presets,
-                TranscriptionCoordinator::PresetServices{[] { return std::make_shared<HTTPClient>(); }, config, clock});
+                TranscriptionCoordinator::PresetServices{[] { return std::make_shared<HTTPClient>(); }, config, clock},
+                scheduler);
             QObject::connect(coordinator_.get(), &TranscriptionCoordinator::stateChanged,
                              [this] { states << coordinator_->state().caseName(); });
             QObject::connect(coordinator_.get(), &TranscriptionCoordinator::lastTranscriptionChanged,
@@ -127,6 +129,7 @@ protected:
     MediaController media{players, settings};
     platform::NotificationCenter notifications;
     platform::fake::ManualClock clock;
+    platform::fake::ManualScheduler scheduler{clock};
     PresetManager presets{defaults, notifications, clock};
     test::LoopbackHttpStub stub;
     platform::Bundle bundle{{{QStringLiteral("SUPABASE_URL"), stub.url().toString()},
@@ -555,6 +558,108 @@ TEST_F(CoordinatorTest, CancelAndCancelTranscriptionsEachEndOnlyWhatTheyName)
     engine->hold = false;
     EXPECT_TRUE(succeeded(coordinator().stopRecording()));
     EXPECT_EQ(paste->pasted.size(), 2);
+}
+
+// A text that has come back waits for a dictation before it only as long as
+// that one's first request can last, counted from when it was sent; then it
+// is pasted without it, and the late one's own text when it comes, or its
+// failure is told.
+TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCanLast)
+{
+    std::vector<TranscriptionCoordinator::Failure> told;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
+                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
+    engine->hold = true;
+    engine->numbered = true;
+    postProcessor->suffix = QString();
+    const auto sent = [&](std::size_t count) { return test::waitUntil([&] { return engine->answers.size() == count; }); };
+    const auto limit = TranscriptionCoordinator::kLongestWaitForEarlierText;
+    ASSERT_EQ(limit, 60s);
+
+    const QFuture<void> hung = dictate();
+    ASSERT_TRUE(sent(1));
+    scheduler.advance(30s);
+    dictate();
+    dictate();
+    ASSERT_TRUE(sent(3));
+    engine->respond(2);
+    scheduler.advance(limit - 30s - 1ms);
+    settle();
+    EXPECT_TRUE(paste->pasted.isEmpty()) << "the first may still answer";
+
+    scheduler.advance(1ms);
+    settle();
+    EXPECT_TRUE(paste->pasted.isEmpty()) << "the second, sent 30 s later, is still waited for";
+    engine->respond(1);
+    settle();
+    EXPECT_EQ(paste->pasted, (QStringList{"hello world 2", "hello world 3"}));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing) << "the first is still on its way";
+    EXPECT_TRUE(coordinator().isTranscribing());
+
+    // Texts after it no longer wait, and its own is pasted when it comes.
+    dictate();
+    ASSERT_TRUE(sent(4));
+    engine->respond(3);
+    settle();
+    EXPECT_EQ(paste->pasted.size(), 3);
+    engine->respond(0);
+    EXPECT_TRUE(succeeded(hung));
+    EXPECT_EQ(paste->pasted, (QStringList{"hello world 2", "hello world 3", "hello world 4", "hello world 1"}));
+    EXPECT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(logLines().filter(QStringLiteral("No text yet for recording_1.m4a, 60 s after it was sent")).size(), 1)
+        << logLines().join("\n").toStdString();
+
+    // One passed over that fails in the end is told, with the recording it kept.
+    const QFuture<void> failing = dictate();
+    dictate();
+    ASSERT_TRUE(sent(6));
+    engine->respond(5);
+    scheduler.advance(limit);
+    settle();
+    EXPECT_EQ(paste->pasted.last(), QStringLiteral("hello world 6"));
+    engine->answers[4].fail(errorOf(TranscriptionEngineError::network(
+        errorOf(URLLoadingError(URLLoadingError::Code::TimedOut)))));
+    EXPECT_FALSE(succeeded(failing));
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_TRUE(told.front().kept);
+    EXPECT_EQ(*told.front().kept, engine->recordings[4]);
+    EXPECT_EQ(paste->pasted.size(), 5) << "each once";
+}
+
+// Cancel Transcription ends what is still being transcribed, quietly; the
+// texts that have come back are pasted at once, in their order.
+TEST_F(CoordinatorTest, CancelTranscriptionsPastesTheTextsThatCameBack)
+{
+    std::vector<TranscriptionCoordinator::Failure> told;
+    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
+                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
+    engine->hold = true;
+    engine->numbered = true;
+    postProcessor->suffix = QString();
+    std::vector<QFuture<void>> stops;
+    for (int i = 0; i < 4; ++i)
+        stops.push_back(dictate());
+    ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 4; }));
+    engine->respond(2);
+    engine->respond(1);
+    settle();
+    ASSERT_TRUE(paste->pasted.isEmpty());
+
+    coordinator().cancelTranscriptions();
+    EXPECT_EQ(paste->pasted, (QStringList{"hello world 2", "hello world 3"}));
+    EXPECT_TRUE(test::waitUntil([&] { return engine->answers[0].wasCanceled() && engine->answers[3].wasCanceled(); }))
+        << "the transfers under way end";
+    EXPECT_TRUE(succeeded(stops[1]));
+    EXPECT_TRUE(succeeded(stops[2]));
+    EXPECT_TRUE(test::waitUntil([&] { return stops[0].isFinished() && stops[3].isFinished(); }));
+    EXPECT_TRUE(stops[0].isCanceled());
+    EXPECT_TRUE(stops[3].isCanceled());
+    EXPECT_TRUE(told.empty()) << "nothing is told";
+    EXPECT_FALSE(coordinator().isTranscribing());
+    ASSERT_EQ(coordinator().state().kind(), Kind::Completed);
+    EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world 3"));
+    settle();
+    EXPECT_EQ(paste->pasted.size(), 2) << "nothing more comes";
 }
 
 // Quitting: what came back is pasted, even behind one that has not; the

@@ -46,8 +46,12 @@ void HUDTranscriptionModel::setHovered(bool hovered)
 
 void HUDTranscriptionModel::cancel()
 {
-    whenEnded(environment_.transcription.cancel(), this,
-              [this](const QFuture<void>&) { hide_.schedule(std::chrono::milliseconds::zero()); });
+    // Dictations recorded before the cancelled one may still be transcribed:
+    // the overlay then shows them until the last text is there, as after a stop.
+    whenEnded(environment_.transcription.cancel(), this, [this](const QFuture<void>&) {
+        if (!state().isInProgress())
+            hide_.schedule(std::chrono::milliseconds::zero());
+    });
 }
 
 void HUDTranscriptionModel::stop()

@@ -196,6 +196,23 @@ TEST_F(HUDModelTest, CancelEndsTheDictationAndClosesAtOnceStopDropsARefusal)
     EXPECT_EQ(hideRequests, 2) << "a stop asks for nothing; the end of the dictation does";
 }
 
+// The cancelled recording followed one still being transcribed: the overlay
+// shows that one until its text is there.
+TEST_F(HUDModelTest, ACancelWithAnEarlierDictationStillTranscribedKeepsTheOverlayUntilItsText)
+{
+    transcription.setState(TranscriptionState::recording());
+    transcription.transcribingBehind = true;
+    model.cancel();
+    QCoreApplication::sendPostedEvents();
+    advance(10s);
+    EXPECT_EQ(hideRequests, 0);
+    EXPECT_EQ(model.clockLabel(), "Transcribing…");
+
+    transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
+    advance(HUDTranscriptionModel::kHideAfterCompleted);
+    EXPECT_EQ(hideRequests, 1);
+}
+
 TEST_F(HUDModelTest, TheFrontApplicationNamesTheCard)
 {
     const QImage icon = [] {

@@ -67,7 +67,7 @@ public:
     QFuture<void> cancel() override
     {
         calls << QStringLiteral("cancel");
-        setState(TranscriptionState::idle());
+        setState(transcribingBehind ? TranscriptionState::transcribing() : TranscriptionState::idle());
         return QtFuture::makeReadyFuture();
     }
 
@@ -127,6 +127,8 @@ public:
     bool lengthLimitReached = false;
     std::exception_ptr startFailure;
     bool keepsRecording = false;
+    // A cancel leaves dictations recorded before still being transcribed.
+    bool transcribingBehind = false;
     QStringList calls;
 
 private:

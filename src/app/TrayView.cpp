@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace ondral {
 
@@ -137,8 +138,8 @@ TrayView::TrayView(MenuController& controller, Services services, QString noTray
     menu_->setStyle(menuStyle_.get());
     menu_->setToolTipsVisible(true);
     connect(&controller_, &MenuController::changed, this, &TrayView::rebuild);
-    // Also when it opens, in case a change slipped by.
-    connect(menu_.get(), &QMenu::aboutToShow, this, &TrayView::rebuild);
+    connect(menu_.get(), &QMenu::aboutToShow, this, &TrayView::menuAboutToShow);
+    connect(menu_.get(), &QMenu::aboutToHide, this, &TrayView::menuAboutToHide);
     rebuild();
 }
 
@@ -203,6 +204,10 @@ void TrayView::rebuild()
     MenuItems items = controller_.items();
     if (items != shown_) {
         if (!refillSubmenus(items)) {
+            if (menuOpen_) {
+                changedWhileOpen_ = true;
+                return;
+            }
             // The old submenus go too; one may be sending the change that led here.
             for (QAction* action : menu_->actions()) {
                 if (QMenu* submenu = action->menu())
@@ -214,6 +219,24 @@ void TrayView::rebuild()
         shown_ = std::move(items);
     }
     applyChecks(*menu_, shown_);
+}
+
+void TrayView::menuAboutToShow()
+{
+    // Also when it opens, in case a change slipped by, or came while it was
+    // open (a tray that shows it over D-Bus may not say it has closed).
+    menuOpen_ = false;
+    changedWhileOpen_ = false;
+    rebuild();
+    menuOpen_ = true;
+}
+
+void TrayView::menuAboutToHide()
+{
+    menuOpen_ = false;
+    // Once the chosen row's action has run: the row is still in use until then.
+    if (std::exchange(changedWhileOpen_, false))
+        QMetaObject::invokeMethod(this, &TrayView::rebuild, Qt::QueuedConnection);
 }
 
 void TrayView::applyChecks(QMenu& menu, const MenuItems& items)

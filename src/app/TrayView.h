@@ -24,7 +24,11 @@ class MenuController;
 
 // The tray icon and its menu, drawn from the menu controller's rows and
 // redrawn whenever they change (not only when the menu opens: trays that
-// show the menu over D-Bus miss what changes while it opens). A left click
+// show the menu over D-Bus miss what changes while it opens). While the menu
+// is open its rows keep their places, so that a click lands on the row it
+// was aimed at and the menu stays where it fits on the screen: what changes
+// meanwhile is shown once it has closed. Only a submenu's rows change in
+// place (the audio inputs are looked up as that submenu opens). A left click
 // opens the menu too.
 //
 // A desktop without a tray host at start (the panel starts after the
@@ -71,6 +75,8 @@ public:
 
 private:
     void rebuild();
+    void menuAboutToShow();
+    void menuAboutToHide();
     // Refills the submenus whose rows differ from those shown, when nothing
     // else differs; false when the whole menu must be made anew.
     bool refillSubmenus(const MenuItems& items);
@@ -88,6 +94,9 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     MenuItems shown_;
+    bool menuOpen_ = false;
+    // The rows changed while the menu was open.
+    bool changedWhileOpen_ = false;
     QString shownSymbol_;
     int retriesLeft_ = kRetries;
     platform::ScheduledTaskHandle retryTask_;

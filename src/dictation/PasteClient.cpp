@@ -7,6 +7,7 @@
 #include "platform/Accessibility.h"
 #include "platform/HotKeyService.h"
 #include "platform/KeyEventPoster.h"
+#include "platform/Popups.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/linux/X11Workspace.h"
 
@@ -94,7 +95,7 @@ PasteServices PasteServices::system()
     return {platform::Pasteboard::general(),  platform::KeyEventPoster::system(),
             platform::Accessibility::system(), platform::UserNotificationCenter::current(),
             platform::Scheduler::main(),       platform::X11Workspace::standard(),
-            platform::HotKeyService::system()};
+            platform::HotKeyService::system(), &platform::anyPopupOpen};
 }
 
 PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)
@@ -116,7 +117,8 @@ ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings) : ClipboardPas
 }
 
 ClipboardPasteClient::ClipboardPasteClient(AppSettings& settings, PasteServices services)
-    : settings_(settings), services_(services), keyboard_(services.keys, services.hotKeys, services.scheduler)
+    : settings_(settings), services_(services),
+      keyboard_(services.keys, services.hotKeys, services.scheduler, services.menuOpen)
 {
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,9 +52,11 @@ struct PasteServices {
     platform::Scheduler& scheduler;
     const platform::Workspace& workspace;
     platform::HotKeyService& hotKeys;
+    // Whether a menu of Ondral's own is open now.
+    std::function<bool()> menuOpen = [] { return false; };
 
     // The application's clipboard, XTest, freedesktop notifications, the main
-    // loop, the X11 workspace and the process's global hot keys.
+    // loop, the X11 workspace, the process's global hot keys and its popup menus.
     static PasteServices system();
 };
 
@@ -76,7 +79,8 @@ struct PasteChord {
 // 0.1 s later. Pastes are taken one at a time, in order: the next one's text
 // goes on the clipboard only when the previous paste's turn has ended.
 //
-// The chord waits until the user has let go of the keyboard (PasteKeyboard).
+// The chord waits until the user has let go of the keyboard, and until a menu
+// of Ondral's own that holds it has closed (PasteKeyboard).
 // A key held as it goes out, or pressed before the window has asked for the
 // text, can keep the window from taking it (the user presses push-to-talk at
 // that moment). When the window has not asked within 3 s, the chord waits

@@ -16,8 +16,8 @@ void log(LogLevel level, const QString& message)
 }  // namespace
 
 PasteKeyboard::PasteKeyboard(platform::KeyEventPoster& keys, platform::HotKeyService& hotKeys,
-                             platform::Scheduler& scheduler)
-    : keys_(keys), hotKeys_(hotKeys), scheduler_(scheduler)
+                             platform::Scheduler& scheduler, std::function<bool()> menuOpen)
+    : keys_(keys), hotKeys_(hotKeys), scheduler_(scheduler), menuOpen_(std::move(menuOpen))
 {
 }
 
@@ -31,7 +31,8 @@ void PasteKeyboard::whenLetGo(std::function<void()> press)
     waited_ = std::chrono::milliseconds(0);
     if (!waits())
         return press();
-    log(LogLevel::Info, QStringLiteral("The paste key waits until the keys held are let go"));
+    log(LogLevel::Info, menuOpen_() ? QStringLiteral("The paste key waits until Ondral's menu has closed")
+                                    : QStringLiteral("The paste key waits until the keys held are let go"));
     wait_ = scheduler_.every(kPoll, [this, press = std::move(press)] {
         if (waits())
             return;
@@ -42,7 +43,13 @@ void PasteKeyboard::whenLetGo(std::function<void()> press)
 
 bool PasteKeyboard::waits()
 {
-    if (hurried_ || !keys_.anyKeyHeld())
+    if (hurried_)
+        return false;
+    if (menuOpen_()) {
+        waited_ = std::chrono::milliseconds(0);
+        return true;
+    }
+    if (!keys_.anyKeyHeld())
         return false;
     if (hotKeys_.isHotKeyHeld()) {
         waited_ = std::chrono::milliseconds(0);

@@ -21,7 +21,9 @@ class KeyEventPoster;
 // shortcuts is held its key grab takes every key stroke, so the chord would
 // reach nothing. The wait lasts as long as such a shortcut is held (push-to-talk
 // held for the next dictation), and up to 2 s for other keys; after that (a
-// stuck key) the chord goes out with the held modifiers let go for it.
+// stuck key) the chord goes out with the held modifiers let go for it. A menu
+// of Ondral's own, while open, holds the keyboard too: the chord would reach
+// the menu, so it waits until the menu has closed.
 //
 // After it has gone out, a key held then or pressed before the window has
 // asked for the text can have kept the window from taking it.
@@ -30,7 +32,9 @@ public:
     static constexpr std::chrono::milliseconds kPoll{50};
     static constexpr std::chrono::milliseconds kLongestWait{2000};
 
-    PasteKeyboard(platform::KeyEventPoster& keys, platform::HotKeyService& hotKeys, platform::Scheduler& scheduler);
+    // `menuOpen`: whether a menu of Ondral's own is open now.
+    PasteKeyboard(platform::KeyEventPoster& keys, platform::HotKeyService& hotKeys, platform::Scheduler& scheduler,
+                  std::function<bool()> menuOpen);
     ~PasteKeyboard();
     PasteKeyboard(const PasteKeyboard&) = delete;
     PasteKeyboard& operator=(const PasteKeyboard&) = delete;
@@ -57,6 +61,7 @@ private:
     platform::KeyEventPoster& keys_;
     platform::HotKeyService& hotKeys_;
     platform::Scheduler& scheduler_;
+    const std::function<bool()> menuOpen_;
     bool hurried_ = false;
     // How long keys have been held, with none of Ondral's shortcuts among
     // them, since the chord was due.

@@ -331,6 +331,43 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
     test::renderForGallery(tray.menu(), QStringLiteral("app-tray-menu-recording"));
 }
 
+// While the menu is open its rows keep their places, so that a click lands on
+// the row it was aimed at and the menu stays where it fits on the screen; what
+// changed meanwhile shows once it has closed.
+TEST_F(MenuTest, AnOpenMenuKeepsItsRowsUntilItHasClosed)
+{
+    TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
+    const auto titles = [&] {
+        QStringList list;
+        for (QAction* action : tray.menu().actions())
+            list << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
+        return list;
+    };
+    services.engine->hold = true;
+    model.transcription().startRecording();
+    test::runLaterTurns();
+    model.transcription().stopRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return services.engine->answer.isHeld(); }));
+    const QStringList transcribing = titles();
+    ASSERT_TRUE(transcribing.contains("Cancel Transcription")) << transcribing.join(", ").toStdString();
+
+    tray.menu().popup(QPoint(10, 10));
+    ASSERT_TRUE(tray.menu().isVisible());
+    const QList<QAction*> rows = tray.menu().actions();
+    const QRect geometry = tray.menu().geometry();
+    services.engine->respond();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.transcription().lastTranscription().isEmpty(); }));
+    test::runLaterTurns();
+    EXPECT_EQ(tray.menu().actions(), rows);
+    EXPECT_EQ(titles(), transcribing);
+    EXPECT_EQ(tray.menu().geometry(), geometry);
+
+    tray.menu().hide();
+    test::runLaterTurns();
+    EXPECT_EQ(titles().first(), "Last Transcription") << titles().join(", ").toStdString();
+    EXPECT_FALSE(titles().contains("Cancel Transcription"));
+}
+
 // A checkable row flips its own mark when chosen; choosing the row that is
 // already active changes nothing in the model, yet its mark must stay.
 TEST_F(MenuTest, ChoosingTheActiveRowKeepsItsMark)
@@ -483,8 +520,10 @@ TEST_F(MenuTest, TheAudioSubmenuDiscoversTheInputsAsItOpens)
     EXPECT_EQ(rows(*audio), (QStringList{"System Default", "Headset", "USB Microphone"}));
     EXPECT_EQ(tray.menu().actions(), topRows) << "the rest of the menu is left as it was";
 
-    // The new input can be chosen; the submenu's title follows.
+    // The new input can be chosen; the submenu's title follows once the menu has closed.
     audio->actions().at(1)->trigger();
+    tray.menu().hide();
+    test::runLaterTurns();
     EXPECT_EQ(services.deviceManager.selectedDevice().id, "bluez_input.headset");
     ASSERT_NE(audioMenu(), nullptr);
     EXPECT_EQ(audioMenu()->title(), "Audio Input: Headset");

@@ -56,7 +56,8 @@ PasteboardContents richContents(const QString& text)
 // key press, or never.
 struct PasteRig {
     explicit PasteRig(AppSettings& settings)
-        : client{settings, {pasteboard, keys, accessibility, notifications, scheduler, workspace, hotKeys}}
+        : client{settings,
+                 {pasteboard, keys, accessibility, notifications, scheduler, workspace, hotKeys, [this] { return menuOpen; }}}
     {
         keys.onPost = [this] {
             clipboardAtKeyPress << pasteboard.string().value_or(QString());
@@ -83,6 +84,7 @@ struct PasteRig {
     platform::fake::FakeHotKeyService hotKeys;
     std::optional<std::chrono::milliseconds> readsAfter = 10ms;
     QStringList clipboardAtKeyPress;
+    bool menuOpen = false;  // a menu of Ondral's own
     ClipboardPasteClient client;
 };
 
@@ -284,7 +286,8 @@ TEST_F(PasteClientTest, TerminalsGetTheirOwnPasteChord)
 // The paste key waits for the user to let go of the keyboard: a key still
 // held would join it, and Ondral's own shortcut, held, grabs every key stroke
 // (push-to-talk held for the next dictation). Other keys are waited for 2 s,
-// then let go for the key.
+// then let go for the key. A menu of Ondral's own holds the keyboard while it
+// is open, keys held or not.
 TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
 {
     constexpr auto never = 1h;
@@ -293,6 +296,7 @@ TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
         std::chrono::milliseconds keysLetGo;  // from the paste() call
         std::chrono::milliseconds shortcutLetGo;  // Ondral's own
         std::chrono::milliseconds keyPressedAt;
+        std::chrono::milliseconds menuClosed = 0ms;  // Ondral's own, open from the start
     } cases[] = {
         {"let go before the key is due", 80ms, 0ms, 100ms},
         {"the toggle's keys held a second", 1080ms, 1080ms, 1100ms},
@@ -300,6 +304,7 @@ TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
         {"push-to-talk held ten seconds", 9980ms, 9980ms, 10000ms},
         {"push-to-talk let go, a modifier held on", never, 4990ms, 7000ms},
         {"a stuck key", never, 0ms, 2100ms},
+        {"Ondral's menu open ten seconds", 50ms, 0ms, 10000ms, 9980ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +321,8 @@ TEST_F(PasteClientTest, ThePasteKeyWaitsForTheUserToLetGoOfTheKeyboard)
                 rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Released);
             });
         }
+        rig.menuOpen = c.menuClosed > 0ms;
+        rig.scheduler.after(c.menuClosed, [&] { rig.menuOpen = false; });
 
         rig.client.paste(QStringLiteral("dictated"));
         rig.at(c.keyPressedAt - 1ms);

@@ -8,6 +8,7 @@
 
 #include "app/NotificationScreen.h"
 #include "app/StagedApplication.h"
+#include "app/TrayHost.h"
 #include "dictation/PasteTargetProcess.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
@@ -18,6 +19,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 #include <csignal>
@@ -210,6 +213,41 @@ protected:
         test::waitUntil([] { return false; }, 1500ms);
     }
 
+    // Push-to-talk is on, as Ctrl+Alt+Space, and records from the test's own
+    // microphone, which speaks all along. The n-th transcription request is
+    // answered by `answer(n)`; the vocabulary step ends each text with a full stop.
+    void dictateSentences(OwnMicrophone& microphone, std::function<StubResponse(int)> answer)
+    {
+        microphone.speak();
+        staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true},
+                                                                     {"selectedAudioDeviceId", OwnMicrophone::kName},
+                                                                     {"enablePushToTalk", true},
+                                                                     {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+        backend.setHandler([this, answer = std::move(answer)](const RecordedRequest& request) {
+            if (request.path() == "/functions/v1/transcribe")
+                return answer(++sentences_);
+            if (request.path() == "/functions/v1/process-transcription") {
+                const QString text = QJsonDocument::fromJson(request.body).object().value("text").toString();
+                return StubResponse::json(200, QJsonDocument(QJsonObject{{"text", text + "."}, {"preset", "vocabulary"}})
+                                                   .toJson(QJsonDocument::Compact));
+            }
+            return StubResponse::reply(404);
+        });
+    }
+    // The transcription of the n-th sentence: "part n".
+    static StubResponse sentence(int n)
+    {
+        return StubResponse::json(200, QStringLiteral(R"({"text":"part %1","language":"en"})").arg(n).toUtf8());
+    }
+    // One sentence, said while push-to-talk is held for `hold`.
+    void saySentence(std::chrono::milliseconds hold = 1500ms)
+    {
+        keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+        test::waitUntil([] { return false; }, hold);
+        keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+        test::waitUntil([] { return false; }, 300ms);
+    }
+
     // Ondral records from `source` of the sound server.
     void useMicrophone(const QString& source)
     {
@@ -228,6 +266,7 @@ protected:
     }
 
     std::atomic<int> transcripts_ = 0;  // counted on the backend's thread, which ends before it goes
+    std::atomic<int> sentences_ = 0;  // the same
     test::XTestKeyboard keyboard;
     test::StagedApplication staged;
     test::LoopbackHttpStub backend;
@@ -329,38 +368,16 @@ TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrde
     ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
     OwnMicrophone microphone;  // delivers every 20 ms, as a microphone does
     ASSERT_TRUE(microphone.ready());
-    microphone.speak();
-    staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true},
-                                                                 {"selectedAudioDeviceId", OwnMicrophone::kName},
-                                                                 {"enablePushToTalk", true},
-                                                                 {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
-    std::atomic<int> sentences = 0;  // counted on the backend's thread
-    backend.setHandler([&sentences](const RecordedRequest& request) {
-        if (request.path() == "/functions/v1/transcribe") {
-            const int n = ++sentences;
-            // The odd sentences take longer than the even ones after them.
-            return StubResponse::json(200, QStringLiteral(R"({"text":"part %1","language":"en"})").arg(n).toUtf8())
-                .after(n % 2 ? 2s : 1s);
-        }
-        if (request.path() == "/functions/v1/process-transcription") {
-            const QString text = QJsonDocument::fromJson(request.body).object().value("text").toString();
-            return StubResponse::json(200, QJsonDocument(QJsonObject{{"text", text + "."}, {"preset", "vocabulary"}})
-                                               .toJson(QJsonDocument::Compact));
-        }
-        return StubResponse::reply(404);
-    });
+    // The odd sentences take longer than the even ones after them.
+    dictateSentences(microphone, [](int n) { return sentence(n).after(n % 2 ? 2s : 1s); });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
     ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
     ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
 
     const auto hold = 1500ms;
-    for (int sentence = 1; sentence <= 5; ++sentence) {
-        keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
-        test::waitUntil([] { return false; }, hold);
-        keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
-        test::waitUntil([] { return false; }, 300ms);
-    }
+    for (int n = 1; n <= 5; ++n)
+        saySentence(hold);
     EXPECT_EQ(target.waitForText("part 1.part 2.part 3.part 4.part 5."), "part 1.part 2.part 3.part 4.part 5.")
         << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 500ms);
@@ -375,6 +392,116 @@ TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrde
     ASSERT_EQ(durations.size(), 5) << ondral.output().toStdString();
     for (const double seconds : durations)
         EXPECT_GT(seconds, std::chrono::duration<double>(hold).count() - 0.5) << ondral.output().toStdString();
+    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
+        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+}
+
+// The service never answers the second of four sentences: the third and the
+// fourth, back within seconds, wait for it only as long as its request's
+// first attempt can last, a minute from when it went out, and are then
+// pasted in their order.
+TEST_F(EndToEndTest, AnUnansweredTranscriptionHoldsTheTextsAfterItForAMinuteAtMost)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    std::atomic<qint64> unansweredAt = 0;  // when the second request came, in ms since the epoch
+    dictateSentences(microphone, [&unansweredAt](int n) {
+        if (n == 2)
+            unansweredAt = QDateTime::currentMSecsSinceEpoch();
+        // The second sentence's request, and its attempts after the first.
+        return n == 2 || n > 4 ? StubResponse::noAnswer() : sentence(n);
+    });
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+    for (int n = 1; n <= 4; ++n)
+        saySentence();
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ >= 4; })) << ondral.output().toStdString();
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+    const auto sinceUnanswered = [&] { return QDateTime::currentMSecsSinceEpoch() - unansweredAt; };
+    test::waitUntil([&] { return sinceUnanswered() > 50000; }, 60s);
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << "the second may still be answered";
+
+    EXPECT_EQ(target.waitForText("part 1.part 3.part 4.", 25s), "part 1.part 3.part 4.") << ondral.output().toStdString();
+    EXPECT_GT(sinceUnanswered(), 55000);
+    EXPECT_LT(sinceUnanswered(), 70000);
+    EXPECT_TRUE(ondral.output().contains(QRegularExpression("No text yet for recording_\\S+\\.m4a, 60 s after it was sent")))
+        << ondral.output().toStdString();
+    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
+        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+}
+
+// The tray menu opened through the tray host while dictations are under way:
+// a text that comes back meanwhile leaves its rows where they are and is
+// pasted once it has closed (the open menu holds the keyboard); Cancel
+// Transcription ends the dictation still being transcribed and pastes the
+// text waiting behind it.
+TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPastesWhatCameBack)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    if (!test::TrayHost::available())
+        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
+    test::TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilShown()) << "trayer did not start";
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    // The first text comes back after 3 s; the service never answers the second.
+    dictateSentences(microphone, [](int n) {
+        if (n == 1)
+            return sentence(n).after(3s);
+        return n == 2 ? StubResponse::noAnswer() : sentence(n);
+    });
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_TRUE(ondral.waitForOutput("Tray icon shown")) << ondral.output().toStdString();
+
+    // The menu is opened while the first sentence is transcribed, and stays open as its text comes back.
+    saySentence();
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; })) << ondral.output().toStdString();
+    const std::map<test::TrayHost::WindowId, QRect> before = tray.popups();
+    ASSERT_TRUE(tray.clickIcon());
+    std::map<test::TrayHost::WindowId, QRect> menu;
+    ASSERT_TRUE(test::waitUntil([&] {
+        menu.clear();
+        for (const auto& [window, rect] : tray.popups()) {
+            if (!before.contains(window))
+                menu.emplace(window, rect);
+        }
+        return menu.size() == 1;
+    })) << "no menu opened";
+    ASSERT_TRUE(ondral.waitForOutput("Transcription completed: ")) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1s);
+    const std::map<test::TrayHost::WindowId, QRect> open = tray.popups();
+    ASSERT_TRUE(open.contains(menu.begin()->first)) << "the menu closed";
+    EXPECT_EQ(open.at(menu.begin()->first), menu.begin()->second) << "the open menu kept its place and size";
+    EXPECT_EQ(target.waitForText(""), "") << "nothing reaches the window while the menu holds the keyboard";
+    EXPECT_TRUE(ondral.output().contains("The paste key waits until Ondral's menu has closed"));
+    keyboard.press({XK_Escape});
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+
+    // The second is never answered; the third comes back and waits for it.
+    saySentence();
+    saySentence();
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 3; })) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 2s);
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.");
+    // Cancel Transcription, with the keyboard: the copy row, Start Recording, then it.
+    ASSERT_TRUE(tray.clickIcon());
+    test::waitUntil([] { return false; }, 500ms);
+    for (int row = 0; row < 3; ++row)
+        keyboard.press({XK_Down});
+    keyboard.press({XK_Return});
+    EXPECT_EQ(target.waitForText("part 1.part 3."), "part 1.part 3.") << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
     for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
         EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
 }

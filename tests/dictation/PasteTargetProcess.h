@@ -66,9 +66,9 @@ public:
     }
 
     // The text the field holds once it is `expected`, or what it held at the timeout.
-    QString waitForText(const QString& expected)
+    QString waitForText(const QString& expected, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        test::waitUntil([&] { return text_ == expected; });
+        test::waitUntil([&] { return text_ == expected; }, timeout);
         return text_;
     }
 

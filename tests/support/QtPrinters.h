@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <ostream>
 
-// Readable GoogleTest output for Qt's text types (found by argument-dependent
+// Readable GoogleTest output for Qt's text and geometry types (found by argument-dependent
 // lookup, so they live in the global namespace with the types).
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -15,4 +16,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 inline void PrintTo(const QByteArray& bytes, std::ostream* out)
 {
     *out << '"' << bytes.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
 }

@@ -27,6 +27,9 @@ struct UserNotification {
     QString body;
     QVariantMap userInfo = {};  // kept here and handed back with the user's response
     QList<UserNotificationAction> actions = {};  // offered besides opening (clicking) it
+    // Opening (clicking) it does something, so the desktop offers it; one
+    // that only tells is not offered as if it led somewhere.
+    bool opens = false;
 
     friend bool operator==(const UserNotification&, const UserNotification&) = default;
 };
@@ -43,7 +46,7 @@ public:
     static inline const QString kOpenAction = QStringLiteral("default");
 
     // Called on the main thread with the notification the user answered and
-    // how: kOpenAction, or the key of one of its actions.
+    // how: kOpenAction (only of one that opens), or the key of one of its actions.
     using ResponseHandler = std::function<void(const UserNotification&, const QString& action)>;
 
     virtual ~UserNotificationCenter() = default;

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FutureWatch.h"
+#include "core/HTTPEndpoint.h"
 #include "core/Logging.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -277,10 +278,9 @@ void UpdateManager::pollUpdaterState()
 
 // Notifications.
 
-void UpdateManager::post(const QString& identifier, const QString& title, const QString& body,
-                         const QString& failureLog, const QVariantMap& userInfo)
+void UpdateManager::post(const platform::UserNotification& notification, const QString& failureLog)
 {
-    const QFuture<void> added = services_.notifications.add({identifier, title, body, userInfo});
+    const QFuture<void> added = services_.notifications.add(notification);
     whenEnded(added, this, [failureLog](const QFuture<void>& ended) {
         try {
             valueOf(ended, std::make_exception_ptr(std::runtime_error("the request was cancelled")));
@@ -292,8 +292,9 @@ void UpdateManager::post(const QString& identifier, const QString& title, const 
 
 void UpdateManager::showUpdateAvailableNotification(const UpdateManifest& manifest)
 {
-    post(QStringLiteral("update-available-") + manifest.version, QStringLiteral("Ondral Update Available"),
-         QStringLiteral("Version %1 is now available").arg(manifest.version),
+    // Opened, it shows the update in the settings window.
+    post({QStringLiteral("update-available-") + manifest.version, QStringLiteral("Ondral Update Available"),
+          QStringLiteral("Version %1 is now available").arg(manifest.version), {}, {}, true},
          QStringLiteral("Failed to show update notification: "));
 }
 
@@ -309,18 +310,21 @@ QFuture<void> UpdateManager::showNoUpdateNotification()
 
 void UpdateManager::showRestartNotification()
 {
-    post(QStringLiteral("update-completed"), QStringLiteral("Ondral Updated"),
-         QStringLiteral("Restart the app to complete the update"), QStringLiteral("Failed to show restart notification: "));
+    post({QStringLiteral("update-completed"), QStringLiteral("Ondral Updated"),
+          QStringLiteral("Restart the app to complete the update")},
+         QStringLiteral("Failed to show restart notification: "));
 }
 
 void UpdateManager::showErrorNotification()
 {
-    QVariantMap userInfo;
-    if (!feed_.changelogURL.isEmpty())
-        userInfo.insert(QStringLiteral("url"), feed_.changelogURL);
-    post(QStringLiteral("update-error"), QStringLiteral("Update Check Failed"),
-         QStringLiteral("Tap to view latest updates on the web"), QStringLiteral("Failed to show error notification: "),
-         userInfo);
+    platform::UserNotification notification{QStringLiteral("update-error"), QStringLiteral("Update Check Failed"),
+                                            QStringLiteral("Tap to view latest updates on the web")};
+    if (!feed_.changelogURL.isEmpty()) {
+        notification.userInfo.insert(QStringLiteral("url"), feed_.changelogURL);
+        // Opened, it shows the release notes, which only a web page can be.
+        notification.opens = isHttpURL(QUrl(feed_.changelogURL, QUrl::StrictMode));
+    }
+    post(notification, QStringLiteral("Failed to show error notification: "));
 }
 
 // Delegate callbacks (on the main thread, from the facade this manager owns).

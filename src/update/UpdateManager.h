@@ -22,6 +22,7 @@ namespace platform {
 class Clock;
 class UserDefaults;
 class UserNotificationCenter;
+struct UserNotification;
 }  // namespace platform
 
 // The application's owner of self-update: turns the update settings into the
@@ -140,8 +141,7 @@ private:
     void pollUpdaterState();
     void checkOnSchedule();
     bool isSkipped(const AutoUpdateKit::UpdateManifest& manifest) const;
-    void post(const QString& identifier, const QString& title, const QString& body, const QString& failureLog,
-              const QVariantMap& userInfo = {});
+    void post(const platform::UserNotification& notification, const QString& failureLog);
 
     void setCheckingForUpdates(bool value);
     void setDownloading(bool value);

@@ -12,11 +12,16 @@
 #include "app/AppFixture.h"
 #include "dictation/SessionBus.h"
 #include "support/EventLoop.h"
+#include "support/FutureResults.h"
+#include "update/UpdateFixture.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace ondral;
 
@@ -106,7 +111,7 @@ TEST_F(NotificationResponses, AClickOnAnUpdateNotificationOpensTheSettingsAtItsU
     AnsweringShell app(center);
 
     const auto show = [&](const QString& identifier, const QVariantMap& userInfo = {}) {
-        QFuture<void> shown = center.add({identifier, "Update", "Ondral 2.0 is available.", userInfo});
+        QFuture<void> shown = center.add({identifier, "Update", "Ondral 2.0 is available.", userInfo, {}, true});
         test::waitUntil([&] { return shown.isFinished(); });
     };
     show("update-available-2.0");                                            // id 1
@@ -145,17 +150,54 @@ TEST_F(NotificationResponses, AButtonOfANotificationAnswersWithItsKey)
     show("failed-1", {{"retry", "Retry"}});  // id 1
     show("failed-2", {{"retry", "Retry"}});  // id 2
     ASSERT_EQ(server.actions.size(), 2);
-    EXPECT_EQ(server.actions[0], (QStringList{"default", "Open", "retry", "Retry"}));
+    EXPECT_EQ(server.actions[0], (QStringList{"retry", "Retry"}));
 
     server.click(1, "delete");  // not one of its buttons
     server.click(1, "retry");
     server.click(1, "retry");  // kept on screen by the server: answerable again
-    server.click(2);
+    server.click(2);  // opening it was not offered
+    server.click(2, "retry");
     server.emitSignal("NotificationClosed", {1u, 2u});
     server.click(1, "retry");  // closed: nothing to answer
     ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 3; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-1 retry", "failed-2 default"}));
+    EXPECT_EQ(answers, (QStringList{"failed-1 retry", "failed-1 retry", "failed-2 retry"}));
+}
+
+// Opening is offered only where it leads somewhere: an update found, or a
+// failed check with its release notes page; a dictation's notice offers its
+// Retry alone, and one that only tells offers nothing.
+TEST_F(NotificationResponses, OnlyANotificationThatLeadsSomewhereOffersToBeOpened)
+{
+    ClickableNotificationServer& server = *ownServer;
+    AnsweringShell app(center);
+    test::FakeServices& services = app.services;
+    test::update::ScriptedUpdaters updaters;
+    UpdateManager updates{{services.appSettings, center, services.scheduler, services.clock},
+                          test::update::testFeed(),
+                          {QStringLiteral("1.4.0"), QStringLiteral("57")},
+                          updaters.factory(services.defaults)};
+    updaters.steps.check.fail(AutoUpdateKit::UpdateError::networkUnavailable());
+    ASSERT_TRUE(test::succeeded(updates.checkForUpdates(false)));
+    updaters.steps.check.answer(test::update::release("2.1"));
+    ASSERT_TRUE(test::succeeded(updates.checkForUpdates(false)));
+    services.engine->error = std::make_exception_ptr(TranscriptionEngineError::apiError(500, "down"));
+    for (const char* shortcut : {notifications::startRecordingShortcut, notifications::stopRecordingShortcut}) {
+        services.notifications.post(QString::fromLatin1(shortcut));
+        test::runLaterTurns();
+    }
+    services.notifications.post(QString::fromLatin1(notifications::showErrorToast), {{"message", "Told, no more."}});
+    const std::map<QString, QStringList> expected{
+        {"Update Check Failed", {"default", "Open"}},
+        {"Ondral Update Available", {"default", "Open"}},
+        {"Dictation failed", {"retry", "Retry"}},
+        {"Ondral", {}},
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::all_of(expected.begin(), expected.end(), [&](const auto& e) { return server.titles.contains(e.first); });
+    })) << server.titles.join(", ").toStdString();
+    for (const auto& [title, actions] : expected)
+        EXPECT_EQ(server.actions[server.titles.indexOf(title)], actions) << title.toStdString();
 }
 
 // A failed dictation's Retry, chosen while the next dictation records, sends

@@ -187,10 +187,12 @@ TEST_F(UpdateManagerTest, NotificationTextsAndIdentifiers)
     ASSERT_EQ(notifications.added.size(), 4u);
     const QVariantMap noInfo;
     const QVariantMap changelog{{"url", "https://updates.example.invalid/changelog"}};
+    // Opening leads to the update and to the release notes; the others only tell.
+    const bool opens = true;
     const std::vector<platform::UserNotification> expected{
-        {"update-available-2.1", "Ondral Update Available", "Version 2.1 is now available", noInfo},
+        {"update-available-2.1", "Ondral Update Available", "Version 2.1 is now available", noInfo, {}, opens},
         {"no-update-available", "Ondral is Up to Date", "You're running the latest version (1.4.0 (57))", noInfo},
-        {"update-error", "Update Check Failed", "Tap to view latest updates on the web", changelog},
+        {"update-error", "Update Check Failed", "Tap to view latest updates on the web", changelog, {}, opens},
         {"update-completed", "Ondral Updated", "Restart the app to complete the update", noInfo},
     };
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -198,6 +200,22 @@ TEST_F(UpdateManagerTest, NotificationTextsAndIdentifiers)
     ASSERT_TRUE(manager().lastError());
     EXPECT_EQ(manager().lastError()->code(), UpdateError::Code::networkUnavailable);
     EXPECT_FALSE(manager().availableUpdate());  // cleared by the installation
+}
+
+// A failed check leads to the release notes only where there is a web page
+// to open: without one, opening it would do nothing.
+TEST_F(UpdateManagerTest, AFailedCheckOffersToBeOpenedOnlyWithAReleaseNotesPage)
+{
+    for (const char* changelog : {"https://updates.example.invalid/changelog", "file:///usr/share/doc/ondral", ""}) {
+        SCOPED_TRACE(changelog);
+        feed.changelogURL = QString::fromUtf8(changelog);
+        UpdateManager manager{{settings, notifications, scheduler, clock}, feed, version, updaterFactory()};
+        notifications.added.clear();
+        steps.check.fail(UpdateError::networkUnavailable());
+        EXPECT_TRUE(succeeded(manager.checkForUpdates(false)));
+        ASSERT_EQ(posted(), QStringList{"update-error"});
+        EXPECT_EQ(notifications.added[0].opens, feed.changelogURL.startsWith("https:"));
+    }
 }
 
 TEST_F(UpdateManagerTest, WithoutUpdateNotificationsOnlyTheAnswersToTheUserRemain)

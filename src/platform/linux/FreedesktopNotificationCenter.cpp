@@ -47,7 +47,8 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
         hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
     QStringList actions;
     if (responseHandler_) {
-        actions << UserNotificationCenter::kOpenAction << QStringLiteral("Open");
+        if (notification.opens)
+            actions << UserNotificationCenter::kOpenAction << QStringLiteral("Open");
         for (const UserNotificationAction& action : notification.actions)
             actions << action.key << action.label;
     }
@@ -152,7 +153,7 @@ void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action
         return;
     const UserNotification notification = found->second;
     const bool offered =
-        actionKey == UserNotificationCenter::kOpenAction ||
+        (notification.opens && actionKey == UserNotificationCenter::kOpenAction) ||
         std::any_of(notification.actions.begin(), notification.actions.end(),
                     [&actionKey](const UserNotificationAction& action) { return action.key == actionKey; });
     if (!offered)

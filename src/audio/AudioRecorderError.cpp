@@ -3,8 +3,6 @@
 #include "audio/SoundServerTexts.h"
 #include "core/NumberText.h"
 
-#include <QLocale>
-
 #include <iterator>
 
 namespace ondral {
@@ -107,11 +105,6 @@ constexpr Texts kTexts[] = {
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SoundServerUnavailable) + 1);
 
-QString byteCountText(qint64 bytes)
-{
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 const Texts& textsOf(AudioRecorderError::Code code)
 {
     return kTexts[static_cast<std::size_t>(code)];
@@ -122,16 +115,18 @@ const Texts& textsOf(AudioRecorderError::Code code)
 QString AudioRecorderError::errorDescription() const
 {
     switch (code_) {
+    // Each figure rounds away from the limit it missed, so that it never reads as the limit.
     case Code::RecordingTooShort:
-        return QStringLiteral("Recording too short: %1s").arg(fixedDecimalText(seconds_, 1));
+        return QStringLiteral("Recording too short: %1s").arg(fixedDecimalText(seconds_, 1, Rounding::Down));
     case Code::RecordingTooLong:
-        return QStringLiteral("Recording too long: %1s").arg(fixedDecimalText(seconds_, 1));
+        return QStringLiteral("Recording too long: %1s").arg(fixedDecimalText(seconds_, 1, Rounding::Up));
     case Code::FileTooLarge:
-        // Decimal megabytes, truncated.
-        return QStringLiteral("File too large: %1MB (maximum: %2MB)").arg(fileSize_ / 1000000).arg(maximumSize_ / 1000000);
+        // Whole decimal megabytes.
+        return QStringLiteral("File too large: %1MB (maximum: %2MB)")
+            .arg(fixedDecimalText(fileSize_ / 1e6, 0, Rounding::Up), fixedDecimalText(maximumSize_ / 1e6, 0, Rounding::Down));
     case Code::InsufficientStorage:
         return QStringLiteral("Not enough disk space to record: %1 is free in %2, and a recording needs up to %3")
-            .arg(byteCountText(availableBytes()), folder_, byteCountText(requiredBytes()));
+            .arg(dataSizeText(availableBytes(), Rounding::Down), folder_, dataSizeText(requiredBytes(), Rounding::Up));
     case Code::DiskFull:
         return QStringLiteral("The disk is full: the recording could not be saved in %1").arg(folder_);
     case Code::CaptureUnavailable:

@@ -805,7 +805,7 @@ TEST_F(AudioRecorderTest, FileSizeLimitKeepsTheOversizedFile)
             EXPECT_EQ(error->code(), Code::FileTooLarge);
             EXPECT_EQ(error->fileSize(), size);
             EXPECT_EQ(error->maximumSize(), AudioRecorder::kMaximumFileSize);
-            EXPECT_EQ(error->errorDescription(), "File too large: 52MB (maximum: 52MB)");
+            EXPECT_EQ(error->errorDescription(), "File too large: 53MB (maximum: 52MB)");
             EXPECT_TRUE(QFile::exists(path));
         }
         EXPECT_FALSE(recorder->isRecording());

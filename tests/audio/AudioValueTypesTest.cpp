@@ -225,7 +225,7 @@ TEST(AudioRecorderError, TextsOfEveryCase)
          "Recording duration is below the minimum threshold.", "Record for at least one second."},
         {AudioRecorderError::recordingTooLong(301.27), "Recording too long: 301.3s",
          "Recording duration exceeded the maximum allowed time.", "Stop recording before recording limit."},
-        {AudioRecorderError::fileTooLarge(52428801, 52428800), "File too large: 52MB (maximum: 52MB)",
+        {AudioRecorderError::fileTooLarge(52428801, 52428800), "File too large: 53MB (maximum: 52MB)",
          "The recorded file exceeds the maximum upload size.", "Try using a shorter recording or lower quality settings."},
         {AudioRecorderError(Code::PermissionDenied), "Microphone access denied",
          "Ondral needs permission to access your microphone.",
@@ -252,8 +252,8 @@ TEST(AudioRecorderError, TextsOfEveryCase)
         {AudioRecorderError(Code::DeviceDisconnected), "Audio device disconnected during recording",
          "The microphone was unplugged or became unavailable.", "Reconnect your microphone and try again."},
         {AudioRecorderError::insufficientStorage("/home/ada/.local/share/Ondral/Recordings", 180000, 1275000),
-         "Not enough disk space to record: 175.8 kB is free in /home/ada/.local/share/Ondral/Recordings, and a "
-         "recording needs up to 1.2 MB",
+         "Not enough disk space to record: 175.7 kB is free in /home/ada/.local/share/Ondral/Recordings, and a "
+         "recording needs up to 1.3 MB",
          "The disk that holds the recordings is nearly full.", "Free up disk space and try again."},
         {AudioRecorderError::diskFull("/home/ada/.local/share/Ondral/Recordings"),
          "The disk is full: the recording could not be saved in /home/ada/.local/share/Ondral/Recordings",
@@ -277,7 +277,47 @@ TEST(AudioRecorderError, TextsOfEveryCase)
         EXPECT_EQ(c.error.recoverySuggestion(), c.suggestion);
     }
     EXPECT_EQ(AudioRecorderError::recordingTooShort(0.0).errorDescription(), "Recording too short: 0.0s");
-    EXPECT_EQ(AudioRecorderError::fileTooLarge(999999, 52428800).errorDescription(), "File too large: 0MB (maximum: 52MB)");
+}
+
+// A figure shown with a refusal never reads as the limit it missed: a length
+// too short rounds down, one too long up, a file's size up and its maximum
+// down, the room free down and the room needed up.
+TEST(AudioRecorderError, FiguresAgreeWithTheRefusal)
+{
+    const QString folder = QStringLiteral("/home/ada/.local/share/Ondral/Recordings");
+    const qint64 need = 3'656'728;  // a full-length recording at 16 kHz
+    const auto noRoom = [&](qint64 free) {
+        return AudioRecorderError::insufficientStorage(folder, free, need).errorDescription();
+    };
+    const auto noRoomText = [&](const char* free, const char* needed) {
+        return QStringLiteral("Not enough disk space to record: %1 is free in %2, and a recording needs up to %3")
+            .arg(QLatin1String(free), folder, QLatin1String(needed));
+    };
+    struct Case {
+        QString description;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {AudioRecorderError::recordingTooShort(0.95).errorDescription(), "Recording too short: 0.9s"},
+        {AudioRecorderError::recordingTooShort(0.97).errorDescription(), "Recording too short: 0.9s"},
+        {AudioRecorderError::recordingTooShort(0.999).errorDescription(), "Recording too short: 0.9s"},
+        {AudioRecorderError::recordingTooShort(0.9).errorDescription(), "Recording too short: 0.9s"},
+        {AudioRecorderError::recordingTooShort(0.0).errorDescription(), "Recording too short: 0.0s"},
+        {AudioRecorderError::recordingTooLong(300.001).errorDescription(), "Recording too long: 300.1s"},
+        {AudioRecorderError::recordingTooLong(300.3).errorDescription(), "Recording too long: 300.3s"},
+        {AudioRecorderError::fileTooLarge(52428801, 52428800).errorDescription(), "File too large: 53MB (maximum: 52MB)"},
+        {AudioRecorderError::fileTooLarge(999999, 52428800).errorDescription(), "File too large: 1MB (maximum: 52MB)"},
+        {AudioRecorderError::fileTooLarge(53000000, 52428800).errorDescription(), "File too large: 53MB (maximum: 52MB)"},
+        {noRoom(3'645'440), noRoomText("3.4 MB", "3.5 MB")},
+        {noRoom(need - 1), noRoomText("3.4 MB", "3.5 MB")},
+        {noRoom(0), noRoomText("0 bytes", "3.5 MB")},
+        {AudioRecorderError::insufficientStorage(folder, 1'048'575, 1'048'576).errorDescription(),
+         noRoomText("1023.9 kB", "1.0 MB")},
+        {AudioRecorderError::insufficientStorage(folder, 1'048'576, 1'048'577).errorDescription(),
+         noRoomText("1.0 MB", "1.1 MB")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.description, c.expected);
 }
 
 TEST(AudioDevice, IdentityRawValueAndCoding)

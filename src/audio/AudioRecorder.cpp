@@ -245,9 +245,9 @@ QFuture<void> AudioRecorder::beginRecording()
             QFuture<void> started = source_.start(
                 device.uniqueId, {static_cast<int>(sampleRate_), 1},
                 [session](const QByteArray& pcm) { session->deliver(pcm); },
-                [self = QPointer(this), session](const QString& reason) {
+                [self = QPointer(this), session](const platform::CaptureLoss& loss) {
                     if (self)
-                        self->handleLostCapture(session, reason);
+                        self->handleLostCapture(session, loss);
                 });
             whenEnded(started, this, [this, promise, session, device](QFuture<void> running) {
                 startingSession_.reset();
@@ -556,15 +556,17 @@ void AudioRecorder::reachMaximumDuration(double seconds)
     emit maximumDurationReached();
 }
 
-void AudioRecorder::handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason)
+void AudioRecorder::handleLostCapture(const std::shared_ptr<Session>& session, const platform::CaptureLoss& loss)
 {
     // A stop or cancel under way owns the recording already.
     if (session != session_ || ending_ || captureEnded_)
         return;
     endCapture();
     AppLogger::log(LogLevel::Warning, LogCategory::Recording,
-                   [&] { return QStringLiteral("Audio capture lost: ") + reason; });
-    const AudioRecorderError error(AudioRecorderError::Code::DeviceDisconnected);
+                   [&] { return QStringLiteral("Audio capture lost: ") + loss.reason; });
+    const AudioRecorderError error(loss.cause == platform::CaptureLoss::Cause::SoundServer
+                                       ? AudioRecorderError::Code::SoundServerLost
+                                       : AudioRecorderError::Code::DeviceDisconnected);
     // Failures are logged by the notification centre.
     notifications_.add({newUuidString(), error.errorDescription(),
                         error.failureReason() + QLatin1Char(' ') + error.recoverySuggestion()});

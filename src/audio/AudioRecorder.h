@@ -31,10 +31,11 @@ class AudioRecorderError;
 // audio arrives. A recording that reaches the maximum duration stops
 // capturing and emits maximumDurationReached(); one whose capture is lost
 // (the input or the sound server went away) keeps what was captured, tells
-// the user by a desktop notification and emits captureLost(). In both cases
-// its owner then finishes it with stopRecording(). Destroyed mid-recording,
-// the recorder finishes the file, or removes it when it was being cancelled
-// or audio is ephemeral; a file whose start had not ended yet goes.
+// the user by a desktop notification what went away and how to bring it
+// back, and emits captureLost(). In both cases its owner then finishes it
+// with stopRecording(). Destroyed mid-recording, the recorder finishes the
+// file, or removes it when it was being cancelled or audio is ephemeral; a
+// file whose start had not ended yet goes.
 //
 // A recording starts only with room on disk for one of the maximum duration,
 // which its file sets aside where the file system can. Where it cannot, or
@@ -118,7 +119,7 @@ private:
     void stopLevelTimer();
     void levelTimerFired();
     void reachMaximumDuration(double seconds);
-    void handleLostCapture(const std::shared_ptr<Session>& session, const QString& reason);
+    void handleLostCapture(const std::shared_ptr<Session>& session, const platform::CaptureLoss& loss);
     // The file took no more audio: capture ends, and the stop tells why.
     void handleFailedWrite();
     // The disk is full: capture ends, and the file keeps what it took.

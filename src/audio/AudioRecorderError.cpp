@@ -102,8 +102,9 @@ constexpr Texts kTexts[] = {
     {nullptr, "The audio file could not be completed.",
      "Try again. If it happens again, check the disk that holds the recordings."},
     {nullptr, "No sound server answers, so no microphone is found.", nullptr},
+    {"The sound server went away during the recording", "No microphone can be heard until it runs again.", nullptr},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SoundServerUnavailable) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(AudioRecorderError::Code::SoundServerLost) + 1);
 
 const Texts& textsOf(AudioRecorderError::Code code)
 {
@@ -150,6 +151,8 @@ QString AudioRecorderError::recoverySuggestion() const
 {
     if (code_ == Code::SoundServerUnavailable)
         return soundServer::kStartItInATerminal;
+    if (code_ == Code::SoundServerLost)
+        return soundServer::startItAdvice();
     return QString::fromUtf8(textsOf(code_).suggestion);
 }
 

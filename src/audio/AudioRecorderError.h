@@ -29,6 +29,7 @@ public:
         CaptureUnavailable,   // the input could not be opened, or delivered no audio
         SavingFailed,         // the file could not be completed for another reason than a full disk
         SoundServerUnavailable,  // no sound server answers, so no input can be found
+        SoundServerLost,         // the sound server went away during the recording
     };
 
     // For the cases without a payload.

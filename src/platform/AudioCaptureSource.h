@@ -25,6 +25,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Why a running capture ended by itself. The user is told what to do about
+// it, which differs: the input comes back by plugging it in, the sound server
+// only by starting it.
+struct CaptureLoss {
+    enum class Cause {
+        Input,        // the input was disconnected or stopped delivering
+        SoundServer,  // the sound server went away, and every input with it
+    };
+    Cause cause = Cause::Input;
+    QString reason;  // for the log
+
+    static CaptureLoss soundServerGone() { return {Cause::SoundServer, QStringLiteral("The sound server went away")}; }
+
+    friend bool operator==(const CaptureLoss&, const CaptureLoss&) = default;
+};
+
 // Live audio from one input. start() and stop() are called on the main thread;
 // buffers reach the handler on the source's own thread (or the caller's, for
 // a fake), one at a time and in order, each holding whole frames.
@@ -37,7 +53,7 @@ public:
 class AudioCaptureSource {
 public:
     using BufferHandler = std::function<void(const QByteArray& pcm)>;
-    using LossHandler = std::function<void(const QString& reason)>;
+    using LossHandler = std::function<void(const CaptureLoss& loss)>;
 
     virtual ~AudioCaptureSource() = default;
 

@@ -171,7 +171,7 @@ TEST(AudioCapture, TheFirstAudioArrivesWithinAFewMilliseconds)
                              if (firstAudioAt->load() == std::chrono::steady_clock::time_point{})
                                  firstAudioAt->store(std::chrono::steady_clock::now());
                          },
-                         [](const QString&) {});
+                         [](const platform::CaptureLoss&) {});
         ASSERT_TRUE(succeeded(started));
         if (start > 0)  // the first opens the connection to the server and wakes its input
             delays.push_back(std::chrono::duration<double, std::milli>(firstAudioAt->load() - startedAt).count());

@@ -329,13 +329,10 @@ TEST_F(AudioRecorderTest, ALostCaptureKeepsWhatWasCapturedAndTellsTheUser)
     start();
     record(1500ms);
     ASSERT_GT(recorder->audioLevel(), 0.5f);
-    ASSERT_TRUE(source.loseCapture(QStringLiteral("The sound server went away")));
+    ASSERT_TRUE(source.loseCapture({platform::CaptureLoss::Cause::Input, "The audio input “vmic” was disconnected"}));
     EXPECT_EQ(lost.count(), 1);
-    EXPECT_TRUE(recorderLog().contains("Audio capture lost: The sound server went away"));
-    ASSERT_EQ(notifications.added.size(), 1u);
-    EXPECT_EQ(notifications.added[0].title, "Audio device disconnected during recording");
-    EXPECT_EQ(notifications.added[0].body,
-              "The microphone was unplugged or became unavailable. Reconnect your microphone and try again.");
+    EXPECT_TRUE(recorderLog().contains("Audio capture lost: The audio input “vmic” was disconnected"));
+    EXPECT_EQ(notifications.added.size(), 1u);
     // The meter falls silent at once and the clock no longer counts.
     EXPECT_EQ(recorder->audioLevel(), 0.0f);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
@@ -359,6 +356,39 @@ TEST_F(AudioRecorderTest, ALostCaptureKeepsWhatWasCapturedAndTellsTheUser)
     ASSERT_TRUE(waitFor(cancelled));
     EXPECT_EQ(lost.count(), 1);
     EXPECT_EQ(notifications.added.size(), 1u);
+}
+
+// The notice says what went away and how to bring it back: a microphone is
+// plugged in again, a sound server started.
+TEST_F(AudioRecorderTest, TheNoticeOfALostCaptureSaysWhatWentAway)
+{
+    using Cause = platform::CaptureLoss::Cause;
+    struct Case {
+        platform::CaptureLoss loss;
+        const char* title;
+        const char* body;
+    };
+    const std::vector<Case> cases{
+        {{Cause::Input, "The audio input “vmic” was disconnected"}, "Audio device disconnected during recording",
+         "The microphone was unplugged or became unavailable. Reconnect your microphone and try again."},
+        {{Cause::Input, "The audio input “vmic” delivers no more audio"}, "Audio device disconnected during recording",
+         "The microphone was unplugged or became unavailable. Reconnect your microphone and try again."},
+        {platform::CaptureLoss::soundServerGone(), "The sound server went away during the recording",
+         "No microphone can be heard until it runs again. Start the sound server, PipeWire or PulseAudio. "
+         "In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loss.reason.toStdString());
+        notifications.added.clear();
+        start();
+        record(1500ms);
+        ASSERT_TRUE(source.loseCapture(c.loss));
+        ASSERT_EQ(notifications.added.size(), 1u);
+        EXPECT_EQ(notifications.added[0].title, c.title);
+        EXPECT_EQ(notifications.added[0].body, c.body);
+        // What was captured is handed over all the same.
+        EXPECT_TRUE(resultOf(stop()));
+    }
 }
 
 TEST_F(AudioRecorderTest, ResetDuringARecordingStopsTheCapture)

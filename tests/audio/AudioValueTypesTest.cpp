@@ -269,6 +269,10 @@ TEST(AudioRecorderError, TextsOfEveryCase)
          "No sound server answers. Start the sound server, PipeWire or PulseAudio",
          "No sound server answers, so no microphone is found.",
          "In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start"},
+        {AudioRecorderError(Code::SoundServerLost), "The sound server went away during the recording",
+         "No microphone can be heard until it runs again.",
+         "Start the sound server, PipeWire or PulseAudio. "
+         "In a terminal: systemctl --user start pipewire-pulse, or pulseaudio --start."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.errorDescription(), c.description);

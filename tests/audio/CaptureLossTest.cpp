@@ -116,6 +116,7 @@ private:
 struct Loss {
     const char* name;
     void (*cause)(SpeakingSoundServer&);
+    const char* told;  // the notice's title
 };
 
 void PrintTo(const Loss& loss, std::ostream* out)
@@ -154,7 +155,7 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
     EXPECT_LT(sinceLoss.elapsed(), (platform::PulseAudioCaptureSource::kStallTimeout + 500ms).count());
     EXPECT_EQ(recorder.audioLevel(), 0.0f);
     ASSERT_EQ(notifications.added.size(), 1u);
-    EXPECT_EQ(notifications.added[0].title, QStringLiteral("Audio device disconnected during recording"));
+    EXPECT_EQ(notifications.added[0].title, QString::fromUtf8(GetParam().told));
     // The clock of the recording stops with the audio.
     const double held = recorder.recordingDuration();
     waitUntil([] { return false; }, 500ms);
@@ -173,13 +174,16 @@ TEST_P(CaptureLossTest, TheRecordingKeepsWhatWasCapturedAndEndsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, CaptureLossTest,
-    ::testing::Values(Loss{"MicrophoneGoesSilent", [](SpeakingSoundServer& server) { server.stopSpeaking(); }},
+    ::testing::Values(Loss{"MicrophoneGoesSilent", [](SpeakingSoundServer& server) { server.stopSpeaking(); },
+                           "Audio device disconnected during recording"},
                       // The server moves the capture to the other microphone, which goes on delivering.
                       Loss{"MicrophoneUnplugged",
                            [](SpeakingSoundServer& server) {
                                ASSERT_TRUE(server.unplug(QStringLiteral("lossmic")));
-                           }},
-                      Loss{"SoundServerKilled", [](SpeakingSoundServer& server) { server.kill(); }}),
+                           },
+                           "Audio device disconnected during recording"},
+                      Loss{"SoundServerKilled", [](SpeakingSoundServer& server) { server.kill(); },
+                           "The sound server went away during the recording"}),
     [](const ::testing::TestParamInfo<Loss>& info) { return std::string(info.param.name); });
 
 // Records the speech the server hears for a while; the recording, or a test

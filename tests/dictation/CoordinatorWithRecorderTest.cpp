@@ -112,12 +112,12 @@ TEST_F(CoordinatorWithRecorderTest, AtTheLimitWhatWasRecordedIsTranscribed)
     EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }));
 }
 
-TEST_F(CoordinatorWithRecorderTest, WhenTheInputGoesAwayWhatWasSaidIsStillTranscribed)
+TEST_F(CoordinatorWithRecorderTest, WhenTheSoundServerGoesAwayWhatWasSaidIsStillTranscribed)
 {
     QFuture<void> start = coordinator.startRecording();
     ASSERT_TRUE(test::waitUntil([&] { return start.isFinished(); }));
     speak(1500ms);
-    ASSERT_TRUE(capture.loseCapture(QStringLiteral("The sound server went away")));
+    ASSERT_TRUE(capture.loseCapture(platform::CaptureLoss::soundServerGone()));
     scheduler.advance(4s);  // the user goes on talking into nothing
 
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.state().kind() == Kind::Completed; }))
@@ -126,7 +126,10 @@ TEST_F(CoordinatorWithRecorderTest, WhenTheInputGoesAwayWhatWasSaidIsStillTransc
     EXPECT_EQ(engine->recordings.front().duration().seconds(), 1.5);
     EXPECT_EQ(paste->pasted, QStringList{"hello world"});
     ASSERT_EQ(userNotifications.added.size(), 1u);
-    EXPECT_EQ(userNotifications.added[0].title, "Audio device disconnected during recording");
+    // It names the sound server, which no microphone brings back.
+    EXPECT_EQ(userNotifications.added[0].title, "The sound server went away during the recording");
+    EXPECT_TRUE(userNotifications.added[0].body.contains("Start the sound server"))
+        << userNotifications.added[0].body.toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return players.calls == QStringList{"Pause music", "Play music"}; }));
 }
 

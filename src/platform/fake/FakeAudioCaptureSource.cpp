@@ -42,13 +42,13 @@ QFuture<void> FakeAudioCaptureSource::stop()
     return QtFuture::makeReadyFuture();
 }
 
-bool FakeAudioCaptureSource::loseCapture(const QString& reason)
+bool FakeAudioCaptureSource::loseCapture(const CaptureLoss& loss)
 {
     if (!handler_)
         return false;
     handler_ = nullptr;
     if (const LossHandler lost = std::exchange(lost_, nullptr))
-        lost(reason);
+        lost(loss);
     return true;
 }
 

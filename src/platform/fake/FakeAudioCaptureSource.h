@@ -23,7 +23,8 @@ public:
     bool push(const QByteArray& pcm);
     // Ends a running capture as a vanished input does, reporting the loss at
     // once; returns whether a capture ran.
-    bool loseCapture(const QString& reason = QStringLiteral("The audio input was disconnected"));
+    bool loseCapture(const CaptureLoss& loss = {CaptureLoss::Cause::Input,
+                                                QStringLiteral("The audio input was disconnected")});
     // Delivers `seconds` of a sine at `amplitude` (0..1) in buffers of 20 ms.
     void pushTone(double seconds, double amplitude, double frequency = 440.0);
     void completeStart();

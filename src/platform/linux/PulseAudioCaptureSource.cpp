@@ -45,14 +45,14 @@ class PulseAudioCaptureSource::Capture {
 public:
     // What the capture's thread tells the main thread: the capture ended by
     // itself, why, and whether it had started.
-    using EndReport = std::function<void(const QString& reason, bool started)>;
+    using EndReport = std::function<void(const CaptureLoss& loss, bool started)>;
 
     Capture(std::unique_ptr<PulseAudioConnection> connection, QString name, const PcmFormat& format,
             BufferHandler handler, std::shared_ptr<QPromise<void>> starting, EndReport report)
         : connection_(std::move(connection)), name_(std::move(name)), bytesPerFrame_(format.bytesPerFrame()),
           handler_(std::move(handler)), starting_(std::move(starting)), report_(std::move(report))
     {
-        connection_->setLostHandler([this] { endLocked(QStringLiteral("The sound server went away")); });
+        connection_->setLostHandler([this] { endLocked(CaptureLoss::soundServerGone()); });
     }
 
     ~Capture()
@@ -123,14 +123,14 @@ private:
     }
 
     // Locked: the capture ended by itself; reported once.
-    void endLocked(const QString& reason)
+    void endLocked(const CaptureLoss& loss)
     {
         if (ended_)
             return;
         ended_ = true;
         const bool started = starting_ == nullptr;
-        failStartLocked(reason);
-        report_(reason, started);
+        failStartLocked(loss.reason);
+        report_(loss, started);
     }
 
     static void stateChanged(pa_stream* stream, void* self)
@@ -141,9 +141,10 @@ private:
         if (!capture->opened_ || (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED))
             return;  // a stream that never opened is open()'s to report
         if (!capture->connection_->isReadyLocked())
-            capture->endLocked(QStringLiteral("The sound server went away"));
+            capture->endLocked(CaptureLoss::soundServerGone());
         else
-            capture->endLocked(QStringLiteral("The audio input “%1” was disconnected").arg(capture->name_));
+            capture->endLocked(
+                {CaptureLoss::Cause::Input, QStringLiteral("The audio input “%1” was disconnected").arg(capture->name_)});
     }
 
     static void readable(pa_stream* stream, size_t, void* self)
@@ -224,12 +225,12 @@ QFuture<void> PulseAudioCaptureSource::start(const QString& deviceId, const PcmF
     promise->start();
     // Handed from the capture's thread to this one; the report of a capture
     // that was ended meanwhile is dropped.
-    Capture::EndReport report = [this, generation = generation_](const QString& why, bool started) {
+    Capture::EndReport report = [this, generation = generation_](const CaptureLoss& loss, bool started) {
         QMetaObject::invokeMethod(
             &reports_,
-            [this, generation, why, started] {
+            [this, generation, loss, started] {
                 if (generation == generation_)
-                    end(started ? std::optional<QString>(why) : std::nullopt);
+                    end(started ? std::optional<CaptureLoss>(loss) : std::nullopt);
             },
             Qt::QueuedConnection);
     };
@@ -253,7 +254,7 @@ QFuture<void> PulseAudioCaptureSource::stop()
     return QtFuture::makeReadyFuture();
 }
 
-void PulseAudioCaptureSource::end(const std::optional<QString>& lost)
+void PulseAudioCaptureSource::end(const std::optional<CaptureLoss>& lost)
 {
     ++generation_;
     stallCheck_.stop();
@@ -265,7 +266,7 @@ void PulseAudioCaptureSource::end(const std::optional<QString>& lost)
     const LossHandler handler = std::exchange(lost_, nullptr);
     if (!lost)
         return;
-    qCWarning(lcCapture).noquote() << "Audio capture lost:" << *lost;
+    qCWarning(lcCapture).noquote() << "Audio capture lost:" << lost->reason;
     if (handler)
         handler(*lost);
 }
@@ -275,7 +276,7 @@ void PulseAudioCaptureSource::checkStalled()
     if (!capture_ || capture_->isStarting())
         return;
     if (std::chrono::steady_clock::now() - capture_->lastAudio() >= kStallTimeout)
-        end(QStringLiteral("The audio input “%1” delivers no more audio").arg(name_));
+        end(CaptureLoss{CaptureLoss::Cause::Input, QStringLiteral("The audio input “%1” delivers no more audio").arg(name_)});
 }
 
 }  // namespace ondral::platform

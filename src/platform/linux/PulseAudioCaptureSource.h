@@ -35,7 +35,7 @@ private:
     class Capture;
 
     // Ends the running capture; `lost` tells the loss handler why.
-    void end(const std::optional<QString>& lost = std::nullopt);
+    void end(const std::optional<CaptureLoss>& lost = std::nullopt);
     void checkStalled();
 
     std::unique_ptr<Capture> capture_;

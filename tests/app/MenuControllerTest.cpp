@@ -50,6 +50,15 @@ QMenu* submenu(const QMenu& menu, const QString& prefix)
     return nullptr;
 }
 
+// The menu's rows as they read, without the keys beside them; "---" for a separator.
+QStringList rowTitles(const QMenu& menu)
+{
+    QStringList titles;
+    for (const QAction* action : menu.actions())
+        titles << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
+    return titles;
+}
+
 QAction* row(const QMenu& menu, const QString& shownText)
 {
     for (QAction* action : menu.actions()) {
@@ -282,12 +291,7 @@ TEST_F(MenuTest, TheStartRowFollowsTheRegisteredToggle)
 TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
 {
     TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
-    const auto titles = [&] {
-        QStringList list;
-        for (QAction* action : tray.menu().actions())
-            list << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
-        return list;
-    };
+    const auto titles = [&] { return rowTitles(tray.menu()); };
     EXPECT_EQ(titles(), (QStringList{"Start Recording", "---", "Preset: None", "---", "Audio Input: System Default",
                                      "---", "Launch at Login", "Preferences...", "Check for Updates...",
                                      "Test Global Shortcuts", "---", "About Ondral", "Quit Ondral"}));
@@ -337,12 +341,7 @@ TEST_F(MenuTest, TheTrayMenuMirrorsTheRowsAndFollowsChanges)
 TEST_F(MenuTest, AnOpenMenuKeepsItsRowsUntilItHasClosed)
 {
     TrayView tray(controller, {services.scheduler, userNotifications, [] { return false; }}, "hint");
-    const auto titles = [&] {
-        QStringList list;
-        for (QAction* action : tray.menu().actions())
-            list << (action->isSeparator() ? QStringLiteral("---") : action->text().section(QLatin1Char('\t'), 0, 0));
-        return list;
-    };
+    const auto titles = [&] { return rowTitles(tray.menu()); };
     services.engine->hold = true;
     model.transcription().startRecording();
     test::runLaterTurns();

@@ -84,8 +84,19 @@ protected:
                              [this] { states << coordinator_->state().caseName(); });
             QObject::connect(coordinator_.get(), &TranscriptionCoordinator::lastTranscriptionChanged,
                              [this] { ++lastTranscriptionChanges; });
+            QObject::connect(coordinator_.get(), &TranscriptionCoordinator::dictationFailed,
+                             [this](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
         }
         return *coordinator_;
+    }
+
+    // The engine answers each transcription only when told, its text
+    // numbered ("hello world 2"), and post-processing leaves the text as it is.
+    void holdNumberedAnswers()
+    {
+        engine->hold = true;
+        engine->numbered = true;
+        postProcessor->suffix = QString();
     }
 
     // Starts and stops one dictation; the stop's future.
@@ -140,6 +151,8 @@ protected:
     std::shared_ptr<test::FakeEngine> engine = std::make_shared<test::FakeEngine>();
     std::shared_ptr<test::FakePostProcessor> postProcessor = std::make_shared<test::FakePostProcessor>();
     std::shared_ptr<test::FakePasteClient> paste = std::make_shared<test::FakePasteClient>();
+    // Every failure told, in order.
+    std::vector<TranscriptionCoordinator::Failure> told;
     std::unique_ptr<TranscriptionCoordinator> coordinator_;
     QStringList states;
     int lastTranscriptionChanges = 0;
@@ -441,9 +454,7 @@ TEST_F(CoordinatorTest, AStartIsRefusedWhileRecordingAndLeavesTheRecordingAlone)
 // other, and media plays again only once the last one has ended.
 TEST_F(CoordinatorTest, ANewDictationRecordsWhileTheLastOnesAreTranscribedAndTheTextsArePastedInOrder)
 {
-    engine->hold = true;
-    engine->numbered = true;
-    postProcessor->suffix = QString();
+    holdNumberedAnswers();
     std::vector<QFuture<void>> stops;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -491,12 +502,7 @@ TEST_F(CoordinatorTest, ANewDictationRecordsWhileTheLastOnesAreTranscribedAndThe
 // ones after it go on; what the state shows in the end is how the last one ended.
 TEST_F(CoordinatorTest, AFailureIsToldWithoutStoppingTheDictationsAfterIt)
 {
-    std::vector<TranscriptionCoordinator::Failure> told;
-    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
-                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
-    engine->hold = true;
-    engine->numbered = true;
-    postProcessor->suffix = QString();
+    holdNumberedAnswers();
     const QFuture<void> first = dictate();
     ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 1; }));
     const QFuture<void> second = dictate();
@@ -566,12 +572,7 @@ TEST_F(CoordinatorTest, CancelAndCancelTranscriptionsEachEndOnlyWhatTheyName)
 // failure is told.
 TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCanLast)
 {
-    std::vector<TranscriptionCoordinator::Failure> told;
-    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
-                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
-    engine->hold = true;
-    engine->numbered = true;
-    postProcessor->suffix = QString();
+    holdNumberedAnswers();
     const auto sent = [&](std::size_t count) { return test::waitUntil([&] { return engine->answers.size() == count; }); };
     const auto limit = TranscriptionCoordinator::kLongestWaitForEarlierText;
     ASSERT_EQ(limit, 60s);
@@ -630,12 +631,7 @@ TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCan
 // texts that have come back are pasted at once, in their order.
 TEST_F(CoordinatorTest, CancelTranscriptionsPastesTheTextsThatCameBack)
 {
-    std::vector<TranscriptionCoordinator::Failure> told;
-    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
-                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
-    engine->hold = true;
-    engine->numbered = true;
-    postProcessor->suffix = QString();
+    holdNumberedAnswers();
     std::vector<QFuture<void>> stops;
     for (int i = 0; i < 4; ++i)
         stops.push_back(dictate());
@@ -674,9 +670,7 @@ TEST_F(CoordinatorTest, QuittingPastesWhatCameBackAndKeepsWhatItDrops)
         paste->pasted.clear();
         engine->answers.clear();
         engine->recordings.clear();
-        engine->hold = true;
-        engine->numbered = true;
-        postProcessor->suffix = QString();
+        holdNumberedAnswers();
         dictate();
         dictate();
         ASSERT_TRUE(test::waitUntil([&] { return engine->answers.size() == 2; }));
@@ -911,9 +905,6 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         {"empty text", Stage::Engine, errorOf(TranscriptionTextError::empty()), "Transcription text cannot be empty",
          std::nullopt, "Transcription text cannot be empty"},
     };
-    std::vector<TranscriptionCoordinator::Failure> told;
-    QObject::connect(&coordinator(), &TranscriptionCoordinator::dictationFailed,
-                     [&](const TranscriptionCoordinator::Failure& failure) { told.push_back(failure); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder->startError = c.stage == Stage::Start ? c.error : nullptr;

@@ -28,6 +28,8 @@ class KeyWitness {
 public:
     KeyWitness() : display_(XOpenDisplay(nullptr))
     {
+        if (!display_)
+            return;
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
         XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
         XMapWindow(display_, window_);
@@ -40,6 +42,8 @@ public:
     }
     ~KeyWitness()
     {
+        if (!display_)
+            return;
         XDestroyWindow(display_, window_);
         XCloseDisplay(display_);
     }
@@ -97,7 +101,12 @@ protected:
             GTEST_SKIP() << "needs the X server's own keyboard device \"" << test::DeviceKeyboard::kServerKeyboard << "\"";
     }
 
-    void TearDown() override { EXPECT_EQ(keysHeld(), QStringList()); }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {  // without a display there is nothing to ask
+            EXPECT_EQ(keysHeld(), QStringList());
+        }
+    }
 
     static QStringList keysHeld() { return test::keysHeldOnDevices(platform::qtX11Display()); }
 

@@ -5,6 +5,7 @@
 // transcript lands in the other client's field.
 #include "platform/linux/FfmpegAudioFileWriter.h"
 #include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/X11Connection.h"
 
 #include "app/NotificationScreen.h"
 #include "app/StagedApplication.h"
@@ -35,6 +36,7 @@
 
 #include <csignal>
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +126,34 @@ private:
     QString module_;
     int pipe_ = -1;
     QTimer speaking_;
+};
+
+// The keyboard layout of the test services' X server, switched as desktops
+// switch it: to another layout, or to another group of a layout of several.
+// US again at the end.
+class KeyboardLayout {
+public:
+    KeyboardLayout() : connection_(platform::X11Connection::open()) {}
+    ~KeyboardLayout()
+    {
+        lockGroup(0);
+        set({"us"});
+    }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+
+    // With setxkbmap's arguments.
+    bool set(const QStringList& arguments) { return QProcess::execute("setxkbmap", arguments) == 0; }
+    void lockGroup(unsigned int group)
+    {
+        if (!connection_)
+            return;
+        XkbLockGroup(connection_->display(), XkbUseCoreKbd, group);
+        XSync(connection_->display(), False);
+    }
+
+private:
+    std::unique_ptr<platform::X11Connection> connection_;
 };
 
 // The recordings in `folder`.
@@ -353,6 +383,44 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
     EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
     EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+}
+
+// The user switches the keyboard layout while Ondral runs: from US to
+// Dvorak, then to US with Dvorak as its second group, that group active. The
+// paste goes out with the key that gives V now, not with the one that gave
+// it at the start (K in Dvorak, and Ctrl+K deletes instead of pasting).
+// Push-to-talk is on Ctrl+Alt+Space, whose keys stay where they are.
+TEST_F(EndToEndTest, ThePasteFollowsTheKeyboardLayoutSwitchedWhileOndralRuns)
+{
+    transcribeAsNumberedPartsWithPushToTalk();
+    KeyboardLayout layout;
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+
+    const struct {
+        QStringList layout;
+        unsigned int group;
+    } switches[] = {
+        {{"us"}, 0},
+        {{"us", "-variant", "dvorak"}, 0},
+        {{"-layout", "us,us", "-variant", ",dvorak"}, 1},
+    };
+    QString pasted;
+    int dictation = 0;
+    for (const auto& to : switches) {
+        SCOPED_TRACE(to.layout.join(' ').toStdString() + " group " + std::to_string(to.group + 1));
+        ASSERT_TRUE(layout.set(to.layout));
+        layout.lockGroup(to.group);
+        keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("Recording started: ") == dictation + 1; }))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 1500ms);
+        keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+        pasted += QStringLiteral("part %1.").arg(++dictation);
+        ASSERT_EQ(target.waitForText(pasted), pasted) << ondral.output().toStdString();
+    }
 }
 
 // Dictating sentence by sentence with push-to-talk (five holds of 1.5 s,

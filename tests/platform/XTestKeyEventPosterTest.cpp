@@ -10,11 +10,15 @@
 #include "support/KeyboardDevices.h"
 #include "support/QtPrinters.h"
 
+#include <QProcess>
+
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 using namespace ondral;
@@ -23,13 +27,16 @@ using namespace std::chrono_literals;
 namespace {
 
 // A window of another client that has the keyboard focus and keeps the
-// presses of keys other than modifiers it gets, as "v Control".
+// presses of keys other than modifiers it gets, as "v Control": the keysym
+// the key gives unshifted in the group active at the press, and the
+// modifiers held.
 class KeyWitness {
 public:
     KeyWitness() : display_(XOpenDisplay(nullptr))
     {
         if (!display_)
             return;
+        XkbUseExtension(display_, nullptr, nullptr);  // the group travels in the state of key events
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
         XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
         XMapWindow(display_, window_);
@@ -49,29 +56,48 @@ public:
     }
 
     // The next press that arrives, if one does.
-    std::optional<QString> nextPress()
+    std::optional<QString> nextPress(std::chrono::milliseconds timeout = 5s)
     {
         std::optional<QString> press;
         test::waitUntil([&] {
             while (!press && XPending(display_)) {
                 XEvent event;
                 XNextEvent(display_, &event);
-                if (event.type == KeyPress && !IsModifierKey(XLookupKeysym(&event.xkey, 0)))
-                    press = describe(event.xkey);
+                if (event.type != KeyPress)
+                    continue;
+                const KeySym keysym = unshiftedKeysym(event.xkey);
+                if (!IsModifierKey(keysym)) {
+                    lastKeycode_ = event.xkey.keycode;
+                    press = describe(keysym, event.xkey.state);
+                }
             }
             return press.has_value();
-        }, 5s);
+        }, timeout);
         return press;
     }
+    // The X key code of the last press `nextPress` returned.
+    unsigned int lastKeycode() const { return lastKeycode_; }
 
 private:
-    static QString describe(XKeyEvent& key)
+    // By the server's map now: Xlib's copy may not have followed a change of layout yet.
+    KeySym unshiftedKeysym(const XKeyEvent& key) const
     {
-        QString text = QString::fromLatin1(XKeysymToString(XLookupKeysym(&key, 0)));
+        XkbDescPtr map = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (!map)
+            return NoSymbol;
+        const int groups = XkbKeyNumGroups(map, key.keycode);
+        const KeySym keysym = groups ? XkbKeySymEntry(map, key.keycode, 0, XkbGroupForCoreState(key.state) % groups) : NoSymbol;
+        XkbFreeKeyboard(map, 0, True);
+        return keysym;
+    }
+
+    static QString describe(KeySym keysym, unsigned int state)
+    {
+        QString text = QString::fromLatin1(XKeysymToString(keysym));
         const std::pair<unsigned int, const char*> modifiers[] = {
             {ShiftMask, "Shift"}, {ControlMask, "Control"}, {Mod1Mask, "Alt"}, {Mod4Mask, "Super"}};
         for (const auto& [mask, name] : modifiers) {
-            if (key.state & mask)
+            if (state & mask)
                 text += QLatin1Char(' ') + QLatin1String(name);
         }
         return text;
@@ -79,6 +105,7 @@ private:
 
     Display* display_;
     Window window_ = None;
+    unsigned int lastKeycode_ = 0;
 };
 
 // Whether applications see the key as held down.
@@ -103,9 +130,27 @@ protected:
 
     void TearDown() override
     {
+        if (layoutChanged) {
+            setLayout({"us"});
+            lockGroup(0);
+        }
         if (!IsSkipped()) {  // without a display there is nothing to ask
             EXPECT_EQ(keysHeld(), QStringList());
         }
+    }
+
+    // With setxkbmap's arguments; the options of the layout before go.
+    void setLayout(const QStringList& arguments)
+    {
+        layoutChanged = true;
+        const QStringList all = QStringList{"-option", ""} + arguments;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), all), 0) << "setxkbmap " << all.join(' ').toStdString();
+    }
+    static void lockGroup(unsigned int group)
+    {
+        Display* display = platform::qtX11Display();
+        XkbLockGroup(display, XkbUseCoreKbd, group);
+        XSync(display, False);
     }
 
     static QStringList keysHeld() { return test::keysHeldOnDevices(platform::qtX11Display()); }
@@ -115,6 +160,7 @@ protected:
     // The poster looks at the keyboards when the test moves this clock on.
     platform::fake::ManualClock clock;
     platform::fake::ManualScheduler scheduler{clock};
+    bool layoutChanged = false;
 };
 
 struct Modifier {
@@ -201,6 +247,59 @@ TEST_F(XTestKeyEventPosterTest, AModifierHeldThroughXTestStaysHeldUntilItsClient
     EXPECT_TRUE(isDown(XK_Alt_L));
     XTestFakeKeyEvent(display, alt, False, CurrentTime);
     XSync(display, False);
+}
+
+// The user switches the layout, or the group of a layout of several, while
+// Ondral runs: each stroke goes out on the key that gives its keysym in the
+// layout and group active at that moment (Ctrl+V on the key of Dvorak's V,
+// not on the one that gave V at the start and gives K now), its modifiers
+// likewise. A group without a V (Cyrillic) leaves the stroke to the key of
+// the group that has one, as applications match shortcuts across groups; a
+// keyboard without any V refuses it.
+TEST_F(XTestKeyEventPosterTest, TheStrokeGoesOutOnTheKeyOfTheLayoutAndGroupActiveAtThatMoment)
+{
+    // The US layout's keys, by the keysyms it puts there.
+    setLayout({"us"});
+    std::map<KeySym, unsigned int> usKey;
+    {
+        Display* display = XOpenDisplay(nullptr);
+        for (KeySym keysym : {XK_v, XK_period, XK_Insert})
+            usKey[keysym] = XKeysymToKeycode(display, keysym);
+        XCloseDisplay(display);
+    }
+    const QStringList usAndDvorak{"-layout", "us,us", "-variant", ",dvorak"};
+    const struct {
+        QStringList layout;
+        unsigned int group;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        KeySym usKeyPressed;  // where the US layout has this keysym
+        const char* press;    // as the witness names it
+    } cases[] = {
+        {{"us"}, 0, Qt::Key_V, Qt::ControlModifier, XK_v, "v Control"},
+        {{"us", "-variant", "dvorak"}, 0, Qt::Key_V, Qt::ControlModifier, XK_period, "v Control"},
+        {{"us", "-variant", "dvorak"}, 0, Qt::Key_V, Qt::ShiftModifier, XK_period, "v Shift"},
+        {{"us", "-variant", "dvorak"}, 0, Qt::Key_Insert, Qt::ShiftModifier, XK_Insert, "Insert Shift"},
+        {usAndDvorak, 1, Qt::Key_V, Qt::ControlModifier, XK_period, "v Control"},
+        {usAndDvorak, 0, Qt::Key_V, Qt::ControlModifier, XK_v, "v Control"},
+        {{"-layout", "us,ru"}, 1, Qt::Key_V, Qt::ControlModifier, XK_v, "Cyrillic_em Control"},
+        // Left Ctrl where left Alt was.
+        {{"us", "-option", "ctrl:swap_lalt_lctl"}, 0, Qt::Key_V, Qt::ControlModifier, XK_v, "v Control"},
+    };
+    platform::XTestKeyEventPoster poster(scheduler);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout.join(' ').toStdString() + " group " + std::to_string(c.group + 1));
+        setLayout(c.layout);
+        lockGroup(c.group);
+        ASSERT_TRUE(poster.postKeyStroke(c.key, c.modifiers));
+        EXPECT_EQ(window.nextPress(), QLatin1String(c.press));
+        EXPECT_EQ(window.lastKeycode(), usKey[c.usKeyPressed]);
+    }
+
+    lockGroup(0);
+    setLayout({"ru"});
+    EXPECT_FALSE(poster.postKeyStroke(Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(window.nextPress(200ms), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -71,11 +72,33 @@ unsigned int modifiersHolding(Display* display, XkbDescPtr desc, const KeySym* b
     return mask;
 }
 
+// The key `search(group)` finds in the active group, otherwise in the first other group where it finds one.
+template <typename Search>
+X11Keymap::Key searchGroups(int activeGroup, Search search)
+{
+    if (const unsigned int keycode = search(activeGroup))
+        return {keycode, activeGroup};
+    for (int group = 0; group < XkbNumKbdGroups; ++group) {
+        if (group == activeGroup)
+            continue;
+        if (const unsigned int keycode = search(group))
+            return {keycode, group};
+    }
+    return {};
+}
+
+KeySym lowerCase(KeySym keysym)
+{
+    KeySym lower = NoSymbol, upper = NoSymbol;
+    XConvertCase(keysym, &lower, &upper);
+    return lower;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Keymap> X11Keymap::load(Display* display)
 {
-    XkbDescPtr desc = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    XkbDescPtr desc = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
     if (!desc)
         return nullptr;
     XkbStateRec state{};
@@ -119,7 +142,7 @@ unsigned int X11Keymap::keycodeOf(std::uint16_t virtualKeyCode) const
 
 unsigned int X11Keymap::keycodeOfKeysym(unsigned long wanted) const
 {
-    const auto search = [&](int group) -> unsigned int {
+    return searchGroups(activeGroup_, [&](int group) -> unsigned int {
         for (int level = 0; level < 2; ++level) {
             for (unsigned int keycode = desc_->min_key_code; keycode <= desc_->max_key_code; ++keycode) {
                 if (keysym(keycode, group, level) == wanted)
@@ -127,16 +150,41 @@ unsigned int X11Keymap::keycodeOfKeysym(unsigned long wanted) const
             }
         }
         return 0;
-    };
-    if (const unsigned int keycode = search(activeGroup_))
-        return keycode;
-    for (int group = 0; group < XkbNumKbdGroups; ++group) {
-        if (group == activeGroup_)
-            continue;
-        if (const unsigned int keycode = search(group))
-            return keycode;
+    }).keycode;
+}
+
+X11Keymap::Key X11Keymap::keyGiving(unsigned long wanted, unsigned int modifiers) const
+{
+    const KeySym letter = lowerCase(wanted);
+    return searchGroups(activeGroup_, [&](int group) -> unsigned int {
+        for (unsigned int keycode = desc_->min_key_code; keycode <= desc_->max_key_code; ++keycode) {
+            const KeySym given = keysym(keycode, group, level(keycode, group, modifiers));
+            if (given != NoSymbol && lowerCase(given) == letter)
+                return keycode;
+        }
+        return 0;
+    });
+}
+
+int X11Keymap::level(unsigned int keycode, int group, unsigned int modifiers) const
+{
+    const int groups = groupCount(keycode);
+    if (groups == 0)
+        return 0;
+    const XkbKeyTypePtr type = XkbKeyKeyType(desc_, keycode, group % groups);
+    const unsigned int relevant = modifiers & type->mods.mask;
+    for (int i = 0; i < type->map_count; ++i) {
+        if (type->map[i].active && type->map[i].mods.mask == relevant)
+            return type->map[i].level;
     }
     return 0;
+}
+
+unsigned int X11Keymap::modifiersOf(unsigned int keycode) const
+{
+    if (keycode < desc_->min_key_code || keycode > desc_->max_key_code)
+        return 0;
+    return desc_->map->modmap[keycode];
 }
 
 std::optional<std::uint16_t> X11Keymap::virtualKeyCodeOf(unsigned int keycode) const

@@ -31,6 +31,19 @@ public:
     unsigned int keycodeOf(std::uint16_t virtualKeyCode) const;
     // The same for one keysym, unshifted or shifted.
     unsigned int keycodeOfKeysym(unsigned long keysym) const;
+
+    // The key a synthetic stroke of `keysym` goes out on, with the core
+    // modifiers `modifiers` held: the one that gives it (a letter in either
+    // case) at the level those modifiers select, in the active group,
+    // otherwise in the first group that has one, as applications match
+    // shortcuts across groups. Key code 0 when no group has it.
+    struct Key {
+        unsigned int keycode = 0;
+        int group = 0;
+    };
+    Key keyGiving(unsigned long keysym, unsigned int modifiers) const;
+    // The core modifiers a key sets.
+    unsigned int modifiersOf(unsigned int keycode) const;
     // The virtual key code of an X key code: by its unshifted keysym in the
     // active group when that names a key of the model, otherwise in the first
     // group that does.
@@ -46,6 +59,8 @@ private:
     {
     }
     unsigned long keysym(unsigned int keycode, int group, int level) const;
+    // The shift level the core modifiers `modifiers` select on a key in a group.
+    int level(unsigned int keycode, int group, unsigned int modifiers) const;
     int groupCount(unsigned int keycode) const;
 
     _XkbDesc* desc_;

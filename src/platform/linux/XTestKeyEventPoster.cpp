@@ -2,6 +2,7 @@
 
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11HeldKeys.h"
+#include "platform/linux/X11Keymap.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,13 +91,17 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
         qCWarning(lcKeys) << "No X11 display with XTEST; key stroke not posted";
         return false;
     }
-    const KeyCode keyCode = XKeysymToKeycode(display, keySymFor(key));
-    if (keyCode == 0) {
-        qCWarning(lcKeys) << "The keyboard layout has no key for" << key << "; key stroke not posted";
+    // Read at every stroke: the user may have switched the layout or its
+    // group since the last one, and Xlib's copy of the map on Qt's connection
+    // never learns of it (Qt reads the events).
+    const std::unique_ptr<X11Keymap> keymap = X11Keymap::load(display);
+    if (!keymap) {
+        qCWarning(lcKeys) << "The X server has no keyboard extension; key stroke not posted";
         return false;
     }
     // The modifiers, then the key: pressed in this order, released in reverse.
     std::vector<KeyCode> chord;
+    unsigned int chordModifiers = 0;
     const std::pair<Qt::KeyboardModifier, KeySym> modifierSyms[] = {
         {Qt::ControlModifier, XK_Control_L}, {Qt::ShiftModifier, XK_Shift_L},
         {Qt::AltModifier, XK_Alt_L},         {Qt::MetaModifier, XK_Super_L},
@@ -103,14 +109,24 @@ bool XTestKeyEventPoster::postKeyStroke(Qt::Key key, Qt::KeyboardModifiers modif
     for (const auto& [modifier, sym] : modifierSyms) {
         if (!modifiers.testFlag(modifier))
             continue;
-        const KeyCode code = XKeysymToKeycode(display, sym);
+        const unsigned int code = keymap->keyGiving(sym, 0).keycode;
         if (code == 0) {
             qCWarning(lcKeys) << "The keyboard layout has no key for" << modifier << "; key stroke not posted";
             return false;
         }
-        chord.push_back(code);
+        chord.push_back(KeyCode(code));
+        chordModifiers |= keymap->modifiersOf(code);
     }
-    chord.push_back(keyCode);
+    const X11Keymap::Key mainKey = keymap->keyGiving(keySymFor(key), chordModifiers);
+    if (mainKey.keycode == 0) {
+        qCWarning(lcKeys) << "The keyboard layout has no key for" << key << "; key stroke not posted";
+        return false;
+    }
+    if (mainKey.group != keymap->activeGroup()) {
+        qCInfo(lcKeys) << "The active keyboard group has no key for" << key << "; it goes out on its key in group"
+                       << mainKey.group + 1;
+    }
+    chord.push_back(KeyCode(mainKey.keycode));
 
     // A modifier still held (the user's shortcut, say) would join the stroke:
     // Ctrl+V would arrive as Ctrl+Alt+V. It is pressed again afterwards, or

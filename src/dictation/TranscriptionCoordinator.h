@@ -41,9 +41,9 @@ class Scheduler;
 // told without stopping the others. The wait for a dictation before it lasts
 // at most as long as that one's first request can (kLongestWaitForEarlierText
 // from when it was sent): then the texts after it are pasted without it, and
-// its own text is pasted whenever it comes. Media paused for a recording plays again
-// once the last dictation has ended. Driven by direct calls from the
-// application shell and the overlays; confined to the main thread.
+// its own text is pasted whenever it comes. Media paused for a recording
+// plays again once the last dictation has ended. Driven by direct calls from
+// the application shell and the overlays; confined to the main thread.
 //
 // The observable state is what the overlay and the menu show: the recording
 // under way (recording, then processing while its file is closed), else

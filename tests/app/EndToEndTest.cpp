@@ -199,14 +199,27 @@ protected:
         });
     }
 
+    // Waits until the text field has the keyboard focus and Ondral's shortcuts work.
+    void waitUntilReady(test::ApplicationRun& ondral, test::PasteTarget& target)
+    {
+        ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
+        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    }
+
+    // Nothing went wrong that a notification told.
+    static void expectNoFault(const NotificationScreen& screen)
+    {
+        for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
+            EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+    }
+
     // One dictation by the toggle shortcut into `target`, speech played between the two presses.
     void dictate(test::ApplicationRun& ondral, test::PasteTarget& target)
     {
         QTemporaryDir scratch;
         Speech speech(scratch.path());
         ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
-        ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
         keyboard.pressToggle();
         ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
@@ -236,8 +249,7 @@ protected:
     // it record a second and a half; the stop is the test's.
     void recordWithTheToggle(test::ApplicationRun& ondral, test::PasteTarget& target)
     {
-        ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-        ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
         keyboard.pressToggle();
         ASSERT_TRUE(ondral.waitForOutput("Recording started: ")) << ondral.output().toStdString();
         test::waitUntil([] { return false; }, 1500ms);
@@ -352,8 +364,7 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     transcribeAsNumberedPartsWithPushToTalk();
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
     const auto recordingsStarted = [&](int count) {
         return test::waitUntil([&] { return ondral.output().count("Recording started: ") == count; });
     };
@@ -396,8 +407,7 @@ TEST_F(EndToEndTest, ThePasteFollowsTheKeyboardLayoutSwitchedWhileOndralRuns)
     KeyboardLayout layout;
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     const struct {
         QStringList layout;
@@ -440,8 +450,7 @@ TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrde
     dictateSentences(microphone, [](int n) { return sentence(n).after(n % 2 ? 2s : 1s); });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     const auto hold = 1500ms;
     for (int n = 1; n <= 5; ++n)
@@ -460,8 +469,7 @@ TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrde
     ASSERT_EQ(durations.size(), 5) << ondral.output().toStdString();
     for (const double seconds : durations)
         EXPECT_GT(seconds, std::chrono::duration<double>(hold).count() - 0.5) << ondral.output().toStdString();
-    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
-        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+    expectNoFault(screen);
 }
 
 // The service never answers the second of four sentences: the third and the
@@ -484,8 +492,7 @@ TEST_F(EndToEndTest, AnUnansweredTranscriptionHoldsTheTextsAfterItForAMinuteAtMo
     });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     for (int n = 1; n <= 4; ++n)
         saySentence();
@@ -500,8 +507,7 @@ TEST_F(EndToEndTest, AnUnansweredTranscriptionHoldsTheTextsAfterItForAMinuteAtMo
     EXPECT_LT(sinceUnanswered(), 70000);
     EXPECT_TRUE(ondral.output().contains(QRegularExpression("No text yet for recording_\\S+\\.m4a, 60 s after it was sent")))
         << ondral.output().toStdString();
-    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
-        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+    expectNoFault(screen);
 }
 
 // The tray menu opened through the tray host while dictations are under way:
@@ -528,8 +534,7 @@ TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPaste
     });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
     ASSERT_TRUE(ondral.waitForOutput("Tray icon shown")) << ondral.output().toStdString();
 
     // The menu is opened while the first sentence is transcribed, and stays open as its text comes back.
@@ -570,8 +575,7 @@ TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPaste
     keyboard.press({XK_Return});
     EXPECT_EQ(target.waitForText("part 1.part 3."), "part 1.part 3.") << ondral.output().toStdString();
     EXPECT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
-    for (const char* fault : {"Dictation failed", "Ondral couldn't paste the text"})
-        EXPECT_FALSE(screen.told.contains(fault)) << screen.told.join(", ").toStdString();
+    expectNoFault(screen);
 }
 
 // A paste that waited 2 s for the keys the user holds goes out with the
@@ -718,8 +722,7 @@ TEST_F(EndToEndTest, ADiskThatFillsMidRecordingEndsItAndWhatWasSaidIsPasted)
     ASSERT_TRUE(speech.ready()) << "espeak-ng made no speech";
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     keyboard.pressToggle();
     ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
@@ -1068,8 +1071,7 @@ TEST_F(EndToEndTest, AModifierHeldOnTheKeyboardPastThePasteIsLeftDownNowhere)
     transcribeAsNumberedPartsWithPushToTalk();
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
-    ASSERT_EQ(target.next(), QStringLiteral("ready")) << "the text field never got the keyboard focus";
-    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
     int dictations = 0;
     QString pasted;
     const auto dictate = [&](std::optional<unsigned long> heldOn) {

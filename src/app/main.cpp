@@ -22,6 +22,7 @@
 #include "platform/FloatingPanels.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "platform/Popups.h"
 #include "platform/Scheduler.h"
 #include "platform/SleepWakeMonitor.h"
 #include "platform/SystemSettings.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     // Asked to end by a signal, it quits as it does for "Quit Ondral", which
     // ends a dictation cleanly; from here on, so a signal during the start waits for the loop.
     platform::TerminationSignals terminationSignals;
+    // Before any menu opens: one opened while a shortcut is held takes the keyboard once it is let go.
+    platform::PopupGrabs::application();
 
     AppSettings& settings = AppSettings::shared();
     settings.reconcileLaunchAtLogin();

@@ -95,7 +95,7 @@ PasteServices PasteServices::system()
     return {platform::Pasteboard::general(),  platform::KeyEventPoster::system(),
             platform::Accessibility::system(), platform::UserNotificationCenter::current(),
             platform::Scheduler::main(),       platform::X11Workspace::standard(),
-            platform::HotKeyService::system(), &platform::anyPopupOpen};
+            platform::HotKeyService::system(), [] { return platform::PopupGrabs::application().holdsKeyboard(); }};
 }
 
 PasteChord PasteChord::forWindowClass(const std::optional<QString>& windowClass)

@@ -52,7 +52,7 @@ struct PasteServices {
     platform::Scheduler& scheduler;
     const platform::Workspace& workspace;
     platform::HotKeyService& hotKeys;
-    // Whether a menu of Ondral's own is open now.
+    // Whether a menu of Ondral's own holds the keyboard now.
     std::function<bool()> menuOpen = [] { return false; };
 
     // The application's clipboard, XTest, freedesktop notifications, the main

@@ -22,8 +22,9 @@ class KeyEventPoster;
 // reach nothing. The wait lasts as long as such a shortcut is held (push-to-talk
 // held for the next dictation), and up to 2 s for other keys; after that (a
 // stuck key) the chord goes out with the held modifiers let go for it. A menu
-// of Ondral's own, while open, holds the keyboard too: the chord would reach
-// the menu, so it waits until the menu has closed.
+// of Ondral's own that holds the keyboard would take the chord too, so it
+// waits until the menu has closed; a menu that holds no keyboard is no reason
+// to wait.
 //
 // After it has gone out, a key held then or pressed before the window has
 // asked for the text can have kept the window from taking it.
@@ -32,7 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kPoll{50};
     static constexpr std::chrono::milliseconds kLongestWait{2000};
 
-    // `menuOpen`: whether a menu of Ondral's own is open now.
+    // `menuOpen`: whether a menu of Ondral's own holds the keyboard now.
     PasteKeyboard(platform::KeyEventPoster& keys, platform::HotKeyService& hotKeys, platform::Scheduler& scheduler,
                   std::function<bool()> menuOpen);
     ~PasteKeyboard();

@@ -8,6 +8,7 @@
 
 #include "support/EventLoop.h"
 
+#include <QMenu>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,15 @@ public:
     {
         XGrabKey(display(), keycodeOfKeysym(key), mask, DefaultRootWindow(display()), False, GrabModeAsync, GrabModeAsync);
         XSync(display(), False);
+    }
+    // Whether the keyboard was free to take; given back at once.
+    bool keyboardIsFree()
+    {
+        const bool free = XGrabKeyboard(display(), DefaultRootWindow(display()), False, GrabModeAsync, GrabModeAsync,
+                                        CurrentTime) == GrabSuccess;
+        XUngrabKeyboard(display(), CurrentTime);
+        XSync(display(), False);
+        return free;
     }
     void ungrab(KeySym key, unsigned int mask)
     {
@@ -451,6 +461,34 @@ TEST_F(X11HotKeyServiceTest, SuspendedHotkeysReachTheFocusedWindowAndComeBack)
     service.setSuspended(false);
     EXPECT_TRUE(firesAt(r));
     EXPECT_TRUE(firesAt(keycodeOf(XK_t)));
+}
+
+// A menu of this process holds the keyboard while it is open, so a key
+// grab of any client, this one's own included, sees no press: the
+// combination reaches the menu. It is taken from there: the menu closes, and
+// the keyboard is the service's until the key is let go, with one press and
+// one release as with no menu open.
+TEST_F(X11HotKeyServiceTest, AComboPressedWhileAMenuOfThisProcessIsOpenActsAndClosesIt)
+{
+    X11HotKeyService service;
+    installRecorder(service);
+    ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, 7).status, HotKeyService::kNoError);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Row"));
+    menu.popup(QPoint(100, 100));
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return menu.isVisible() && !other->keyboardIsFree(); }, 5s))
+        << "the menu never held the keyboard";
+
+    holdShiftSuperR(400ms);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() >= 2; }, 5s)) << events.size() << " events";
+    spin(100ms);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].hotKeyId, 7u);
+    EXPECT_EQ(events[0].kind, HotKeyService::EventKind::Pressed);
+    EXPECT_EQ(events[1].kind, HotKeyService::EventKind::Released);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(service.isHotKeyHeld());
+    EXPECT_TRUE(other->keyboardIsFree()) << "the keyboard was kept after the key was let go";
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include "platform/ShortcutRecording.h"
 #include "platform/linux/X11Keymap.h"
+#include "platform/linux/XcbConnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 namespace ondral::platform {
 
@@ -91,12 +97,18 @@ HotKeyService& HotKeyService::system()
 X11HotKeyService::X11HotKeyService(QByteArray displayName, QObject* parent)
     : QObject(parent), displayName_(std::move(displayName))
 {
+    releaseWatch_.setInterval(kReleaseWatchInterval);
+    connect(&releaseWatch_, &QTimer::timeout, this, &X11HotKeyService::watchTakenKeys);
 }
 
 X11HotKeyService::~X11HotKeyService()
 {
     if (!connection_)
         return;
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+    if (keyboardTaken_)
+        XUngrabKeyboard(connection_->display(), CurrentTime);
     for (Grab& grab : grabs_)
         ungrab(grab);
     XSync(connection_->display(), False);
@@ -142,6 +154,8 @@ bool X11HotKeyService::ensureConnection()
 
     notifier_ = new QSocketNotifier(connection_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyService::readEvents);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
     return true;
 }
 
@@ -241,8 +255,9 @@ void X11HotKeyService::applySuspension(bool suspended)
             ungrab(grab);
         // A held combination's grab stays active until its key is let go:
         // until then it would still take every key stroke.
-        if (held)
+        if (held || keyboardTaken_)
             XUngrabKeyboard(connection_->display(), CurrentTime);
+        keyboardTaken_ = false;
     }
     scheduleRead();
 }
@@ -250,6 +265,8 @@ void X11HotKeyService::applySuspension(bool suspended)
 void X11HotKeyService::releaseHeldKeys()
 {
     // The release of a key let go while its combination is not grabbed goes to another client.
+    takenFromMenu_.clear();
+    releaseWatch_.stop();
     const auto held = std::exchange(held_, {});
     for (const auto& [keycode, hotKeyId] : held)
         deliver({hotKeyId, EventKind::Released});
@@ -317,33 +334,118 @@ void X11HotKeyService::readEvents()
     }
 }
 
+bool X11HotKeyService::keyPressed(int keycode, unsigned int state)
+{
+    if (held_.contains(keycode))
+        return true;  // auto-repeat
+    const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
+        return g.keycode == keycode && g.mask == (state & kRelevantMask);
+    });
+    if (grab == grabs_.end())
+        return false;  // another key while a grab is active
+    held_[keycode] = grab->hotKeyId;
+    deliver({grab->hotKeyId, EventKind::Pressed});
+    return true;
+}
+
+bool X11HotKeyService::keyReleased(int keycode)
+{
+    // Matched by key alone: the modifiers may have been let go first.
+    const auto held = held_.find(keycode);
+    if (held == held_.end())
+        return false;
+    const std::uint32_t hotKeyId = held->second;
+    held_.erase(held);
+    if (takenFromMenu_.erase(keycode) > 0)
+        releaseTakenKeyboard();
+    deliver({hotKeyId, EventKind::Released});
+    return true;
+}
+
+bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !connection_ || isSuspended())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_KEY_PRESS: {
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        return takeFromMenu(key->detail, key->state);
+    }
+    case XCB_KEY_RELEASE: {
+        // Let go before the keyboard was taken from the menu.
+        const auto* key = static_cast<const xcb_key_release_event_t*>(message);
+        return takenFromMenu_.contains(key->detail) && keyReleased(key->detail);
+    }
+    default:
+        return false;
+    }
+}
+
+bool X11HotKeyService::takeFromMenu(int keycode, unsigned int state)
+{
+    if (held_.contains(keycode))
+        return true;  // auto-repeat
+    if (std::none_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
+            return g.keycode == keycode && g.mask == (state & kRelevantMask);
+        }))
+        return false;
+    // The grab of Qt's connection reaches only a window of this process:
+    // its menu, which gives way to the shortcut.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->type() == Qt::Popup && window->isVisible())
+            window->close();
+    }
+    // Once the server has seen the menu let go (a round trip on Qt's
+    // connection), the keyboard is taken here until the key is let go, as
+    // by the grab a press with no menu open starts: the rest of the keys
+    // pressed meanwhile (auto-repeat) reach no window.
+    if (xcb_connection_t* qt = qtXcbConnection())
+        std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    Display* display = connection_->display();
+    keyboardTaken_ = keyboardTaken_ ||
+                     XGrabKeyboard(display, connection_->rootWindow(), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                         GrabSuccess;
+    if (!keyboardTaken_)
+        qCWarning(lcHotKeys) << "The keyboard could not be taken from Ondral's menu for a shortcut;"
+                             << "its release is watched for instead";
+    takenFromMenu_.insert(keycode);
+    releaseWatch_.start();
+    scheduleRead();
+    return keyPressed(keycode, state);
+}
+
+void X11HotKeyService::releaseTakenKeyboard()
+{
+    if (!takenFromMenu_.empty())
+        return;
+    releaseWatch_.stop();
+    if (std::exchange(keyboardTaken_, false) && held_.empty()) {
+        XUngrabKeyboard(connection_->display(), CurrentTime);
+        XFlush(connection_->display());
+    }
+}
+
+void X11HotKeyService::watchTakenKeys()
+{
+    char keys[32] = {};
+    XQueryKeymap(connection_->display(), keys);
+    const std::set<int> taken = takenFromMenu_;
+    for (const int keycode : taken) {
+        if (!(keys[keycode / 8] & (1 << (keycode % 8))))
+            keyReleased(keycode);
+    }
+}
+
 void X11HotKeyService::handleEvent(XEvent& event)
 {
     switch (event.type) {
-    case KeyPress: {
-        const int keycode = static_cast<int>(event.xkey.keycode);
-        if (held_.contains(keycode))
-            return;  // auto-repeat
-        const unsigned int state = event.xkey.state & kRelevantMask;
-        const auto grab = std::find_if(grabs_.begin(), grabs_.end(),
-                                       [&](const Grab& g) { return g.keycode == keycode && g.mask == state; });
-        if (grab == grabs_.end())
-            return;  // another key while a grab is active
-        held_[keycode] = grab->hotKeyId;
-        deliver({grab->hotKeyId, EventKind::Pressed});
+    case KeyPress:
+        keyPressed(static_cast<int>(event.xkey.keycode), event.xkey.state);
         return;
-    }
-    case KeyRelease: {
-        const int keycode = static_cast<int>(event.xkey.keycode);
-        // Matched by key alone: the modifiers may have been let go first.
-        const auto held = held_.find(keycode);
-        if (held == held_.end())
-            return;
-        const std::uint32_t hotKeyId = held->second;
-        held_.erase(held);
-        deliver({hotKeyId, EventKind::Released});
+    case KeyRelease:
+        keyReleased(static_cast<int>(event.xkey.keycode));
         return;
-    }
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
         if (event.xmapping.request != MappingPointer)

@@ -3,11 +3,15 @@
 #include "platform/HotKeyService.h"
 #include "platform/linux/X11Connection.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -30,7 +34,13 @@ class X11Keymap;
 // keyboard map, the modifier map or the active group changes. The server is
 // asked for detectable auto-repeat, so a held key sends presses without
 // releases in between, and only the first press of a held key counts.
-class X11HotKeyService final : public QObject, public HotKeyService {
+//
+// While a menu of this process holds the keyboard, no grab of another client
+// sees a key press, ours included: the press reaches the menu through Qt's
+// connection. A combination registered here is taken from there: the menu
+// closes, and the keyboard is this service's until the key is let go, as
+// after a press with the menu closed.
+class X11HotKeyService final : public QObject, public HotKeyService, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     explicit X11HotKeyService(QByteArray displayName = {}, QObject* parent = nullptr);
@@ -42,6 +52,9 @@ public:
     // Opens the connection if needed.
     bool isAvailable() override;
     bool isHotKeyHeld() const override { return !held_.empty(); }
+
+    // How often a key taken from a menu is looked at until it is let go.
+    static constexpr std::chrono::milliseconds kReleaseWatchInterval{50};
 
 protected:
     Status prepareEventHandling() override;
@@ -68,6 +81,19 @@ private:
     void readEvents();
     void scheduleRead();
     void handleEvent(_XEvent& event);
+    // A key pressed or let go, by X key code and the modifiers held; whether
+    // it was one of the combinations.
+    bool keyPressed(int keycode, unsigned int state);
+    bool keyReleased(int keycode);
+    // Key events of Qt's connection: those a menu of this process takes.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // A combination pressed while a menu held the keyboard.
+    bool takeFromMenu(int keycode, unsigned int state);
+    // Lets go of the keyboard taken for keys pressed in a menu, once none is held.
+    void releaseTakenKeyboard();
+    // Reports the keys taken from a menu that are no longer down: their
+    // release may have gone elsewhere before the keyboard was taken.
+    void watchTakenKeys();
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
@@ -80,6 +106,10 @@ private:
     std::map<int, std::uint32_t> held_;  // X key code -> hot-key id of a press not yet released
     HotKeyRef nextRef_ = 1;
     bool regrabScheduled_ = false;
+    // X key codes of the combinations pressed in a menu and not yet let go.
+    std::set<int> takenFromMenu_;
+    bool keyboardTaken_ = false;
+    QTimer releaseWatch_;
 };
 
 }  // namespace ondral::platform

@@ -127,7 +127,7 @@ ClipboardPasteClient::~ClipboardPasteClient()
     *alive_ = false;
     if (quit_ && !quit_->future().isFinished())
         quit_->finish();
-    cancelUnfinished(backupRead_);
+    cancelUnfinished(clipboardRead_);
     for (const platform::ScheduledTaskHandle& step : steps_)
         step->cancel();
 }
@@ -168,26 +168,19 @@ void ClipboardPasteClient::finishQuit()
 void ClipboardPasteClient::startNext()
 {
     inTurn_ = true;
-    keyPressed_ = handedOver_ = waitedShortest_ = pressedAgain_ = false;
+    keyPressed_ = handedOver_ = waitedShortest_ = pressedAgain_ = textPutBack_ = false;
     pastedText_ = queue_.front();
     queue_.pop_front();
     // While a restore is owed the clipboard holds our own text: keep the user's.
     if (!settings_.restoreClipboardAfterPaste() || backup_)
         return putTextOnClipboard();
-    // Another application may take its time to hand its clipboard over.
-    backupRead_ = services_.pasteboard.readContents();
-    backupRead_.then(QtFuture::Launch::Sync, [this, alive = alive_](const QFuture<platform::PasteboardContents>& read) {
-        if (!*alive)
-            return;
-        try {
-            backup_ = read.result();
-        } catch (const std::exception& error) {
-            // Nothing is put back then: restoring an empty copy would only take the text away.
-            log(LogLevel::Warning, QStringLiteral("The clipboard could not be backed up (%1); it is not restored "
-                                                  "after the paste")
-                                       .arg(QString::fromUtf8(error.what())));
-            backup_ = platform::PasteboardContents{};
+    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString& whyNot) {
+        // Without a copy nothing is put back: restoring an empty one would only take the text away.
+        if (!copy) {
+            log(LogLevel::Warning,
+                QStringLiteral("The clipboard could not be backed up (%1); it is not restored after the paste").arg(whyNot));
         }
+        backup_ = Backup{copy.value_or(platform::PasteboardContents{})};
         putTextOnClipboard();
     });
 }
@@ -217,13 +210,48 @@ void ClipboardPasteClient::pressPasteKeyWhenLetGo()
 
 void ClipboardPasteClient::pressPasteKey()
 {
-    // What the user copied while the chord waited to go out again would be pasted in its place.
-    if (pressedAgain_ && !services_.pasteboard.holdsOwnText(pastedText_)) {
-        log(LogLevel::Warning, QStringLiteral("The clipboard changed before the paste key went out again; "
-                                              "a notification shows the text"));
-        tellNotPasted(kNotPastedTitle, kNotPastedBody);
-        return endTurn();
-    }
+    // What another application copied while the chord waited would be pasted in its place.
+    if (services_.pasteboard.holdsOwnText(pastedText_))
+        return postPasteKey();
+    if (!textPutBack_)
+        return clipboardTakenBeforeKey();
+    log(LogLevel::Warning, QStringLiteral("The clipboard was taken again after the text was put back on it; the paste "
+                                          "key is not pressed, and a notification shows the text"));
+    backup_.reset();
+    tellNotPasted(kNotPastedTitle, kNotPastedBody);
+    endTurn();
+}
+
+void ClipboardPasteClient::clipboardTakenBeforeKey()
+{
+    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString& whyNot) {
+        if (copy && copy->string() == pastedText_) {
+            log(LogLevel::Info, QStringLiteral("The clipboard was taken over with the same text before the paste key "
+                                               "went out; the key goes out"));
+            return keyboard_.whenLetGo([this] { postPasteKey(); });
+        }
+        if (copy) {
+            log(LogLevel::Info, QStringLiteral("Something was copied while the text waited to be pasted; the text is "
+                                               "put back on the clipboard for the paste key, and what was copied "
+                                               "after the paste"));
+        } else {
+            log(LogLevel::Warning, QStringLiteral("The clipboard changed while the text waited to be pasted but could "
+                                                  "not be read (%1); the text is put back on it for the paste key, "
+                                                  "and nothing after the paste")
+                                       .arg(whyNot));
+        }
+        // Newer than the clipboard from before the dictation, which is not put back over it.
+        const platform::PasteboardContents copied = copy.value_or(platform::PasteboardContents{});
+        backup_ = Backup{copied, !copied.isEmpty()};
+        textPutBack_ = true;
+        // A request for the text before the key goes out again is no paste.
+        keyPressed_ = false;
+        putTextOnClipboard();
+    });
+}
+
+void ClipboardPasteClient::postPasteKey()
+{
     const PasteChord chord = PasteChord::forWindowClass(services_.workspace.frontmostApplicationIdentifier());
     if (chord.pastesPrimarySelection) {
         services_.pasteboard.setPrimarySelection(pastedText_, handOverWatch());
@@ -244,7 +272,7 @@ void ClipboardPasteClient::pressPasteKey()
         return endTurn();
     }
     keyPressed_ = true;
-    handedOver_ = waitedShortest_ = false;
+    handedOver_ = waitedShortest_ = textPutBack_ = false;
     schedule(kRestoreDelay, &ClipboardPasteClient::shortestWaitPassed);
     schedule(kHandOverTimeout, &ClipboardPasteClient::giveUp);
 }
@@ -287,16 +315,38 @@ void ClipboardPasteClient::giveUp()
                                            "were held; it is pressed again once they are let go"));
         return pressPasteKeyWhenLetGo();
     }
+    if (!onClipboard && !quit_)
+        return giveUpAfterClipboardChanged();
     // Restoring now could paste the user's previous clipboard wherever the
-    // application asks late; and the dictation would be lost.
-    backup_.reset();
-    if (quit_ || onClipboard) {
-        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
-        tellNotPasted(kNotPastedTitle, kNotPastedBody);
+    // application asks late; and the dictation would be lost. What was copied
+    // while the text waited comes back all the same: nothing else keeps it,
+    // and the notification shows the text.
+    if (backup_ && backup_->copiedMeanwhile) {
+        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; what was copied while "
+                                              "it waited goes back on the clipboard"));
     } else {
-        log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; the clipboard changed meanwhile"));
+        backup_.reset();
+        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
     }
+    tellNotPasted(kNotPastedTitle, kNotPastedBody);
     endTurn();
+}
+
+void ClipboardPasteClient::giveUpAfterClipboardChanged()
+{
+    // Nothing older is put back over what the clipboard holds now.
+    backup_.reset();
+    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString&) {
+        if (copy && copy->string() == pastedText_) {
+            log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; a clipboard manager "
+                                               "took it over, and most likely handed it to the window"));
+        } else {
+            log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key, and the clipboard "
+                                                  "changed meanwhile; a notification shows the text"));
+            tellNotPasted(kNotPastedTitle, kNotPastedBody);
+        }
+        endTurn();
+    });
 }
 
 void ClipboardPasteClient::endTurn()
@@ -316,15 +366,15 @@ void ClipboardPasteClient::endTurn()
 
 void ClipboardPasteClient::restoreClipboard()
 {
-    const std::optional<platform::PasteboardContents> backup = std::exchange(backup_, std::nullopt);
+    const std::optional<Backup> backup = std::exchange(backup_, std::nullopt);
     // An empty clipboard is not put back: the dictated text stays.
-    if (!backup || backup->isEmpty() || !settings_.restoreClipboardAfterPaste())
+    if (!backup || backup->contents.isEmpty() || !(backup->copiedMeanwhile || settings_.restoreClipboardAfterPaste()))
         return;
     if (!services_.pasteboard.holdsOwnText(pastedText_)) {
         log(LogLevel::Info, QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored"));
         return;
     }
-    services_.pasteboard.setContents(*backup);
+    services_.pasteboard.setContents(backup->contents);
 }
 
 void ClipboardPasteClient::schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)())
@@ -333,6 +383,26 @@ void ClipboardPasteClient::schedule(std::chrono::milliseconds delay, void (Clipb
         if (*alive)
             (this->*step)();
     }));
+}
+
+void ClipboardPasteClient::readClipboard(
+    std::function<void(const std::optional<platform::PasteboardContents>& copy, const QString& whyNot)> then)
+{
+    // Another application may take its time to hand its clipboard over.
+    clipboardRead_ = services_.pasteboard.readContents();
+    clipboardRead_.then(QtFuture::Launch::Sync, [this, alive = alive_, then = std::move(then)](
+                                                    const QFuture<platform::PasteboardContents>& read) {
+        if (!*alive)
+            return;
+        std::optional<platform::PasteboardContents> copy;
+        QString whyNot;
+        try {
+            copy = read.result();
+        } catch (const std::exception& error) {
+            whyNot = QString::fromUtf8(error.what());
+        }
+        then(copy, whyNot);
+    });
 }
 
 void ClipboardPasteClient::notify(const QString& title, const QString& body)

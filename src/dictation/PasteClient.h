@@ -105,8 +105,19 @@ struct PasteChord {
 // key is pressed: the text stays on the clipboard and a notification asks the
 // user to paste it.
 //
+// Right before the chord goes out, the clipboard must still hold the text,
+// or the window would paste what another application copied meanwhile. When
+// it does not, the clipboard is read: the same text (a clipboard manager took
+// it over) is pasted as it is; anything else is kept aside, the text put back
+// and checked again 0.1 s later, and what was kept aside is what comes back
+// after the turn (pasted or not), with "restoreClipboardAfterPaste" on or
+// off. Taken again by then, the clipboard is left to whoever took it, no key
+// is pressed, and a notification shows the text.
+//
 // A notification of a text not pasted shows the text in full: the next
-// dictation's paste takes the clipboard.
+// dictation's paste takes the clipboard. The same goes for a text not asked
+// for within 3 s after the clipboard changed, unless the clipboard holds the
+// same text (a clipboard manager served it, most likely to the window).
 //
 // When Ondral quits, the chord waits for no key: Ondral's own shortcuts are
 // suspended if one is held, so its grab ends, and the chord goes out with the
@@ -139,11 +150,16 @@ private:
     void performPaste();
     void pressPasteKeyWhenLetGo();
     void pressPasteKey();
+    // The clipboard no longer holds the text as the chord is due.
+    void clipboardTakenBeforeKey();
+    void postPasteKey();
     // Hears of the requests for this turn's text.
     platform::Pasteboard::HandedOver handOverWatch();
     void handedOver(quint64 turn);
     void shortestWaitPassed();
     void giveUp();
+    // The text was not asked for, and the clipboard no longer holds it.
+    void giveUpAfterClipboardChanged();
     void endTurn();
     void restoreClipboard();
     // Finishes the quit once what was told last has gone out.
@@ -153,6 +169,11 @@ private:
     // the clipboard keeps it only until the next dictation is pasted.
     void tellNotPasted(const QString& title, const QString& body);
     void tellQuitNotPasted();
+    // Reads the clipboard without holding up the main loop; `then` gets the
+    // copy, or nothing and why not.
+    void readClipboard(std::function<void(const std::optional<platform::PasteboardContents>& copy,
+                                          const QString& whyNot)>
+                           then);
     // Runs `step` after `delay` unless the turn ends first.
     void schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)());
 
@@ -169,11 +190,20 @@ private:
     PasteKeyboard keyboard_;
     // Whether the chord went out again for keys held at its first press.
     bool pressedAgain_ = false;
-    // What the clipboard held before the dictation; set while a restore is
-    // owed (empty: nothing to put back).
-    std::optional<platform::PasteboardContents> backup_;
-    // The read of the clipboard that becomes the backup, first step of a turn.
-    QFuture<platform::PasteboardContents> backupRead_;
+    // Whether the text was put back on the clipboard for the chord due.
+    bool textPutBack_ = false;
+    // What to put back on the clipboard after the last turn.
+    struct Backup {
+        platform::PasteboardContents contents;  // empty: nothing
+        // Copied by another application while a text waited, not before the
+        // dictation: put back whatever the setting, and after a text that
+        // was not pasted.
+        bool copiedMeanwhile = false;
+    };
+    // Set while a restore is owed.
+    std::optional<Backup> backup_;
+    // The read of the clipboard under way.
+    QFuture<platform::PasteboardContents> clipboardRead_;
     // The text of this turn.
     QString pastedText_;
     std::vector<platform::ScheduledTaskHandle> steps_;

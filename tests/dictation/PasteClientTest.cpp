@@ -375,7 +375,9 @@ TEST_F(PasteClientTest, AKeyHeldAsThePasteKeyGoesOutHasItPressedAgainOnceLetGo)
         {"a stuck key, and the window never takes it", 0ms, never, false, {std::nullopt, std::nullopt},
          std::nullopt, {2100ms, 7100ms}, true},
         {"the user copies something while the key waits to go out again", std::nullopt, 5000ms, true,
-         {std::nullopt}, 4000ms, {100ms}, true},
+         {std::nullopt, 10ms}, 4000ms, {100ms, 5100ms}, false},
+        {"the user copies something meanwhile, and the second press does not land either", std::nullopt, 5000ms,
+         true, {std::nullopt, std::nullopt}, 4000ms, {100ms, 5100ms}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,8 +430,130 @@ TEST_F(PasteClientTest, AKeyHeldAsThePasteKeyGoesOutHasItPressedAgainOnceLetGo)
                       c.userCopies ? copied : PasteboardContents::fromString(QStringLiteral("dictated")));
         } else {
             EXPECT_TRUE(rig.notifications.added.empty());
-            EXPECT_EQ(rig.pasteboard.contents(), original);
+            EXPECT_EQ(rig.pasteboard.contents(), c.userCopies ? copied : original);
         }
+    }
+}
+
+// Another program copies something while the text waits for Ondral's menu
+// to close or for the keys to be let go: the paste key must paste the text,
+// not that copy, which comes back after the turn, with the restore on or off.
+// The clipboard is read before the key goes out (its owner may be slow): a
+// clipboard manager holding the same text is pasted from as it is. Taken
+// again once the text is back on it, the clipboard is left alone, and the
+// text is shown instead of pasted.
+TEST_F(PasteClientTest, WhatWasCopiedWhileTheTextWaitedIsNotPastedInItsPlace)
+{
+    const PasteboardContents dictated = PasteboardContents::fromString(QStringLiteral("dictated"));
+    const PasteboardContents other = richContents(QStringLiteral("OTHERTEXT"));
+    const PasteboardContents takenAgain = PasteboardContents::fromString(QStringLiteral("taken again"));
+    const struct Case {
+        const char* name;
+        bool menu;  // the wait: Ondral's menu open, or push-to-talk held
+        bool restore;
+        PasteboardContents copied;
+        bool readFails;
+        bool copiedAgain;  // once the text is back on the clipboard
+        bool keyGoesOut;
+        PasteboardContents clipboardAfter;
+    } cases[] = {
+        {"menu open, restore on", true, true, other, false, false, true, other},
+        {"menu open, restore off", true, false, other, false, false, true, other},
+        {"push-to-talk held, restore on", false, true, other, false, false, true, other},
+        {"push-to-talk held, restore off", false, false, other, false, false, true, other},
+        {"a clipboard manager took the same text over", true, true, dictated, false, false, true, dictated},
+        {"its owner does not answer the read", true, true, other, true, false, true, dictated},
+        {"copied again before the key", true, true, other, false, true, false, takenAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        PasteRig rig(settings);
+        settings.setRestoreClipboardAfterPaste(c.restore);
+        rig.pasteboard.setContents(richContents(QStringLiteral("user's own")));
+        constexpr std::uint32_t pushToTalk = 2;
+        if (c.menu) {
+            rig.menuOpen = true;
+        } else {
+            rig.keys.keyHeld = true;
+            rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Pressed);
+        }
+        rig.scheduler.after(2s, [&] {
+            rig.menuOpen = rig.keys.keyHeld = false;
+            if (!c.menu)
+                rig.hotKeys.deliverEvent(pushToTalk, platform::HotKeyService::EventKind::Released);
+        });
+
+        rig.client.paste(QStringLiteral("dictated"));
+        rig.pasteboard.holdsReads = true;
+        rig.at(1s);
+        rig.pasteboard.takeOver(c.copied);
+        rig.at(2050ms);
+        ASSERT_TRUE(rig.keys.strokes.empty()) << "the key went out before the clipboard was read";
+        if (c.readFails)
+            rig.pasteboard.answerRead(platform::PasteboardReadError(platform::PasteboardReadError::Kind::NoAnswer));
+        else
+            rig.pasteboard.answerRead();
+        rig.pasteboard.holdsReads = false;
+        if (c.copiedAgain) {
+            EXPECT_EQ(rig.pasteboard.string(), QStringLiteral("dictated"));
+            rig.pasteboard.takeOver(takenAgain);
+        }
+        rig.at(6s);
+
+        EXPECT_EQ(rig.keys.strokes.size(), c.keyGoesOut ? 1u : 0u);
+        if (c.keyGoesOut) {
+            EXPECT_EQ(rig.clipboardAtKeyPress, QStringList{QStringLiteral("dictated")});
+        }
+        EXPECT_EQ(rig.pasteboard.contents(), c.clipboardAfter);
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        if (c.copiedAgain) {
+            ASSERT_EQ(rig.notifications.added.size(), 1u);
+            EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
+            EXPECT_TRUE(rig.notifications.added[0].body.endsWith(QStringLiteral("What you said: “dictated”")))
+                << rig.notifications.added[0].body.toStdString();
+        } else {
+            EXPECT_TRUE(rig.notifications.added.empty());
+        }
+        if (c.readFails) {
+            EXPECT_EQ(log.transcriptionMessages().filter(QStringLiteral("did not answer in time")).size(), 1)
+                << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The window does not ask for the text within 3 s and the clipboard no
+// longer holds it: the user is shown the text, unless a clipboard manager
+// holds the same text, which it most likely handed to the window.
+TEST_F(PasteClientTest, ATextNotAskedForAfterTheClipboardChangedIsShown)
+{
+    for (const bool sameText : {false, true}) {
+        SCOPED_TRACE(sameText ? "a clipboard manager holds the same text" : "another program copied something");
+        PasteRig rig(settings);
+        rig.readsAfter.reset();
+        rig.pasteboard.setContents(richContents(QStringLiteral("user's own")));
+        const PasteboardContents copied =
+            sameText ? PasteboardContents::fromString(QStringLiteral("dictated")) : richContents(QStringLiteral("OTHERTEXT"));
+
+        rig.client.paste(QStringLiteral("dictated"));
+        rig.at(1s);
+        ASSERT_EQ(rig.keys.strokes.size(), 1u);
+        rig.pasteboard.takeOver(copied);
+        rig.at(3099ms);
+        EXPECT_TRUE(rig.notifications.added.empty());
+        rig.at(3100ms);
+
+        if (sameText) {
+            EXPECT_TRUE(rig.notifications.added.empty());
+        } else {
+            ASSERT_EQ(rig.notifications.added.size(), 1u);
+            EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
+            EXPECT_TRUE(rig.notifications.added[0].body.endsWith(QStringLiteral("What you said: “dictated”")))
+                << rig.notifications.added[0].body.toStdString();
+        }
+        EXPECT_EQ(rig.pasteboard.contents(), copied);
+        EXPECT_EQ(rig.keys.strokes.size(), 1u);
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
     }
 }
 

@@ -9,8 +9,9 @@
 namespace ondral::platform::fake {
 
 // A clipboard and primary selection in memory that count their writes.
-// handOver() plays an application that reads what is on them. Reads of the
-// clipboard are answered at once, or with `holdsReads` when the test says.
+// handOver() plays an application that reads what is on them, takeOver() one
+// that copies. Reads of the clipboard are answered at once, or with
+// `holdsReads` when the test says.
 class FakePasteboard final : public Pasteboard {
 public:
     PasteboardContents contents() const override { return contents_; }
@@ -23,12 +24,20 @@ public:
         return heldRead_->future();
     }
     std::optional<QString> string() const override { return contents_.string(); }
-    bool holdsOwnText(const QString& text) const override { return string() == text; }
+    bool holdsOwnText(const QString& text) const override { return own_ && string() == text; }
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override
     {
         contents_ = contents;
+        own_ = true;
         onHandedOver_ = std::move(onHandedOver);
         ++writes;
+    }
+    // Another application copies `contents` (a clipboard manager: the same text).
+    void takeOver(const PasteboardContents& contents)
+    {
+        contents_ = contents;
+        own_ = false;
+        onHandedOver_ = {};
     }
     void setPrimarySelection(const QString& text, HandedOver onHandedOver = {}) override
     {
@@ -63,6 +72,7 @@ public:
 private:
     mutable std::shared_ptr<QPromise<PasteboardContents>> heldRead_;
     PasteboardContents contents_;
+    bool own_ = true;
     HandedOver onHandedOver_;
     HandedOver onSelectionHandedOver_;
 };

@@ -65,7 +65,8 @@ void DictationNotices::dictationFailed(const TranscriptionCoordinator::Failure& 
         notice.identifier = kFailedIdentifierPrefix + newUuidString();
         lines << QStringLiteral("The recording is kept at %1.").arg(failure.kept->fileURL().toLocalFile());
         notice.userInfo.insert(kRecordingKey, QString::fromUtf8(failure.kept->toJson()));
-        notice.actions << platform::UserNotificationAction{kRetryAction, kRetryLabel};
+        if (failure.retryCanSucceed)
+            notice.actions << platform::UserNotificationAction{kRetryAction, kRetryLabel};
     }
     notice.body = lines.join(QLatin1Char('\n'));
     // A notification that cannot be shown is logged by the notification centre.

@@ -18,10 +18,10 @@ namespace ondral {
 
 // What the user is told about a dictation by desktop notification: a failed
 // dictation (its whole error, and where its recording is kept, with a
-// "Retry" that sends that recording again), a preset that could not rewrite
-// the text, a custom preset whose instructions were left out, a recording
-// that stopped at the length limit, and the dictations a quit left
-// untranscribed. Main thread only.
+// "Retry" that sends that recording again where that can succeed), a preset
+// that could not rewrite the text, a custom preset whose instructions were
+// left out, a recording that stopped at the length limit, and the
+// dictations a quit left untranscribed. Main thread only.
 class DictationNotices : public QObject {
     Q_OBJECT
 public:

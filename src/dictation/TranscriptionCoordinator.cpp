@@ -64,6 +64,19 @@ QString fileName(const AudioRecording& recording)
     return QFileInfo(recording.fileURL().toLocalFile()).fileName();
 }
 
+// Whether the engine may take the same recording after failing with
+// `error`: a file it refused as too large it refuses again.
+bool retryCanSucceed(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranscriptionEngineError& e) {
+        return e.kind() != TranscriptionEngineError::Kind::FileTooLarge;
+    } catch (...) {
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::chrono::milliseconds TranscriptionCoordinator::kLongestWaitForEarlierText{
@@ -204,11 +217,12 @@ void TranscriptionCoordinator::refresh()
         mediaController_.resume();
 }
 
-void TranscriptionCoordinator::tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept)
+void TranscriptionCoordinator::tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept,
+                                           bool retryCanSucceed)
 {
     outcome_ = TranscriptionState::failed(mappedError);
-    keptRecording_ = std::move(kept);
-    emit dictationFailed({mappedError, keptRecording_});
+    keptRecording_ = retryCanSucceed ? kept : std::nullopt;
+    emit dictationFailed({mappedError, std::move(kept), retryCanSucceed});
 }
 
 void TranscriptionCoordinator::cancelRecordingTasks()
@@ -458,7 +472,7 @@ void TranscriptionCoordinator::failTranscription(const std::shared_ptr<Dictation
     const AudioRecording& recording = dictation->recording;
     deleteIfEphemeral(recording);
     const bool kept = QFileInfo::exists(recording.fileURL().toLocalFile());
-    tellFailure(mapped, kept ? std::optional(recording) : std::nullopt);
+    tellFailure(mapped, kept ? std::optional(recording) : std::nullopt, retryCanSucceed(error));
     dictation->task->fail(mapped);
     // Those after it no longer wait for it.
     deliverReady();

@@ -71,11 +71,13 @@ public:
     // as long as its first attempt can last.
     static const std::chrono::milliseconds kLongestWaitForEarlierText;
 
-    // A dictation that failed: the error as the user sees it, and the
-    // recording it left on disk to be sent again.
+    // A dictation that failed: the error as the user sees it, the recording
+    // it left on disk, and whether sending that recording again can succeed
+    // (not once the service has refused it as too large).
     struct Failure {
         std::exception_ptr error;
         std::optional<AudioRecording> kept;
+        bool retryCanSucceed = true;
     };
 
     // What a quit leaves untranscribed: how many dictations it drops, and the
@@ -99,7 +101,7 @@ public:
 
     const TranscriptionState& state() const { return state_; }
     // While the state is failed because the engine failed: the recording the
-    // dictation left on disk, to send again.
+    // dictation left on disk, to send again; none where that cannot succeed.
     std::optional<AudioRecording> keptRecording() const;
     const QString& lastTranscription() const { return lastTranscription_; }
     Recorder& recorder() const { return *recorder_; }
@@ -186,7 +188,8 @@ private:
     void refresh();
     bool isUnderWay() const;
     // A dictation failed: the error is told, and shown once nothing else is under way.
-    void tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt);
+    void tellFailure(const std::exception_ptr& mappedError, std::optional<AudioRecording> kept = std::nullopt,
+                     bool retryCanSucceed = true);
     void cancelRecordingTasks();
     // The recorder ended the recording by itself: it is stopped as by the user.
     void cutOffRecording(CutOff why);

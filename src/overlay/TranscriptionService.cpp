@@ -55,6 +55,8 @@ void CoordinatorTranscriptionService::reset()
 
 QFuture<void> CoordinatorTranscriptionService::retry()
 {
+    // A recording the service cannot take (refused as too large) is not
+    // offered, however long it stays on disk: a new one is recorded instead.
     if (const std::optional<AudioRecording> kept = coordinator_.keptRecording())
         return coordinator_.retranscribe(*kept);
     coordinator_.reset();

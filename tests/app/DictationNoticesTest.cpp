@@ -115,6 +115,7 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
         std::function<void()> script;
         bool serverRuns;
         QString told;
+        bool offersRetry = true;  // where sending the same recording again can succeed
     };
     const std::vector<Case> cases{
         {"server error on every attempt", [&] { backend.enqueue(kTranscribe, StubResponse::reply(500, overloaded), 3); },
@@ -124,7 +125,7 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
         {"refused key", [&] { backend.enqueue(kTranscribe, StubResponse::reply(401)); }, true,
          "Unauthorized: Check your API key"},
         {"too large", [&] { backend.enqueue(kTranscribe, StubResponse::reply(413)); }, true,
-         "Audio processing failed: File too large"},
+         "Audio processing failed: File too large", false},
         {"rate limited", [&] { backend.enqueue(kTranscribe, StubResponse::reply(429).header("Retry-After", "30")); },
          true, "Rate limited. Retry after 30.0s\nThe service is busy: try again in 30 s."},
         {"rate limited without a time", [&] { backend.enqueue(kTranscribe, StubResponse::reply(429)); }, true,
@@ -147,10 +148,11 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
         const platform::UserNotification notice = dictation.userNotifications.added.front();
         EXPECT_EQ(notice.title, "Dictation failed");
         EXPECT_EQ(notice.body, c.told + "\nThe recording is kept at " + kept + ".");
-        EXPECT_EQ(notice.actions, (QList<platform::UserNotificationAction>{{"retry", "Retry"}}));
+        using Actions = QList<platform::UserNotificationAction>;
+        EXPECT_EQ(notice.actions, (c.offersRetry ? Actions{{"retry", "Retry"}} : Actions()));
 
         // The backend is back: the retry sends the same recording and the text comes.
-        if (!c.serverRuns)
+        if (!c.serverRuns || !c.offersRetry)
             continue;
         backend.reset();
         backend.enqueue(kTranscribe, StubResponse::json(200, R"({"text":"sent again"})"));

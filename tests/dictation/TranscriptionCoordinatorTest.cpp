@@ -875,6 +875,7 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         QString shown;  // the failed state's description
         std::optional<QString> suggestion;  // and recovery suggestion
         QString thrown;  // the description of what the caller receives
+        bool retryCanSucceed = true;  // sending a kept recording again
     };
     const TranscriptionEngineError offline =
         TranscriptionEngineError::network(errorOf(URLLoadingError(URLLoadingError::Code::NotConnectedToInternet)));
@@ -896,7 +897,7 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         {"unauthorized", Stage::Engine, errorOf(TranscriptionEngineError::unauthorized()),
          "Unauthorized: Check your API key", std::nullopt, "Unauthorized: Check your API key"},
         {"file too large", Stage::Engine, errorOf(TranscriptionEngineError::fileTooLarge()),
-         "Audio processing failed: File too large", std::nullopt, "Audio processing failed: File too large"},
+         "Audio processing failed: File too large", std::nullopt, "Audio processing failed: File too large", false},
         {"invalid response", Stage::Engine, errorOf(TranscriptionEngineError::invalidResponse()),
          "Invalid response from server", std::nullopt, "Invalid response from server"},
         {"rate limited", Stage::Engine, errorOf(TranscriptionEngineError::rateLimited(30.0)),
@@ -923,11 +924,13 @@ TEST_F(CoordinatorTest, EachFailureReachesTheStateMappedForTheUser)
         ASSERT_EQ(state.kind(), Kind::Failed);
         EXPECT_EQ(state.errorDescription(), c.shown);
         EXPECT_EQ(state.recoverySuggestion(), c.suggestion);
-        // Told once, as shown, with the recording a failed engine leaves to send again.
+        // Told once, as shown, with the recording a failed engine leaves,
+        // which is offered to be sent again where that can succeed.
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(errorDescription(told.front().error), c.shown);
         EXPECT_EQ(told.front().kept.has_value(), c.stage == Stage::Engine);
-        EXPECT_EQ(coordinator().keptRecording(), told.front().kept);
+        EXPECT_EQ(told.front().retryCanSucceed, c.retryCanSucceed);
+        EXPECT_EQ(coordinator().keptRecording(), c.retryCanSucceed ? told.front().kept : std::nullopt);
         EXPECT_EQ(coordinator().lastTranscription(), QString());
         EXPECT_TRUE(paste->pasted.isEmpty());
         // Media paused for the dictation is playing again.

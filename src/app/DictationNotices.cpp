@@ -18,8 +18,9 @@ namespace {
 
 const QString kRetryLabel = QStringLiteral("Retry");
 
-// A rate limit's own advice: when to try again, as the server named it.
-std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
+// A rate limit in words people read, with the wait the server named: in
+// place of the error's own description, which gives that wait once more.
+std::optional<QString> rateLimitDescription(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -28,8 +29,8 @@ std::optional<QString> rateLimitAdvice(const std::exception_ptr& error)
             return std::nullopt;
         const double seconds = e.retryAfter().value_or(0.0);
         if (seconds > 0)
-            return QStringLiteral("The service is busy: try again in %1 s.").arg(std::ceil(seconds));
-        return QStringLiteral("The service is busy: try again in a moment.");
+            return QStringLiteral("Rate limited: the service is busy. Try again in %1 s.").arg(std::ceil(seconds));
+        return QStringLiteral("Rate limited: the service is busy. Try again in a moment.");
     } catch (...) {
     }
     return std::nullopt;
@@ -53,8 +54,8 @@ void DictationNotices::dictationFailed(const TranscriptionCoordinator::Failure& 
     // Described as the overlay describes a failed state.
     const TranscriptionState shown = TranscriptionState::failed(failure.error);
     QStringList lines{shown.errorDescription()};
-    if (const std::optional<QString> advice = rateLimitAdvice(failure.error))
-        lines << *advice;
+    if (const std::optional<QString> rateLimited = rateLimitDescription(failure.error))
+        lines = {*rateLimited};
     else if (shown.recoverySuggestion())
         lines << asSentence(*shown.recoverySuggestion());
     // A failure that kept nothing to retry takes the place of the last such

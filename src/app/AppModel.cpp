@@ -47,6 +47,9 @@ AppModel::AppModel(AppServiceFactory& factory, QObject* parent) : QObject(parent
 
 AppModel::~AppModel()
 {
+    // A notification's response reaches this process alone, if any: from
+    // here on none is offered or answered, and those on screen offer theirs no more.
+    const QFuture<void> actionsWithdrawn = userNotifications_->withdrawActions();
     const QFuture<TranscriptionCoordinator::Unfinished> unfinished = transcription_->finishBeforeQuit();
     runEventLoopUntilEnded(QFuture<void>(unfinished), kUnfinishedWait);
     transcription_.reset();
@@ -54,6 +57,11 @@ AppModel::~AppModel()
         const QFuture<void> told = userNotifications_->add(DictationNotices::unfinishedAtQuit(unfinished.result()));
         runEventLoopUntilEnded(told, kUnfinishedWait);
     }
+    runEventLoopUntilEnded(actionsWithdrawn, kUnfinishedWait);
+    if (!actionsWithdrawn.isFinished())
+        AppLogger::log(LogLevel::Warning, LogCategory::App,
+                       QStringLiteral("The notification server did not take the notices without their actions "
+                                      "before quitting"));
     // A text that has come back is pasted before the process ends: the window
     // in front asks this process for it.
     const QFuture<void> pasted = paste_->finishBeforeQuit();

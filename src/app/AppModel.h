@@ -79,8 +79,9 @@ public:
     static constexpr double kSampleRate = 16000.0;
     // How long the end of the process waits for media players to be given back.
     static constexpr std::chrono::milliseconds kMediaResumeWait{2000};
-    // For a recording under way to be closed and kept, and for the notice
-    // of what it could not transcribe to reach the notification server.
+    // For a recording under way to be closed and kept, for the notice of
+    // what it could not transcribe to reach the notification server, and for
+    // the notices still offering a response to be shown without it.
     static constexpr std::chrono::milliseconds kUnfinishedWait{3000};
     // And for the texts waiting to be pasted: each gets its turn, which ends
     // within a few seconds even when the window in front never takes it.
@@ -89,7 +90,8 @@ public:
     // Builds the services in a fixed order. Throws ConfigurationError when the
     // configured backend URL cannot form the transcription endpoint.
     explicit AppModel(AppServiceFactory& factory, QObject* parent = nullptr);
-    // Ends the dictations under way, keeping a recording under way and
+    // Withdraws the notifications' actions, which end with the process;
+    // ends the dictations under way, keeping a recording under way and
     // telling by notification what was left untranscribed, then runs the
     // event loop until the texts that wait to be pasted have been (at most
     // kPasteWait), and until the media it paused play again (at most

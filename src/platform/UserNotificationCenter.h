@@ -64,6 +64,14 @@ public:
     // without a handler a notification offers no response.
     virtual void setResponseHandler(ResponseHandler handler) = 0;
 
+    // The process is about to end, and the responses it answers end with it
+    // (the desktop may send them to this process alone): each notification
+    // still shown that offers one is replaced by the same notification
+    // offering none, and from now on no notification offers one and none is
+    // answered. The future finishes once the desktop has taken every
+    // replacement or refused it (logged here); it never fails.
+    virtual QFuture<void> withdrawActions() = 0;
+
     // Freedesktop notifications on the session bus.
     static UserNotificationCenter& current();
 };

@@ -98,7 +98,8 @@ public:
     test::FakeServices services;
     std::unique_ptr<AppModel> model;
     platform::fake::FakeSharedApplication application;
-    platform::fake::RecordingUserNotificationCenter userNotifications;
+    // One for the model and the shell, as in the application.
+    platform::fake::RecordingUserNotificationCenter& userNotifications = services.notices;
     platform::fake::RecordingURLOpener urls;
     test::RecordingWindows windows;
     std::unique_ptr<ShellController> shell;
@@ -165,6 +166,26 @@ TEST(DictationNotices, AFailedDictationIsToldInFullAndItsRetrySendsTheKeptRecord
         ASSERT_EQ(backend.requestCount(), 1);
         EXPECT_TRUE(backend.requests().front().body.contains(QFileInfo(kept).fileName().toUtf8()));
     }
+}
+
+// A notification's Retry reaches the process that showed it, if any: the
+// quit leaves the failed dictation's notice as it was, saying where the
+// recording is kept, but without its Retry.
+TEST(DictationNotices, AQuitTakesTheRetryOffTheFailedDictationsNotice)
+{
+    test::LoopbackHttpStub backend;
+    backend.setFallback(StubResponse::reply(401));
+    Dictation dictation(backend.url());
+    dictation.dictate();
+    ASSERT_EQ(dictation.userNotifications.onScreen.size(), 1u);
+    platform::UserNotification failed = dictation.userNotifications.onScreen.front();
+    ASSERT_EQ(failed.actions.size(), 1);
+
+    // As the application ends: the shell, then the model.
+    dictation.shell.reset();
+    dictation.model.reset();
+    failed.actions.clear();
+    EXPECT_EQ(dictation.userNotifications.onScreen, std::vector{failed});
 }
 
 // Every error a dictation can fail with reads as whole sentences: a

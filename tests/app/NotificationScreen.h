@@ -23,19 +23,25 @@ public:
     QStringList told;  // the summary of every notification, in order
     QStringList bodies;  // and its body
     std::map<uint, QString> shown;  // by id: the summary of each on screen
+    std::map<uint, QStringList> offered;  // and its actions (key, label, key, label, ...)
 
 public slots:
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int)
+                const QStringList& actions, const QVariantMap&, int)
     {
         told << summary;
         bodies << body;
         const uint id = shown.contains(replacesId) ? replacesId : ++lastId_;
         shown[id] = summary;
+        offered[id] = actions;
         return id;
     }
-    void CloseNotification(uint id) { shown.erase(id); }
+    void CloseNotification(uint id)
+    {
+        shown.erase(id);
+        offered.erase(id);
+    }
 
 public:
     // The user presses the action `action` of the notification `id`; it stays on screen.

@@ -2,7 +2,8 @@
 // Quit action or by a signal: it ends with status 0, the media player it
 // paused plays again, no recording is left that cannot be played, and a
 // notification says that the dictation was not transcribed and where its
-// recording is kept.
+// recording is kept. After a failed dictation, the quit leaves its notice
+// without the Retry that no process would answer.
 #include "platform/linux/JsonFileUserDefaults.h"
 
 #include "app/NotificationScreen.h"
@@ -37,7 +38,7 @@ void PrintTo(const QuitCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class QuitEndToEndTest : public ::testing::TestWithParam<QuitCase> {
+class QuitEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,6 +71,8 @@ protected:
     test::StagedApplication staged;
     test::LoopbackHttpStub backend;
 };
+
+class QuitEndToEndTest : public QuitEndToEnd, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
 {
@@ -110,6 +113,35 @@ TEST_P(QuitEndToEndTest, EndsTheDictationAndGivesTheMediaBack)
     const QString body = screen.bodies[screen.told.indexOf("Dictation not transcribed")];
     EXPECT_EQ(body, "Ondral quit before it could transcribe what you said. The recording is kept at " +
                         QDir(staged.home("data/Ondral/Recordings")).filePath(kept.front()) + ".");
+}
+
+// A notification's Retry reaches the process that showed it, if any: after
+// the quit the failed dictation's notice reads as before, saying where the
+// recording is kept, and offers nothing.
+TEST_F(QuitEndToEnd, LeavesTheNoticeOfAFailedDictationWithoutItsRetry)
+{
+    test::NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    backend.enqueue("/functions/v1/transcribe", test::StubResponse::reply(401));
+    test::ApplicationRun ondral(staged);
+    ASSERT_TRUE(ondral.waitForOutput("Shortcuts initialized successfully")) << ondral.output().toStdString();
+    keyboard.pressToggle();
+    ASSERT_TRUE(ondral.waitForOutput("Recording started")) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1500ms);  // longer than the shortest recording kept
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownAs("Dictation failed") != 0; })) << ondral.output().toStdString();
+    const uint failed = screen.shownAs("Dictation failed");
+    ASSERT_EQ(screen.offered[failed], (QStringList{"retry", "Retry"}));
+    const QString body = screen.bodies[screen.told.indexOf("Dictation failed")];
+    ASSERT_TRUE(body.contains("The recording is kept at ")) << body.toStdString();
+
+    test::ApplicationRun quit(staged, {"--quit"});
+    EXPECT_EQ(quit.waitForExit(), 0);
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+    EXPECT_EQ(screen.shown[failed], "Dictation failed");
+    EXPECT_EQ(screen.offered[failed], QStringList());
+    ASSERT_EQ(screen.told.count("Dictation failed"), 2) << screen.told.join(", ").toStdString();
+    EXPECT_EQ(screen.bodies[screen.told.lastIndexOf("Dictation failed")], body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, QuitEndToEndTest,

@@ -25,17 +25,19 @@ class FakeNotificationServer : public QObject, protected QDBusContext {
 
 public:
     bool published() const { return name_.published(); }
-    void answer(uint id) { name_.connection().send(pending_.createReply(id)); }
-    // The user closed notification `id`.
-    void closeByUser(uint id)
+    // Answers the oldest Notify not answered yet.
+    void answer(uint id)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath, kService,
-                                                         QStringLiteral("NotificationClosed"));
-        signal.setArguments({id, 2u});
-        name_.connection().send(signal);
+        if (!pending_.isEmpty())
+            name_.connection().send(pending_.takeFirst().createReply(id));
     }
+    // The user closed notification `id`.
+    void closeByUser(uint id) { emitSignal(QStringLiteral("NotificationClosed"), {id, 2u}); }
+    // The user pressed the action `action` of notification `id`.
+    void invoke(uint id, const QString& action) { emitSignal(QStringLiteral("ActionInvoked"), {id, action}); }
 
     QVariantList received;  // the arguments of the last Notify
+    QList<QVariantList> notified;  // of every Notify, in order
     QStringList capabilities;
     QList<uint> closed;  // the ids CloseNotification was asked for
 
@@ -45,15 +47,43 @@ public slots:
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
         received = {appName, replacesId, icon, summary, body, actions, hints, expireTimeout};
+        notified << received;
         setDelayedReply(true);
-        pending_ = message();
+        pending_ << message();
         return 0;
     }
     void CloseNotification(uint id) { closed << id; }
 
 private:
-    QDBusMessage pending_;
+    void emitSignal(const QString& name, const QVariantList& arguments)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(test::NotificationServiceName::kPath, kService, name);
+        signal.setArguments(arguments);
+        name_.connection().send(signal);
+    }
+
+    QList<QDBusMessage> pending_;
     test::NotificationServiceName name_{this, QStringLiteral("fake-notifications")};
+};
+
+// Counts the notification server's ActionInvoked signals as this process
+// hears them: once one is counted, the centre has heard it too.
+class ActionsHeard : public QObject {
+    Q_OBJECT
+
+public:
+    ActionsHeard()
+    {
+        connected = QDBusConnection::sessionBus().connect(kService, test::NotificationServiceName::kPath, kService,
+                                                          QStringLiteral("ActionInvoked"), this,
+                                                          SLOT(heard(uint, QString)));
+    }
+
+    bool connected = false;
+    int count = 0;
+
+public slots:
+    void heard(uint, const QString&) { ++count; }
 };
 
 const platform::UserNotification kNotification{QStringLiteral("6F1C2A7E-0B4D-4C8E-9A1F-2B3C4D5E6F70"),
@@ -197,6 +227,82 @@ TEST(FreedesktopNotifications, ANotificationReplacesTheOneShownWithItsIdentifier
     ASSERT_TRUE(notified("third"));
     EXPECT_EQ(replacesId(), 0u);
     server.answer(9);
+}
+
+// A server may send a response only to the process that showed the
+// notification, so at quit each one still offering a response (a Retry,
+// opening it) is shown again as it was, under its id, offering none: once
+// the server has named it, for one still on its way. What is shown after
+// offers none, and no response is answered any more.
+TEST(FreedesktopNotifications, WithdrawnActionsLeaveEachNotificationAsItWasWithoutThem)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.published());
+    server.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
+    ActionsHeard heard;
+    ASSERT_TRUE(heard.connected);
+    platform::FreedesktopNotificationCenter center(QDBusConnection::sessionBus(), QStringLiteral("Ondral"));
+    QStringList answers;
+    center.setResponseHandler([&](const platform::UserNotification& notification, const QString& action) {
+        answers << notification.identifier + QLatin1Char(' ') + action;
+    });
+    // The arguments of the Notify that shows `notification`, and its future.
+    const auto notify = [&](const platform::UserNotification& notification) {
+        const qsizetype before = server.notified.size();
+        QFuture<void> added = center.add(notification);
+        EXPECT_TRUE(test::waitUntil([&] { return server.notified.size() == before + 1; }));
+        return std::pair(server.notified.value(before), added);
+    };
+    const auto show = [&](const platform::UserNotification& notification, uint id) {
+        const auto [arguments, added] = notify(notification);
+        server.answer(id);
+        EXPECT_TRUE(test::waitUntil([added = added] { return added.isFinished(); }));
+        return arguments;
+    };
+    const auto withoutActions = [](QVariantList arguments, uint id) {
+        arguments[1] = id;
+        arguments[5] = QStringList();
+        return arguments;
+    };
+    const platform::UserNotificationAction retry{QStringLiteral("retry"), QStringLiteral("Retry")};
+    const QVariantList failed =
+        show({QStringLiteral("dictation-failed-1"), QStringLiteral("Dictation failed"),
+              QStringLiteral("Server error (500): <down>\nThe recording is kept at /tmp/recording_1.m4a."), {}, {retry}},
+             7);
+    const QVariantList update = show({QStringLiteral("update-available"), QStringLiteral("Ondral Update Available"),
+                                      QStringLiteral("Ondral 2.0 is available."), {}, {}, true},
+                                     8);
+    show({QStringLiteral("told"), QStringLiteral("Told"), QStringLiteral("Nothing to answer.")}, 9);
+    const QVariantList onItsWay = notify({QStringLiteral("dictation-failed-2"), QStringLiteral("Dictation failed"),
+                                          QStringLiteral("Network error"), {}, {retry}})
+                                      .first;
+    ASSERT_EQ(failed.value(5).toStringList(), (QStringList{"retry", "Retry"}));
+    ASSERT_EQ(onItsWay.value(5).toStringList(), (QStringList{"retry", "Retry"}));
+
+    QFuture<void> withdrawn = center.withdrawActions();
+    ASSERT_TRUE(test::waitUntil([&] { return server.notified.size() == 6; }));
+    EXPECT_EQ(server.notified[4], withoutActions(failed, 7));
+    EXPECT_EQ(server.notified[5], withoutActions(update, 8));
+    server.answer(10);  // the one on its way
+    ASSERT_TRUE(test::waitUntil([&] { return server.notified.size() == 7; }));
+    EXPECT_EQ(server.notified[6], withoutActions(onItsWay, 10));
+    server.answer(7);
+    server.answer(8);
+    test::waitUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(withdrawn.isFinished()) << "the server has not answered every replacement";
+    server.answer(10);
+    ASSERT_TRUE(test::waitUntil([&] { return withdrawn.isFinished(); }));
+
+    const QVariantList after = show({QStringLiteral("dictation-failed-3"), QStringLiteral("Dictation failed"),
+                                     QStringLiteral("Network error"), {}, {retry}, true},
+                                    11);
+    EXPECT_EQ(after.value(5).toStringList(), QStringList());
+    for (const uint id : {7u, 8u, 10u, 11u})
+        server.invoke(id, id == 8 ? QStringLiteral("default") : QStringLiteral("retry"));
+    ASSERT_TRUE(test::waitUntil([&] { return heard.count == 4; }));
+    EXPECT_EQ(answers, QStringList());
+    EXPECT_EQ(server.notified.size(), 8);
 }
 
 // What the test services' bus offers is what the tests put there: nothing

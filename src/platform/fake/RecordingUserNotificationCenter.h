@@ -14,21 +14,23 @@ namespace ondral::platform::fake {
 
 // Keeps every notification added, and what is on screen as a server would
 // show it; fails them with `failure` when set. respond() plays the user
-// opening one of them.
+// opening one of them. Withdrawn actions are taken off those on screen, each
+// replacement kept as added, and off those added after.
 class RecordingUserNotificationCenter final : public UserNotificationCenter {
 public:
     QFuture<void> add(const UserNotification& notification) override
     {
-        added.push_back(notification);
+        const UserNotification shown = withdrawn ? withoutActions(notification) : notification;
+        added.push_back(shown);
         if (failure)
             return QtFuture::makeExceptionalFuture(std::make_exception_ptr(Error(failure->toStdString())));
-        const auto shown = std::find_if(onScreen.begin(), onScreen.end(), [&](const UserNotification& n) {
-            return n.identifier == notification.identifier;
+        const auto replaced = std::find_if(onScreen.begin(), onScreen.end(), [&](const UserNotification& n) {
+            return n.identifier == shown.identifier;
         });
-        if (shown != onScreen.end())
-            *shown = notification;
+        if (replaced != onScreen.end())
+            *replaced = shown;
         else
-            onScreen.push_back(notification);
+            onScreen.push_back(shown);
         return QtFuture::makeReadyFuture();
     }
 
@@ -40,11 +42,24 @@ public:
 
     void setResponseHandler(ResponseHandler handler) override { responseHandler = std::move(handler); }
 
+    QFuture<void> withdrawActions() override
+    {
+        withdrawn = true;
+        for (UserNotification& shown : onScreen) {
+            if (shown.actions.isEmpty() && !shown.opens)
+                continue;
+            shown = withoutActions(shown);
+            added.push_back(shown);
+        }
+        return QtFuture::makeReadyFuture();
+    }
+
     // Hands `notification` to the response handler, as a click (or a press
-    // of the action `action`) would; false without a handler.
+    // of the action `action`) would; false without a handler or once the
+    // actions are withdrawn.
     bool respond(const UserNotification& notification, const QString& action = kOpenAction) const
     {
-        if (!responseHandler)
+        if (!responseHandler || withdrawn)
             return false;
         responseHandler(notification, action);
         return true;
@@ -56,6 +71,15 @@ public:
     QStringList removed;
     std::optional<QString> failure;
     ResponseHandler responseHandler;
+    bool withdrawn = false;
+
+private:
+    static UserNotification withoutActions(UserNotification notification)
+    {
+        notification.actions.clear();
+        notification.opens = false;
+        return notification;
+    }
 };
 
 }  // namespace ondral::platform::fake

@@ -21,6 +21,9 @@ constexpr int kCallTimeoutMs = 5000;
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// Where Notify takes the id it replaces, and the actions.
+constexpr qsizetype kReplacesIdArgument = 1;
+constexpr qsizetype kActionsArgument = 5;
 
 }  // namespace
 
@@ -46,13 +49,15 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
     if (!desktopEntry.isEmpty())
         hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
     QStringList actions;
-    if (responseHandler_) {
+    if (responseHandler_ && !withdrawn_) {
         if (notification.opens)
             actions << UserNotificationCenter::kOpenAction << QStringLiteral("Open");
         for (const UserNotificationAction& action : notification.actions)
             actions << action.key << action.label;
     }
     const bool answerable = !actions.isEmpty();
+    if (answerable)
+        ++answerableUnderWay_;
     // A server that reads markup in bodies is asked first, every time: the
     // server can change while Ondral runs, and a body is always shown as written.
     const QDBusMessage capabilities =
@@ -66,28 +71,37 @@ QFuture<void> FreedesktopNotificationCenter::add(const UserNotification& notific
                     .then([replacesId](const QDBusMessage& reply) { return std::pair(replacesId, reply); });
             })
             .unwrap()
-            .then([connection = connection_, notification, appName, desktopEntry, hints,
+            .then([self, connection = connection_, notification, appName, desktopEntry, hints,
                    actions](const std::pair<uint, QDBusMessage>& asked) {
                 const auto& [replacesId, reply] = asked;
                 const bool readsMarkup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
                                          reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
+                // Actions withdrawn meanwhile are not offered.
+                const bool offers = self && !self->withdrawn_;
                 QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
                 call << appName << quint32(replacesId) << desktopEntry << notification.title
-                     << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body) << actions << hints
-                     << qint32(-1);
-                return dbusReply(connection.asyncCall(call, kCallTimeoutMs));
+                     << (readsMarkup ? notification.body.toHtmlEscaped() : notification.body)
+                     << (offers ? actions : QStringList()) << hints << qint32(-1);
+                return dbusReply(connection.asyncCall(call, kCallTimeoutMs))
+                    .then([notify = call.arguments()](const QDBusMessage& reply) { return std::pair(notify, reply); });
             })
             .unwrap()
-            .then([self, notification, answerable](const QDBusMessage& reply) {
-                if (reply.type() == QDBusMessage::ErrorMessage) {
+            .then([self, notification, answerable](const std::pair<QList<QVariant>, QDBusMessage>& sent) {
+                const auto& [notify, reply] = sent;
+                const bool refused = reply.type() == QDBusMessage::ErrorMessage;
+                const QList<QVariant> arguments = reply.arguments();
+                const uint id = refused || arguments.isEmpty() ? 0 : arguments.first().toUInt();
+                if (self) {
+                    self->answered(id, notification, notify);
+                    if (answerable)
+                        --self->answerableUnderWay_;
+                    self->finishWithdrawalOnceSettled();
+                }
+                if (refused) {
                     const QString why = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
                     qCWarning(lcNotifications) << "Notification" << notification.identifier << "not shown:" << why;
                     throw UserNotificationCenter::Error(why.toStdString());
                 }
-                const QList<QVariant> arguments = reply.arguments();
-                const uint id = arguments.isEmpty() ? 0 : arguments.first().toUInt();
-                if (self && answerable && id != 0)
-                    self->remember(id, notification);
                 return id;
             });
     std::erase_if(serverIds_, [&](const auto& entry) { return entry.first == notification.identifier; });
@@ -111,6 +125,7 @@ void FreedesktopNotificationCenter::remove(const QString& identifier)
 {
     QFuture<uint> shown = replacedId(identifier);
     std::erase_if(serverIds_, [&](const auto& entry) { return entry.first == identifier; });
+    std::erase_if(shown_, [&](const Answerable& entry) { return entry.notification.identifier == identifier; });
     shown.then([connection = connection_](uint id) {
         if (id == 0)
             return;
@@ -137,21 +152,71 @@ void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler)
                                    << connection_.lastError().message();
 }
 
-void FreedesktopNotificationCenter::remember(uint id, const UserNotification& notification)
+void FreedesktopNotificationCenter::answered(uint id, const UserNotification& notification,
+                                             const QList<QVariant>& notify)
 {
-    // A replacement keeps the id of the notification it replaced.
-    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
-    shown_.emplace_back(id, notification);
+    if (id == 0)
+        return;
+    // A replacement keeps the id of the notification it replaced, whose actions go with it.
+    std::erase_if(shown_, [id](const Answerable& entry) { return entry.id == id; });
+    if (notify.value(kActionsArgument).toStringList().isEmpty())
+        return;
+    const Answerable answerable{id, notification, notify};
+    // Shown with the actions the server was sent before they were withdrawn.
+    if (withdrawn_)
+        return replaceWithoutActions(answerable);
+    shown_.push_back(answerable);
     if (shown_.size() > kRememberedNotifications)
         shown_.pop_front();
 }
 
+QFuture<void> FreedesktopNotificationCenter::withdrawActions()
+{
+    if (withdrawn_)
+        return withdrawal_.future();
+    withdrawal_.start();
+    // Those the server has not named yet are replaced once it has.
+    for (const Answerable& answerable : std::exchange(shown_, {}))
+        replaceWithoutActions(answerable);
+    // Only now: a replacement that cannot be sent ends at once, before the next is.
+    withdrawn_ = true;
+    finishWithdrawalOnceSettled();
+    return withdrawal_.future();
+}
+
+void FreedesktopNotificationCenter::replaceWithoutActions(const Answerable& answerable)
+{
+    QList<QVariant> notify = answerable.notify;
+    notify[kReplacesIdArgument] = quint32(answerable.id);
+    notify[kActionsArgument] = QStringList();
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call.setArguments(notify);
+    ++replacementsUnderWay_;
+    QPointer<FreedesktopNotificationCenter> self(this);
+    dbusReply(connection_.asyncCall(call, kCallTimeoutMs))
+        .then([self, identifier = answerable.notification.identifier](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                qCWarning(lcNotifications) << "Notification" << identifier << "still offers its actions:"
+                                           << reply.errorName() << reply.errorMessage();
+            if (!self)
+                return;
+            --self->replacementsUnderWay_;
+            self->finishWithdrawalOnceSettled();
+        });
+}
+
+void FreedesktopNotificationCenter::finishWithdrawalOnceSettled()
+{
+    if (withdrawn_ && answerableUnderWay_ == 0 && replacementsUnderWay_ == 0 && !withdrawal_.future().isFinished())
+        withdrawal_.finish();
+}
+
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& actionKey)
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.first == id; });
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const Answerable& entry) { return entry.id == id; });
     if (found == shown_.end())
         return;
-    const UserNotification notification = found->second;
+    const UserNotification notification = found->notification;
     const bool offered =
         (notification.opens && actionKey == UserNotificationCenter::kOpenAction) ||
         std::any_of(notification.actions.begin(), notification.actions.end(),
@@ -167,7 +232,7 @@ void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action
 
 void FreedesktopNotificationCenter::notificationClosed(uint id, uint /*reason*/)
 {
-    std::erase_if(shown_, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(shown_, [id](const Answerable& entry) { return entry.id == id; });
     std::erase_if(serverIds_, [id](const auto& entry) {
         return entry.second.isFinished() && entry.second.resultCount() > 0 && entry.second.result() == id;
     });

@@ -24,7 +24,9 @@ std::optional<PermissionType> permissionAlertFor(const std::exception_ptr& error
 // back to zeros whenever recording ends), the middle slot (waveform or error
 // line), the stop or cancel button. It keeps the shortcut manager's recording flag in
 // step with the dictation, presents the permission alert a failure calls
-// for, and asks for the overlay to close 0.5 s after a completed dictation.
+// for, and asks for the overlay to close 0.5 s after a completed dictation,
+// and at once when nothing is recorded or transcribed any more unless the
+// overlay stays.
 class CompactTranscriptionModel : public TranscriptionViewModel {
     Q_OBJECT
 public:

@@ -12,7 +12,8 @@ namespace ondral {
 // text, the clock, the level history (45 levels), what the level line
 // shows, the hover
 // flag, and the requests to close the overlay (0.8 s after a completed
-// dictation, 3.0 s after a failed one, at once after the user's cancel).
+// dictation, 3.0 s after a failed one, at once after the user's cancel or
+// when nothing is recorded or transcribed any more).
 //
 // Presets: the view shows no preset and never changes one; the preset-change
 // toast of its own panel names a new one.

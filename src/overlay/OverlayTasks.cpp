@@ -1,6 +1,7 @@
 #include "overlay/OverlayTasks.h"
 
 #include "core/AppNotifications.h"
+#include "dictation/TranscriptionState.h"
 #include "overlay/TranscriptionService.h"
 #include "platform/NotificationCenter.h"
 
@@ -24,16 +25,34 @@ void HideRequest::schedule(std::chrono::milliseconds delay)
     cancel();
     if (delay <= std::chrono::milliseconds::zero())
         return post();
+    postAfter(delay);
+}
+
+void HideRequest::follow(const TranscriptionState& state, bool overlayStays)
+{
+    const bool closes = state.kind() == TranscriptionState::Kind::Idle && !overlayStays;
+    if (closes || state.isInProgress() || pendingForIdle_)
+        cancel();
+    if (!closes)
+        return;
+    postAfter(std::chrono::milliseconds::zero());
+    pendingForIdle_ = true;
+}
+
+void HideRequest::postAfter(std::chrono::milliseconds delay)
+{
     // The request lives as long as this object; cancel() in the destructor
     // keeps the work from reaching a request that is gone.
     pending_ = scheduler_.after(delay, [this] {
         pending_.reset();
+        pendingForIdle_ = false;
         post();
     });
 }
 
 void HideRequest::cancel()
 {
+    pendingForIdle_ = false;
     if (pending_) {
         pending_->cancel();
         pending_.reset();

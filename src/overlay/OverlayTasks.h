@@ -11,6 +11,7 @@
 namespace ondral {
 
 class TranscriptionService;
+class TranscriptionState;
 
 namespace platform {
 class NotificationCenter;
@@ -33,10 +34,17 @@ public:
 
     // Posts after `delay`; a zero delay posts at once.
     void schedule(std::chrono::milliseconds delay);
+    // Follows the dictation: a new one withdraws the pending request (the
+    // last one's close no longer applies), and once nothing is recorded or
+    // transcribed any more the close is asked for at once, unless the
+    // overlay is to stay. That close goes out on the next turn, and any change
+    // of the dictation before then withdraws it: a retry resets, then starts.
+    void follow(const TranscriptionState& state, bool overlayStays);
     void cancel();
     bool isPending() const { return pending_ != nullptr; }
 
 private:
+    void postAfter(std::chrono::milliseconds delay);
     void post();
 
     platform::Scheduler& scheduler_;
@@ -44,6 +52,7 @@ private:
     QObject* owner_;
     std::function<void()> afterClose_;
     platform::ScheduledTaskHandle pending_;
+    bool pendingForIdle_ = false;  // the pending request is the idle one
 };
 
 // A view's history of microphone levels: while it runs, every 0.05 s it

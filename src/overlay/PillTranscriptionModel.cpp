@@ -78,12 +78,10 @@ void PillTranscriptionModel::handleStateChange()
     environment_.shortcuts.setRecordingShortcutActive(recording);
     hovered_ = false;
     // Before anything is told: the compact view stays while the overlay goes.
-    if (now.isInProgress())
-        hide_.cancel();  // a new dictation: the last one's close no longer applies
-    if (now.kind() == TranscriptionState::Kind::Completed) {
-        if (!environment_.settings.compactWindowAlwaysVisible())
-            hide_.schedule(kHideAfterCompleted);
-    }
+    const bool staysVisible = environment_.settings.compactWindowAlwaysVisible();
+    hide_.follow(now, staysVisible);
+    if (now.kind() == TranscriptionState::Kind::Completed && !staysVisible)
+        hide_.schedule(kHideAfterCompleted);
     if (!recording) {
         cancelCollapse();
         setExpanded(false, Motion::StateChange);

@@ -16,8 +16,9 @@ class TranscriptionState;
 // dictation is under way (recorded, then transcribed) and after it failed.
 // It keeps the shortcut manager's recording flag in step with the dictation
 // and, after a completed dictation, asks for the overlay to close 0.5 s later
-// unless the compact overlay is set to stay visible (withdrawn when a new
-// dictation starts or the view goes); until then the compact view stays.
+// (until then the compact view stays), or at once when nothing is recorded or
+// transcribed any more, unless the compact overlay is set to stay visible;
+// withdrawn when a new dictation starts or the view goes.
 class PillTranscriptionModel : public QObject {
     Q_OBJECT
 public:

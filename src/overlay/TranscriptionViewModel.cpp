@@ -1,6 +1,7 @@
 #include "overlay/TranscriptionViewModel.h"
 
 #include "audio/AudioRecorder.h"
+#include "core/AppSettings.h"
 #include "overlay/RecordingClock.h"
 #include "overlay/TranscriptionService.h"
 
@@ -17,8 +18,7 @@ TranscriptionViewModel::TranscriptionViewModel(const OverlayEnvironment& environ
       shownKind_(environment.transcription.state().kind())
 {
     connect(&environment_.transcription, &TranscriptionService::stateChanged, this, [this] {
-        if (state().isInProgress())
-            hide_.cancel();  // a new dictation: the last one's close no longer applies
+        hide_.follow(state(), environment_.settings.compactWindowAlwaysVisible());
         handleStateChange();
         if (state().kind() != TranscriptionState::Kind::Completed || !hide_.isPending())
             shownKind_ = state().kind();

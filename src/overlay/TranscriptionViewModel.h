@@ -15,7 +15,8 @@ namespace ondral {
 // What the heads-up and the compact view share: the dictation as their
 // clock (or that it is being transcribed) and waveform show it, a level history taken every 0.05 s while
 // recording and while the view is on screen, and the request to close the
-// overlay, withdrawn when a new dictation starts or the view goes.
+// overlay: at once when nothing is recorded or transcribed any more (unless
+// the overlay stays), withdrawn when a new dictation starts or the view goes.
 class TranscriptionViewModel : public QObject {
     Q_OBJECT
 public:

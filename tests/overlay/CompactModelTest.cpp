@@ -110,6 +110,42 @@ TEST_F(CompactModelTest, CompletionAsksOnceToCloseAFailureDoesNot)
     EXPECT_EQ(hideRequests, 1);
 }
 
+// Once nothing is recorded or transcribed any more the overlay goes at once,
+// unless it stays visible. A retry that resets, then records, or a start
+// refused at once after the reset, passes through idle: neither closes it.
+TEST_F(CompactModelTest, NothingUnderWayAnyMoreClosesTheOverlayAtOnceUnlessItStays)
+{
+    const auto failed = [](TranscriptionError::Kind kind) {
+        return FakeTranscriptionService::failedWith(TranscriptionError(kind));
+    };
+    struct Case {
+        const char* name;
+        bool staysVisible;
+        std::function<void()> end;
+        int requests;
+    };
+    const Case cases[] = {
+        {"transcription cancelled", false, [&] { transcription.setState(TranscriptionState::transcribing()); transcription.setState(TranscriptionState::idle()); }, 1},
+        {"transcription cancelled, overlay stays", true, [&] { transcription.setState(TranscriptionState::transcribing()); transcription.setState(TranscriptionState::idle()); }, 0},
+        {"retry records anew", false, [&] { transcription.setState(failed(TranscriptionError::Kind::RequestTimeout)); model.retry(); }, 0},
+        {"retry refused at once", false, [&] {
+             transcription.setState(failed(TranscriptionError::Kind::RequestTimeout));
+             transcription.setState(TranscriptionState::idle());
+             transcription.setState(failed(TranscriptionError::Kind::NetworkUnavailable));
+         }, 0},
+    };
+    settings.setInterfaceStyle(QStringLiteral("compact"));
+    for (const Case& c : cases) {
+        settings.setAlwaysVisibleInCompact(c.staysVisible);
+        hideRequests = 0;
+        c.end();
+        advance(0ms);
+        EXPECT_EQ(hideRequests, c.requests) << c.name;
+        advance(10s);
+        EXPECT_EQ(hideRequests, c.requests) << c.name;
+    }
+}
+
 TEST(PermissionAlertHeuristic, ChoosesTheAlertAFailureCallsFor)
 {
     using T = PermissionType;

@@ -148,7 +148,20 @@ TEST_F(HUDModelTest, TheOverlayIsAskedToCloseAfterEachEnd)
     }
     transcription.setState(TranscriptionState::idle());
     advance(10s);
-    EXPECT_EQ(hideRequests, 1) << "idle asks for nothing";
+    EXPECT_EQ(hideRequests, 2) << "nothing under way any more: at once";
+}
+
+// The tray's Cancel Transcription leaves nothing to paste: the overlay goes
+// at once, as after a paste, instead of showing a recorder at 0:00.
+TEST_F(HUDModelTest, TheOverlayClosesAtOnceWhenNothingIsRecordedOrTranscribedAnyMore)
+{
+    transcription.setState(TranscriptionState::recording());
+    transcription.setState(TranscriptionState::transcribing());
+    transcription.setState(TranscriptionState::idle());
+    advance(0ms);
+    EXPECT_EQ(hideRequests, 1);
+    advance(10s);
+    EXPECT_EQ(hideRequests, 1);
 }
 
 TEST_F(HUDModelTest, ANewDictationOrTheViewsEndWithdrawsAPendingClose)

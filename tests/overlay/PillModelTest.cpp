@@ -164,4 +164,29 @@ TEST_F(PillModelTest, CompletionClosesTheOverlayUnlessItShouldStayVisible)
     EXPECT_EQ(hideRequests, 0);
 }
 
+// The tray's Cancel Transcription, or the compact view's cancel, leaves
+// nothing under way: the overlay goes at once unless it stays visible. The
+// compact view's retry resets, then records: its overlay stays.
+TEST_F(PillModelTest, NothingUnderWayAnyMoreClosesTheOverlayAtOnceUnlessItStays)
+{
+    settings.setInterfaceStyle(QStringLiteral("compact"));
+    for (const bool staysVisible : {false, true}) {
+        settings.setAlwaysVisibleInCompact(staysVisible);
+        hideRequests = 0;
+        transcription.setState(TranscriptionState::transcribing());
+        transcription.setState(TranscriptionState::idle());
+        advance(0ms);
+        EXPECT_EQ(hideRequests, staysVisible ? 0 : 1) << staysVisible;
+        EXPECT_EQ(model.content(), Content::Collapsed) << staysVisible;
+    }
+
+    settings.setAlwaysVisibleInCompact(false);
+    transcription.setState(FakeTranscriptionService::failedWith(TranscriptionError(TranscriptionError::Kind::RequestTimeout)));
+    hideRequests = 0;
+    static_cast<void>(transcription.retry());
+    advance(10s);
+    EXPECT_EQ(hideRequests, 0);
+    EXPECT_EQ(model.content(), Content::Compact);
+}
+
 }  // namespace

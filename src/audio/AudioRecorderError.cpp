@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 
 #include <iterator>
+#include <utility>
 
 namespace ondral {
 
@@ -111,6 +112,13 @@ const Texts& textsOf(AudioRecorderError::Code code)
     return kTexts[static_cast<std::size_t>(code)];
 }
 
+// The room free and the room a recording needs, each rounded away from the
+// other so that neither reads as the limit.
+std::pair<QString, QString> roomTexts(const AudioRecorderError& error)
+{
+    return {dataSizeText(error.availableBytes(), Rounding::Down), dataSizeText(error.requiredBytes(), Rounding::Up)};
+}
+
 }  // namespace
 
 QString AudioRecorderError::errorDescription() const
@@ -125,9 +133,11 @@ QString AudioRecorderError::errorDescription() const
         // Whole decimal megabytes.
         return QStringLiteral("File too large: %1MB (maximum: %2MB)")
             .arg(fixedDecimalText(fileSize_ / 1e6, 0, Rounding::Up), fixedDecimalText(maximumSize_ / 1e6, 0, Rounding::Down));
-    case Code::InsufficientStorage:
+    case Code::InsufficientStorage: {
+        const auto [free, needed] = roomTexts(*this);
         return QStringLiteral("Not enough disk space to record: %1 is free in %2, and a recording needs up to %3")
-            .arg(dataSizeText(availableBytes(), Rounding::Down), folder_, dataSizeText(requiredBytes(), Rounding::Up));
+            .arg(free, folder_, needed);
+    }
     case Code::DiskFull:
         return QStringLiteral("The disk is full: the recording could not be saved in %1").arg(folder_);
     case Code::CaptureUnavailable:
@@ -140,6 +150,16 @@ QString AudioRecorderError::errorDescription() const
     default:
         return QString::fromUtf8(textsOf(code_).description);
     }
+}
+
+QString AudioRecorderError::shortDescription() const
+{
+    if (code_ != Code::InsufficientStorage)
+        return errorDescription();
+    auto [free, needed] = roomTexts(*this);
+    // Each figure stays with its unit where the line breaks.
+    return QStringLiteral("Not enough disk space: %1 free, %2 needed")
+        .arg(free.replace(u' ', QChar::Nbsp), needed.replace(u' ', QChar::Nbsp));
 }
 
 QString AudioRecorderError::failureReason() const

@@ -55,6 +55,10 @@ public:
     qint64 requiredBytes() const { return maximumSize_; }
 
     QString errorDescription() const;
+    // The description for where there is little room (the overlay's error
+    // card): the disk-space refusal keeps its figures and leaves out the
+    // folder; every other description is short enough as it is.
+    QString shortDescription() const;
     QString failureReason() const;
     QString recoverySuggestion() const;
     const char* what() const noexcept override { return what_.constData(); }

@@ -1,10 +1,28 @@
 #include "overlay/HUDTranscriptionModel.h"
 
+#include "audio/AudioRecorderError.h"
 #include "core/FutureWatch.h"
 #include "overlay/TranscriptionService.h"
 #include "platform/FrontApplication.h"
 
 namespace ondral {
+
+namespace {
+
+// The card has room for a few short lines: a long description would be cut
+// before its point.
+QString shortErrorDescription(const TranscriptionState& failed)
+{
+    try {
+        std::rethrow_exception(failed.error());
+    } catch (const AudioRecorderError& e) {
+        return e.shortDescription();
+    } catch (...) {
+        return failed.errorDescription();
+    }
+}
+
+}  // namespace
 
 HUDTranscriptionModel::HUDTranscriptionModel(const OverlayEnvironment& environment, QObject* parent)
     : TranscriptionViewModel(environment, kLevelCount, parent)
@@ -28,7 +46,7 @@ HUDTranscriptionModel::LevelLine HUDTranscriptionModel::levelLine() const
 
 QString HUDTranscriptionModel::errorText() const
 {
-    return levelLine() == LevelLine::Error ? state().errorDescription() : QString();
+    return levelLine() == LevelLine::Error ? shortErrorDescription(state()) : QString();
 }
 
 QString HUDTranscriptionModel::appName() const

@@ -34,8 +34,9 @@ public:
     void appear() override;
 
     LevelLine levelLine() const;
-    // The failure's whole description; the error takes the card's content
-    // (the top row steps aside for it).
+    // The failure's description, in its short form where it has one (the
+    // notice tells the whole); the error takes the card's content (the top
+    // row steps aside for it).
     QString errorText() const;
 
 

@@ -206,6 +206,13 @@ HUDTranscriptionView::HUDTranscriptionView(const OverlayEnvironment& environment
 
 HUDTranscriptionView::~HUDTranscriptionView() = default;
 
+QStringList HUDTranscriptionView::errorLines() const
+{
+    if (model_.levelLine() != HUDTranscriptionModel::LevelLine::Error)
+        return {};
+    return overlay::warningTextLines(contentRect(), model_.errorText(), errorFont());
+}
+
 qreal HUDTranscriptionView::hoverOpacity() const
 {
     return hover_->value();

@@ -2,6 +2,7 @@
 
 #include "overlay/HUDTranscriptionModel.h"
 
+#include <QStringList>
 #include <QWidget>
 
 namespace SettingsKitUI {
@@ -37,6 +38,9 @@ public:
     RecordingTimeView* timeView() const { return time_; }
     SymbolButton* cancelButton() const { return cancel_; }
     SymbolButton* stopButton() const { return stop_; }
+    // The failure's text as the card shows it, line by line (the last one
+    // elided when the text goes on); none without a failure.
+    QStringList errorLines() const;
 
     QSize sizeHint() const override;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ondral::overlay {
 
@@ -141,12 +142,30 @@ void paintWarningSign(QPainter& painter, qreal left, qreal centreY)
                                  QStringLiteral("exclamationmark.triangle.fill"), DesignSystem::SystemColors::yellow());
 }
 
+// White space folded to single spaces as QString::simplified() does, but a
+// no-break space stays: it keeps a figure with its unit on one line.
+QString foldedWhiteSpace(const QString& text)
+{
+    QString folded;
+    bool gap = false;
+    for (const QChar c : text) {
+        if (c.isSpace() && c != QChar::Nbsp) {
+            gap = !folded.isEmpty();
+            continue;
+        }
+        if (std::exchange(gap, false))
+            folded += u' ';
+        folded += c;
+    }
+    return folded;
+}
+
 }  // namespace
 
 QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
 {
     const QFontMetricsF metrics(font);
-    const QString whole = text.simplified();
+    const QString whole = foldedWhiteSpace(text);
     // Whole words per line (a word wider than a line is broken), as many
     // lines as allowed; the last one allowed takes the rest, elided.
     QTextLayout layout(whole, font);
@@ -175,7 +194,7 @@ void paintWarningText(QPainter& painter, const QRectF& box, const QString& text,
     if (width <= 0)
         return;
     const qreal lineHeight = QFontMetricsF(font).lineSpacing();
-    const QStringList lines = wrappedLines(text, font, width, int(box.height() / lineHeight));
+    const QStringList lines = warningTextLines(box, text, font);
     const qreal top = box.center().y() - lines.size() * lineHeight / 2;
     paintWarningSign(painter, box.left(), top + lineHeight / 2);
     painter.save();
@@ -185,6 +204,14 @@ void paintWarningText(QPainter& painter, const QRectF& box, const QString& text,
         painter.drawText(QRectF(textLeft, top + i * lineHeight, width, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          lines[i]);
     painter.restore();
+}
+
+QStringList warningTextLines(const QRectF& box, const QString& text, const QFont& font)
+{
+    const qreal width = box.width() - kWarningSign - kWarningSpacing;
+    if (width <= 0)
+        return {};
+    return wrappedLines(text, font, width, int(box.height() / QFontMetricsF(font).lineSpacing()));
 }
 
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,

@@ -30,9 +30,10 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 void paintWarningLine(QPainter& painter, const QRectF& line, const QString& text, const QFont& font,
                       const QColor& color);
 
-// `text` with its white space simplified, broken into lines of at most
-// `width` at word boundaries (a longer word where it overflows); at most
-// `maxLines` of them (at least one), the last elided when the text goes on.
+// `text` with its white space simplified (a no-break space kept), broken
+// into lines of at most `width` at word boundaries (a longer word where it
+// overflows); at most `maxLines` of them (at least one), the last elided when
+// the text goes on.
 QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines);
 
 // A warning over the block `box`: the yellow warning sign beside the first
@@ -40,6 +41,8 @@ QStringList wrappedLines(const QString& text, const QFont& font, qreal width, in
 // text taller than the block is elided, on its last line.
 void paintWarningText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                       const QColor& color);
+// The lines of `text` that paintWarningText() draws in `box`.
+QStringList warningTextLines(const QRectF& box, const QString& text, const QFont& font);
 
 // The frame of the settings pages' text fields and example cards: a rounded
 // rectangle (radius 8) of white at 0.1 with a 1-pixel line of white at 0.08

@@ -2,6 +2,7 @@
 #include "overlay/HUDTranscriptionModel.h"
 
 #include "OverlayFixture.h"
+#include "audio/AudioRecorderError.h"
 
 #include <cmath>
 #include <limits>
@@ -224,6 +225,32 @@ TEST_F(HUDModelTest, ACancelWithAnEarlierDictationStillTranscribedKeepsTheOverla
     transcription.setState(FakeTranscriptionService::completedWith(QStringLiteral("Hi")));
     advance(HUDTranscriptionModel::kHideAfterCompleted);
     EXPECT_EQ(hideRequests, 1);
+}
+
+// The card has room for a few short lines: the disk-space refusal shows its
+// figures without the folder (the notice tells the whole); other failures
+// show their descriptions as they are.
+TEST_F(HUDModelTest, TheErrorTextIsTheShortFormWhereAFailureHasOne)
+{
+    const QString folder = QStringLiteral("/home/ada/.local/share/Ondral/Recordings");
+    struct Case {
+        std::exception_ptr error;
+        QString text;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(AudioRecorderError::insufficientStorage(folder, 3'645'440, 3'656'728)),
+         QStringLiteral("Not enough disk space: 3.4\u00a0MB free, 3.5\u00a0MB needed")},
+        {std::make_exception_ptr(AudioRecorderError::diskFull(folder)),
+         QStringLiteral("The disk is full: the recording could not be saved in ") + folder},
+        {std::make_exception_ptr(AudioRecorderError(AudioRecorderError::Code::SoundServerUnavailable)),
+         QStringLiteral("No sound server answers. Start the sound server, PipeWire or PulseAudio")},
+        {std::make_exception_ptr(TranscriptionError(TranscriptionError::Kind::RequestTimeout)),
+         QStringLiteral("Request timed out. Please try again")},
+    };
+    for (const Case& c : cases) {
+        transcription.setState(TranscriptionState::failed(c.error));
+        EXPECT_EQ(model.errorText(), c.text);
+    }
 }
 
 TEST_F(HUDModelTest, TheFrontApplicationNamesTheCard)

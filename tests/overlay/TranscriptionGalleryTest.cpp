@@ -2,6 +2,7 @@
 // over a desktop stand-in; with ONDRAL_SCREENSHOT_DIR set, each picture is
 // written there as a PNG.
 #include "SettingsKitUI/Motion.h"
+#include "audio/AudioRecorderError.h"
 #include "overlay/HUDTranscriptionView.h"
 #include "overlay/InvisibleWindow.h"
 #include "overlay/PermissionAlertView.h"
@@ -100,6 +101,10 @@ TEST_F(TranscriptionGallery, HeadsUpView)
                  TranscriptionError::serverError(502, QStringLiteral("The transcription service is unavailable right "
                                                                      "now; it is being restarted, try again shortly"))));
          }},
+        {"failed-disk-space", [this] {
+             transcription.setState(TranscriptionState::failed(std::make_exception_ptr(AudioRecorderError::insufficientStorage(
+                 QStringLiteral("/home/ada/.local/share/Ondral/Recordings"), 3'645'440, 3'656'728))));
+         }},
         {"hovered", [this] { transcription.setState(TranscriptionState::recording()); speak(); }},
         {"no-application", [] {}},
     };
@@ -117,6 +122,10 @@ TEST_F(TranscriptionGallery, HeadsUpView)
         if (QString::fromLatin1(c.state) == "hovered")
             sendEnter(view->findChild<QWidget*>(QStringLiteral("hudCard")));
         const QImage image = test::renderForGallery(desktop, QStringLiteral("overlay-hud-%1").arg(c.state));
+        if (QString::fromLatin1(c.state) == "failed-disk-space") {
+            EXPECT_EQ(view->errorLines().join(u' '), "Not enough disk space: 3.4\u00a0MB free, 3.5\u00a0MB needed")
+                << "the figures whole, each with its unit, nothing elided";
+        }
         // Between the name and the clock.
         const QPoint cardInside = view->geometry().topLeft() + view->cardRect().topLeft() + QPoint(180, 8);
         EXPECT_LT(image.pixelColor(cardInside).lightness(), 60) << c.state << ": the card is dark";

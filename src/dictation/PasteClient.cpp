@@ -73,6 +73,12 @@ const QString ClipboardPasteClient::kNotificationBody = QStringLiteral(
 const QString ClipboardPasteClient::kNotPastedTitle = QStringLiteral("Ondral couldn't paste the text");
 const QString ClipboardPasteClient::kNotPastedBody =
     QStringLiteral("Copied text to clipboard but the application in front didn't take it. Paste it by hand.");
+const QString ClipboardPasteClient::kNotPastedClipboardChangedBody = QStringLiteral(
+    "The application in front didn't take the text, and the clipboard holds something copied since. Type it in "
+    "by hand.");
+const QString ClipboardPasteClient::kClipboardTakenBody = QStringLiteral(
+    "Another program took the clipboard each time the text was put on it, so the paste key was not pressed. Type "
+    "it in by hand.");
 const QString ClipboardPasteClient::kQuitNotPastedTitle = QStringLiteral("Your dictation was not pasted");
 
 namespace {
@@ -218,7 +224,7 @@ void ClipboardPasteClient::pressPasteKey()
     log(LogLevel::Warning, QStringLiteral("The clipboard was taken again after the text was put back on it; the paste "
                                           "key is not pressed, and a notification shows the text"));
     backup_.reset();
-    tellNotPasted(kNotPastedTitle, kNotPastedBody);
+    tellNotPasted(kNotPastedTitle, kClipboardTakenBody);
     endTurn();
 }
 
@@ -318,16 +324,12 @@ void ClipboardPasteClient::giveUp()
     if (!onClipboard && !quit_)
         return giveUpAfterClipboardChanged();
     // Restoring now could paste the user's previous clipboard wherever the
-    // application asks late; and the dictation would be lost. What was copied
-    // while the text waited comes back all the same: nothing else keeps it,
-    // and the notification shows the text.
-    if (backup_ && backup_->copiedMeanwhile) {
-        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; what was copied while "
-                                              "it waited goes back on the clipboard"));
-    } else {
-        backup_.reset();
-        log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
-    }
+    // application asks late; and the dictation would be lost. The text stays,
+    // for the user to paste by hand, also over a copy kept aside while it waited.
+    if (backup_ && backup_->copiedMeanwhile)
+        log(LogLevel::Info, QStringLiteral("What was copied while the text waited is not put back: the text stays"));
+    backup_.reset();
+    log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key; it stays on the clipboard"));
     tellNotPasted(kNotPastedTitle, kNotPastedBody);
     endTurn();
 }
@@ -343,7 +345,7 @@ void ClipboardPasteClient::giveUpAfterClipboardChanged()
         } else {
             log(LogLevel::Warning, QStringLiteral("The text was not asked for after the paste key, and the clipboard "
                                                   "changed meanwhile; a notification shows the text"));
-            tellNotPasted(kNotPastedTitle, kNotPastedBody);
+            tellNotPasted(kNotPastedTitle, kNotPastedClipboardChangedBody);
         }
         endTurn();
     });

@@ -110,9 +110,10 @@ struct PasteChord {
 // it does not, the clipboard is read: the same text (a clipboard manager took
 // it over) is pasted as it is; anything else is kept aside, the text put back
 // and checked again 0.1 s later, and what was kept aside is what comes back
-// after the turn (pasted or not), with "restoreClipboardAfterPaste" on or
-// off. Taken again by then, the clipboard is left to whoever took it, no key
-// is pressed, and a notification shows the text.
+// after the paste, with "restoreClipboardAfterPaste" on or off (a text that
+// was not pasted stays, as always). Taken again by then, the clipboard is
+// left to whoever took it, no key is pressed, and a notification shows the
+// text.
 //
 // A notification of a text not pasted shows the text in full: the next
 // dictation's paste takes the clipboard. The same goes for a text not asked
@@ -132,6 +133,9 @@ public:
     static const QString kNotificationBody;
     static const QString kNotPastedTitle;
     static const QString kNotPastedBody;
+    // The same, when the clipboard no longer holds the text.
+    static const QString kNotPastedClipboardChangedBody;
+    static const QString kClipboardTakenBody;
     static const QString kQuitNotPastedTitle;
 
     explicit ClipboardPasteClient(AppSettings& settings);
@@ -196,8 +200,7 @@ private:
     struct Backup {
         platform::PasteboardContents contents;  // empty: nothing
         // Copied by another application while a text waited, not before the
-        // dictation: put back whatever the setting, and after a text that
-        // was not pasted.
+        // dictation: put back whatever the setting.
         bool copiedMeanwhile = false;
     };
     // Set while a restore is owed.

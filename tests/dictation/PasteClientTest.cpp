@@ -426,8 +426,8 @@ TEST_F(PasteClientTest, AKeyHeldAsThePasteKeyGoesOutHasItPressedAgainOnceLetGo)
             ASSERT_EQ(rig.notifications.added.size(), 1u);
             EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
             EXPECT_EQ(rig.notifications.added[0].body, toldInFull);
-            EXPECT_EQ(rig.pasteboard.contents(),
-                      c.userCopies ? copied : PasteboardContents::fromString(QStringLiteral("dictated")));
+            // A text that was not pasted stays, for the user to paste by hand.
+            EXPECT_EQ(rig.pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("dictated")));
         } else {
             EXPECT_TRUE(rig.notifications.added.empty());
             EXPECT_EQ(rig.pasteboard.contents(), c.userCopies ? copied : original);
@@ -510,8 +510,8 @@ TEST_F(PasteClientTest, WhatWasCopiedWhileTheTextWaitedIsNotPastedInItsPlace)
         if (c.copiedAgain) {
             ASSERT_EQ(rig.notifications.added.size(), 1u);
             EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
-            EXPECT_TRUE(rig.notifications.added[0].body.endsWith(QStringLiteral("What you said: “dictated”")))
-                << rig.notifications.added[0].body.toStdString();
+            EXPECT_EQ(rig.notifications.added[0].body,
+                      ClipboardPasteClient::kClipboardTakenBody + QStringLiteral(" What you said: “dictated”"));
         } else {
             EXPECT_TRUE(rig.notifications.added.empty());
         }
@@ -548,8 +548,8 @@ TEST_F(PasteClientTest, ATextNotAskedForAfterTheClipboardChangedIsShown)
         } else {
             ASSERT_EQ(rig.notifications.added.size(), 1u);
             EXPECT_EQ(rig.notifications.added[0].title, QStringLiteral("Ondral couldn't paste the text"));
-            EXPECT_TRUE(rig.notifications.added[0].body.endsWith(QStringLiteral("What you said: “dictated”")))
-                << rig.notifications.added[0].body.toStdString();
+            EXPECT_EQ(rig.notifications.added[0].body, ClipboardPasteClient::kNotPastedClipboardChangedBody +
+                                                            QStringLiteral(" What you said: “dictated”"));
         }
         EXPECT_EQ(rig.pasteboard.contents(), copied);
         EXPECT_EQ(rig.keys.strokes.size(), 1u);

@@ -281,13 +281,27 @@ protected:
     {
         return StubResponse::json(200, QStringLiteral(R"({"text":"part %1","language":"en"})").arg(n).toUtf8());
     }
-    // One sentence, said while push-to-talk is held for `hold`.
-    void saySentence(std::chrono::milliseconds hold = 1500ms)
+    // One sentence, said while push-to-talk is held: for `hold` from when
+    // the recording runs, which on a busy machine may be a while after the press.
+    void saySentence(test::ApplicationRun& ondral, std::chrono::milliseconds hold = 1500ms)
     {
+        const qsizetype started = recordingsStarted(ondral);
         keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+        EXPECT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) > started; }, 30s))
+            << ondral.output().toStdString();
         test::waitUntil([] { return false; }, hold);
         keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
         test::waitUntil([] { return false; }, 300ms);
+    }
+    static qsizetype recordingsStarted(const test::ApplicationRun& ondral)
+    {
+        return ondral.output().count(QStringLiteral("Recording started: "));
+    }
+    // Waits until the tray host is on screen and Ondral's icon is in it.
+    void waitForTheTray(test::ApplicationRun& ondral, test::TrayHost& tray)
+    {
+        ASSERT_TRUE(tray.waitUntilShown()) << "trayer did not start";
+        ASSERT_TRUE(ondral.waitForOutput("Tray icon shown", 30s)) << ondral.output().toStdString();
     }
 
     // Ondral records from `source` of the sound server.
@@ -447,28 +461,43 @@ TEST_F(EndToEndTest, SentenceBySentenceWithPushToTalkEverySentenceIsPastedInOrde
     OwnMicrophone microphone;  // delivers every 20 ms, as a microphone does
     ASSERT_TRUE(microphone.ready());
     // The odd sentences take longer than the even ones after them.
-    dictateSentences(microphone, [](int n) { return sentence(n).after(n % 2 ? 2s : 1s); });
+    dictateSentences(microphone, [](int n) { return sentence(n).after(n % 2 ? 3s : 1s); });
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
     ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     const auto hold = 1500ms;
     for (int n = 1; n <= 5; ++n)
-        saySentence(hold);
+        saySentence(ondral, hold);
     EXPECT_EQ(target.waitForText("part 1.part 2.part 3.part 4.part 5."), "part 1.part 2.part 3.part 4.part 5.")
         << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 500ms);
     EXPECT_EQ(target.waitForText("part 1.part 2.part 3.part 4.part 5."), "part 1.part 2.part 3.part 4.part 5.")
         << "each once";
 
-    // Each recording lasted about as long as its hold: none waited for the sentence before it.
+    // Each recording lasted as long as its hold, and none waited for the
+    // sentence before it: those after an odd one began before its text was
+    // back, seconds later.
+    const QString output = ondral.output();
     const QRegularExpression stopped(QStringLiteral("Recording stopped: duration=([0-9.]+)s"));
     QList<double> durations;
-    for (QRegularExpressionMatchIterator it = stopped.globalMatch(ondral.output()); it.hasNext();)
+    for (QRegularExpressionMatchIterator it = stopped.globalMatch(output); it.hasNext();)
         durations << it.next().captured(1).toDouble();
-    ASSERT_EQ(durations.size(), 5) << ondral.output().toStdString();
+    ASSERT_EQ(durations.size(), 5) << output.toStdString();
     for (const double seconds : durations)
-        EXPECT_GT(seconds, std::chrono::duration<double>(hold).count() - 0.5) << ondral.output().toStdString();
+        EXPECT_GT(seconds, std::chrono::duration<double>(hold).count() - 0.5) << output.toStdString();
+    const auto positions = [&output](const QString& line) {
+        QList<qsizetype> found;
+        for (qsizetype at = output.indexOf(line); at >= 0; at = output.indexOf(line, at + 1))
+            found << at;
+        return found;
+    };
+    const QList<qsizetype> started = positions(QStringLiteral("Recording started: "));
+    const QList<qsizetype> completed = positions(QStringLiteral("Transcription completed"));
+    ASSERT_EQ(started.size(), 5);
+    ASSERT_EQ(completed.size(), 5);
+    for (int n = 1; n < 5; n += 2)
+        EXPECT_LT(started[n], completed[n - 1]) << "sentence " << n + 1 << " waited for sentence " << n;
     expectNoFault(screen);
 }
 
@@ -495,7 +524,7 @@ TEST_F(EndToEndTest, AnUnansweredTranscriptionHoldsTheTextsAfterItForAMinuteAtMo
     ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
 
     for (int n = 1; n <= 4; ++n)
-        saySentence();
+        saySentence(ondral);
     ASSERT_TRUE(test::waitUntil([&] { return sentences_ >= 4; })) << ondral.output().toStdString();
     EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
     const auto sinceUnanswered = [&] { return QDateTime::currentMSecsSinceEpoch() - unansweredAt; };
@@ -523,7 +552,6 @@ TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPaste
     if (!test::TrayHost::available())
         GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
     test::TrayHost tray;
-    ASSERT_TRUE(tray.waitUntilShown()) << "trayer did not start";
     OwnMicrophone microphone;
     ASSERT_TRUE(microphone.ready());
     // The first text comes back after 3 s; the service never answers the second.
@@ -535,46 +563,188 @@ TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPaste
     test::PasteTarget target;
     test::ApplicationRun ondral(staged);
     ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
-    ASSERT_TRUE(ondral.waitForOutput("Tray icon shown")) << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
 
     // The menu is opened while the first sentence is transcribed, and stays open as its text comes back.
-    saySentence();
+    saySentence(ondral);
     ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; })) << ondral.output().toStdString();
-    const std::map<test::TrayHost::WindowId, QRect> before = tray.popups();
-    ASSERT_TRUE(tray.clickIcon());
-    std::map<test::TrayHost::WindowId, QRect> menu;
-    ASSERT_TRUE(test::waitUntil([&] {
-        menu.clear();
-        for (const auto& [window, rect] : tray.popups()) {
-            if (!before.contains(window))
-                menu.emplace(window, rect);
-        }
-        return menu.size() == 1;
-    })) << "no menu opened";
+    const auto menu = tray.openMenu();
+    ASSERT_TRUE(menu) << "no menu opened";
     ASSERT_TRUE(ondral.waitForOutput("Transcription completed: ")) << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 1s);
     const std::map<test::TrayHost::WindowId, QRect> open = tray.popups();
-    ASSERT_TRUE(open.contains(menu.begin()->first)) << "the menu closed";
-    EXPECT_EQ(open.at(menu.begin()->first), menu.begin()->second) << "the open menu kept its place and size";
+    ASSERT_TRUE(open.contains(menu->first)) << "the menu closed";
+    EXPECT_EQ(open.at(menu->first), menu->second) << "the open menu kept its place and size";
     EXPECT_EQ(target.waitForText(""), "") << "nothing reaches the window while the menu holds the keyboard";
     EXPECT_TRUE(ondral.output().contains("The paste key waits until Ondral's menu has closed"));
     keyboard.press({XK_Escape});
     EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
 
     // The second is never answered; the third comes back and waits for it.
-    saySentence();
-    saySentence();
+    saySentence(ondral);
+    saySentence(ondral);
     ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 3; })) << ondral.output().toStdString();
     test::waitUntil([] { return false; }, 2s);
     EXPECT_EQ(target.waitForText("part 1."), "part 1.");
     // Cancel Transcription, with the keyboard: the copy row, Start Recording, then it.
-    ASSERT_TRUE(tray.clickIcon());
-    test::waitUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(tray.openMenu()) << "no menu opened";
     for (int row = 0; row < 3; ++row)
         keyboard.press({XK_Down});
     keyboard.press({XK_Return});
     EXPECT_EQ(target.waitForText("part 1.part 3."), "part 1.part 3.") << ondral.output().toStdString();
     EXPECT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
+    expectNoFault(screen);
+}
+
+// The tray menu opened while push-to-talk is held: once the key is let go it
+// holds the keyboard, and it closes with Escape, a click on the desktop or on
+// the tray icon, as at any other time. The text that came back while it was
+// open is pasted once it has closed, every time.
+TEST_F(EndToEndTest, ATrayMenuOpenedDuringPushToTalkClosesAsAtAnyOtherTime)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    if (!test::TrayHost::available())
+        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
+    test::TrayHost tray;
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    dictateSentences(microphone, [](int n) { return sentence(n).after(1s); });
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
+    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
+
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } closings[] = {
+        {"Escape", [&] { keyboard.press({XK_Escape}); }},
+        {"a click on the desktop", [&] { tray.clickAt(QPoint(1200, 1000)); }},
+        {"a click on the tray icon", [&] { tray.clickIconEdge(); }},
+    };
+    QString pasted;
+    int n = 0;
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
+        ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) > n; }, 30s)) << ondral.output().toStdString();
+        const auto menu = tray.openMenu();
+        ASSERT_TRUE(menu) << "no menu opened";
+        test::waitUntil([] { return false; }, 1500ms);
+        keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+        ++n;
+        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("Transcription completed") == n; }, 30s))
+            << ondral.output().toStdString();
+        test::waitUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(tray.popups().contains(menu->first)) << "the menu closed by itself";
+        EXPECT_EQ(target.waitForText(pasted), pasted) << "nothing reaches the window while the menu holds the keyboard";
+
+        closing.close();
+        EXPECT_TRUE(test::waitUntil([&] { return !tray.popups().contains(menu->first); }, 5s)) << "the menu stays open";
+        pasted += QStringLiteral("part %1.").arg(n);
+        EXPECT_EQ(target.waitForText(pasted), pasted) << ondral.output().toStdString();
+    }
+    expectNoFault(screen);
+}
+
+// Ondral's own shortcuts act while its tray menu is open, as with it closed,
+// and close it: the toggle stops the recording under way and starts the
+// next one, push-to-talk records while held, and the preset shortcut
+// switches the preset.
+TEST_F(EndToEndTest, OndralsShortcutsActWhileItsTrayMenuIsOpen)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    if (!test::TrayHost::available())
+        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
+    test::TrayHost tray;
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    dictateSentences(microphone, sentence);
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
+    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
+    const auto withTheMenuOpen = [&](const std::function<void()>& press) {
+        const auto menu = tray.openMenu();
+        ASSERT_TRUE(menu) << "no menu opened";
+        press();
+        EXPECT_TRUE(test::waitUntil([&] { return !tray.popups().contains(menu->first); }, 5s)) << "the menu stays open";
+    };
+    const auto recordingsUnderWay = [&](qsizetype count) {
+        return test::waitUntil([&] { return recordingsStarted(ondral) == count; }, 30s);
+    };
+    const auto aSecondAndAHalf = [] { test::waitUntil([] { return false; }, 1500ms); };
+
+    // The toggle: stopped with the menu open, then started with it open.
+    keyboard.pressToggle();
+    ASSERT_TRUE(recordingsUnderWay(1)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.pressToggle(); }));
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.pressToggle(); }));
+    ASSERT_TRUE(recordingsUnderWay(2)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    keyboard.pressToggle();
+    EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
+
+    // Push-to-talk, pressed with the menu open and let go after it has closed.
+    ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.hold({XK_Control_L, XK_Alt_L, XK_space}); }));
+    ASSERT_TRUE(recordingsUnderWay(3)) << ondral.output().toStdString();
+    aSecondAndAHalf();
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
+    EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
+
+    // The preset shortcut: the next preset is chosen and kept in the settings.
+    const auto preset = [&] {
+        QFile settings(staged.home("config/Ondral/com.tessaro.Ondral.json"));
+        settings.open(QIODevice::ReadOnly);
+        return platform::JsonFileUserDefaults::decode(settings.readAll()).values.value("selectedTranscriptionPreset");
+    };
+    const QVariant before = preset();
+    ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.press({XK_Alt_L, XK_Super_L, XK_p}); }));
+    EXPECT_TRUE(test::waitUntil([&] { return preset() != before; }, 10s)) << ondral.output().toStdString();
+    expectNoFault(screen);
+}
+
+// Cancel Transcription, chosen in the tray menu while the only dictation is
+// still being transcribed, leaves nothing to record, transcribe or paste:
+// the overlay goes at once, as after a paste.
+TEST_F(EndToEndTest, CancelTranscriptionTakesTheOverlayAwayWhenNothingIsLeft)
+{
+    ONDRAL_REQUIRE_SESSION_BUS();
+    NotificationScreen screen;
+    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+    if (!test::TrayHost::available())
+        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
+    test::TrayHost tray;
+    OwnMicrophone microphone;
+    ASSERT_TRUE(microphone.ready());
+    dictateSentences(microphone, [](int) { return StubResponse::noAnswer(); });
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
+    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
+
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) == 1; }, 30s)) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1500ms);
+    keyboard.pressToggle();
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; }, 30s)) << ondral.output().toStdString();
+    EXPECT_TRUE(keyboard.showsWindowOf(ondral.processId())) << "the overlay shows the transcription";
+
+    // Start Recording, then Cancel Transcription.
+    ASSERT_TRUE(tray.openMenu()) << "no menu opened";
+    for (int row = 0; row < 2; ++row)
+        keyboard.press({XK_Down});
+    keyboard.press({XK_Return});
+    ASSERT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !keyboard.showsWindowOf(ondral.processId()); }, 5s))
+        << "the overlay stays after the cancel";
+    EXPECT_EQ(target.waitForText(""), "");
     expectNoFault(screen);
 }
 

@@ -58,19 +58,50 @@ bool TrayHost::available()
 
 bool TrayHost::waitUntilShown()
 {
-    return waitUntil([&] { return panel().has_value(); }, std::chrono::seconds(5));
+    return waitUntil([&] { return panel().has_value(); }, std::chrono::seconds(60));
 }
 
 bool TrayHost::clickIcon()
 {
-    if (!waitUntil([&] { return panel() && panel()->width() >= 16; }))
+    if (!waitUntil([&] { return panel() && panel()->width() >= 16; }, std::chrono::seconds(30)))
         return false;
-    const QPoint middle = panel()->center();
-    XTestFakeMotionEvent(display_, -1, middle.x(), middle.y(), CurrentTime);
+    clickAt(panel()->center());
+    return true;
+}
+
+void TrayHost::clickIconEdge()
+{
+    if (const std::optional<QRect> tray = panel())
+        clickAt(QPoint(tray->center().x(), tray->top() + 2));
+}
+
+std::optional<std::pair<TrayHost::WindowId, QRect>> TrayHost::openMenu()
+{
+    const std::map<WindowId, QRect> before = popups();
+    if (!clickIcon())
+        return std::nullopt;
+    std::optional<std::pair<WindowId, QRect>> opened;
+    waitUntil([&] {
+        for (const auto& [window, rect] : popups()) {
+            if (!before.contains(window))
+                opened.emplace(window, rect);
+        }
+        return opened.has_value();
+    });
+    return opened;
+}
+
+void TrayHost::clickAt(const QPoint& point)
+{
+    // The tray icon takes two clicks within the double-click interval as one double click.
+    constexpr qint64 kApart = 1000;
+    if (sinceClick_.isValid() && sinceClick_.elapsed() < kApart)
+        waitUntil([] { return false; }, std::chrono::milliseconds(kApart - sinceClick_.elapsed()));
+    sinceClick_.start();
+    XTestFakeMotionEvent(display_, -1, point.x(), point.y(), CurrentTime);
     XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
     XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
     XFlush(display_);
-    return true;
 }
 
 std::map<TrayHost::WindowId, QRect> TrayHost::popups() const

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <csignal>
 
@@ -297,12 +298,6 @@ protected:
     {
         return ondral.output().count(QStringLiteral("Recording started: "));
     }
-    // Waits until the tray host is on screen and Ondral's icon is in it.
-    void waitForTheTray(test::ApplicationRun& ondral, test::TrayHost& tray)
-    {
-        ASSERT_TRUE(tray.waitUntilShown()) << "trayer did not start";
-        ASSERT_TRUE(ondral.waitForOutput("Tray icon shown", 30s)) << ondral.output().toStdString();
-    }
 
     // Ondral records from `source` of the sound server.
     void useMicrophone(const QString& source)
@@ -539,60 +534,95 @@ TEST_F(EndToEndTest, AnUnansweredTranscriptionHoldsTheTextsAfterItForAMinuteAtMo
     expectNoFault(screen);
 }
 
+// Ondral with its icon in the tray host and a notification server of the
+// test's own, recording from the test's microphone, which speaks all along,
+// with push-to-talk on Ctrl+Alt+Space.
+class TrayEndToEndTest : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ONDRAL_REQUIRE_SESSION_BUS();
+        ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
+        if (!test::TrayHost::available())
+            GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
+        tray.emplace();
+        microphone.emplace();
+        ASSERT_TRUE(microphone->ready());
+    }
+
+    // Starts Ondral, the n-th transcription request answered by `answer(n)`,
+    // and waits until its shortcuts work and its icon is in the tray.
+    void start(std::function<StubResponse(int)> answer)
+    {
+        dictateSentences(*microphone, std::move(answer));
+        target.emplace();
+        ondral.emplace(staged);
+        ASSERT_NO_FATAL_FAILURE(waitUntilReady(*ondral, *target));
+        ASSERT_TRUE(tray->waitUntilShown()) << "trayer did not start";
+        ASSERT_TRUE(ondral->waitForOutput("Tray icon shown", 30s)) << ondral->output().toStdString();
+    }
+    // Opens the tray menu, then does `what`, after which the menu must have closed.
+    void withTheMenuOpen(const std::function<void()>& what)
+    {
+        const auto menu = tray->openMenu();
+        ASSERT_TRUE(menu) << "no menu opened";
+        what();
+        EXPECT_TRUE(test::waitUntil([&] { return !tray->popups().contains(menu->first); }, 5s)) << "the menu stays open";
+    }
+    std::string output() const { return ondral->output().toStdString(); }
+
+    NotificationScreen screen;
+    std::optional<test::TrayHost> tray;
+    std::optional<OwnMicrophone> microphone;
+    std::optional<test::PasteTarget> target;
+    std::optional<test::ApplicationRun> ondral;
+};
+
 // The tray menu opened through the tray host while dictations are under way:
 // a text that comes back meanwhile leaves its rows where they are and is
 // pasted once it has closed (the open menu holds the keyboard); Cancel
 // Transcription ends the dictation still being transcribed and pastes the
 // text waiting behind it.
-TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPastesWhatCameBack)
+TEST_F(TrayEndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPastesWhatCameBack)
 {
-    ONDRAL_REQUIRE_SESSION_BUS();
-    NotificationScreen screen;
-    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    if (!test::TrayHost::available())
-        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
-    test::TrayHost tray;
-    OwnMicrophone microphone;
-    ASSERT_TRUE(microphone.ready());
     // The first text comes back after 3 s; the service never answers the second.
-    dictateSentences(microphone, [](int n) {
+    ASSERT_NO_FATAL_FAILURE(start([](int n) {
         if (n == 1)
             return sentence(n).after(3s);
         return n == 2 ? StubResponse::noAnswer() : sentence(n);
-    });
-    test::PasteTarget target;
-    test::ApplicationRun ondral(staged);
-    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
-    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
+    }));
 
     // The menu is opened while the first sentence is transcribed, and stays open as its text comes back.
-    saySentence(ondral);
-    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; })) << ondral.output().toStdString();
-    const auto menu = tray.openMenu();
+    saySentence(*ondral);
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; })) << output();
+    const auto menu = tray->openMenu();
     ASSERT_TRUE(menu) << "no menu opened";
-    ASSERT_TRUE(ondral.waitForOutput("Transcription completed: ")) << ondral.output().toStdString();
+    ASSERT_TRUE(ondral->waitForOutput("Transcription completed: ")) << output();
     test::waitUntil([] { return false; }, 1s);
-    const std::map<test::TrayHost::WindowId, QRect> open = tray.popups();
+    const std::map<test::TrayHost::WindowId, QRect> open = tray->popups();
     ASSERT_TRUE(open.contains(menu->first)) << "the menu closed";
     EXPECT_EQ(open.at(menu->first), menu->second) << "the open menu kept its place and size";
-    EXPECT_EQ(target.waitForText(""), "") << "nothing reaches the window while the menu holds the keyboard";
-    EXPECT_TRUE(ondral.output().contains("The paste key waits until Ondral's menu has closed"));
+    EXPECT_EQ(target->waitForText(""), "") << "nothing reaches the window while the menu holds the keyboard";
+    EXPECT_TRUE(ondral->output().contains("The paste key waits until Ondral's menu has closed"));
     keyboard.press({XK_Escape});
-    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+    EXPECT_EQ(target->waitForText("part 1."), "part 1.") << output();
 
     // The second is never answered; the third comes back and waits for it.
-    saySentence(ondral);
-    saySentence(ondral);
-    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 3; })) << ondral.output().toStdString();
+    saySentence(*ondral);
+    saySentence(*ondral);
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 3; })) << output();
     test::waitUntil([] { return false; }, 2s);
-    EXPECT_EQ(target.waitForText("part 1."), "part 1.");
+    EXPECT_EQ(target->waitForText("part 1."), "part 1.");
     // Cancel Transcription, with the keyboard: the copy row, Start Recording, then it.
-    ASSERT_TRUE(tray.openMenu()) << "no menu opened";
+    ASSERT_TRUE(tray->openMenu()) << "no menu opened";
     for (int row = 0; row < 3; ++row)
         keyboard.press({XK_Down});
     keyboard.press({XK_Return});
-    EXPECT_EQ(target.waitForText("part 1.part 3."), "part 1.part 3.") << ondral.output().toStdString();
-    EXPECT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
+    EXPECT_EQ(target->waitForText("part 1.part 3."), "part 1.part 3.") << output();
+    EXPECT_TRUE(ondral->waitForOutput("Transcription canceled")) << output();
     expectNoFault(screen);
 }
 
@@ -600,51 +630,38 @@ TEST_F(EndToEndTest, TheTrayMenuKeepsItsRowsWhileOpenAndCancelTranscriptionPaste
 // holds the keyboard, and it closes with Escape, a click on the desktop or on
 // the tray icon, as at any other time. The text that came back while it was
 // open is pasted once it has closed, every time.
-TEST_F(EndToEndTest, ATrayMenuOpenedDuringPushToTalkClosesAsAtAnyOtherTime)
+TEST_F(TrayEndToEndTest, ATrayMenuOpenedDuringPushToTalkClosesAsAtAnyOtherTime)
 {
-    ONDRAL_REQUIRE_SESSION_BUS();
-    NotificationScreen screen;
-    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    if (!test::TrayHost::available())
-        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
-    test::TrayHost tray;
-    OwnMicrophone microphone;
-    ASSERT_TRUE(microphone.ready());
-    dictateSentences(microphone, [](int n) { return sentence(n).after(1s); });
-    test::PasteTarget target;
-    test::ApplicationRun ondral(staged);
-    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
-    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
-
+    ASSERT_NO_FATAL_FAILURE(start([](int n) { return sentence(n).after(1s); }));
     const struct {
         const char* name;
         std::function<void()> close;
     } closings[] = {
         {"Escape", [&] { keyboard.press({XK_Escape}); }},
-        {"a click on the desktop", [&] { tray.clickAt(QPoint(1200, 1000)); }},
-        {"a click on the tray icon", [&] { tray.clickIconEdge(); }},
+        {"a click on the desktop", [&] { tray->clickAt(QPoint(1200, 1000)); }},
+        {"a click on the tray icon", [&] { tray->clickIconEdge(); }},
     };
     QString pasted;
     int n = 0;
     for (const auto& closing : closings) {
         SCOPED_TRACE(closing.name);
         keyboard.hold({XK_Control_L, XK_Alt_L, XK_space});
-        ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) > n; }, 30s)) << ondral.output().toStdString();
-        const auto menu = tray.openMenu();
+        ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(*ondral) > n; }, 30s)) << output();
+        const auto menu = tray->openMenu();
         ASSERT_TRUE(menu) << "no menu opened";
         test::waitUntil([] { return false; }, 1500ms);
         keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
         ++n;
-        ASSERT_TRUE(test::waitUntil([&] { return ondral.output().count("Transcription completed") == n; }, 30s))
-            << ondral.output().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return ondral->output().count("Transcription completed") == n; }, 30s))
+            << output();
         test::waitUntil([] { return false; }, 500ms);
-        EXPECT_TRUE(tray.popups().contains(menu->first)) << "the menu closed by itself";
-        EXPECT_EQ(target.waitForText(pasted), pasted) << "nothing reaches the window while the menu holds the keyboard";
+        EXPECT_TRUE(tray->popups().contains(menu->first)) << "the menu closed by itself";
+        EXPECT_EQ(target->waitForText(pasted), pasted) << "nothing reaches the window while the menu holds the keyboard";
 
         closing.close();
-        EXPECT_TRUE(test::waitUntil([&] { return !tray.popups().contains(menu->first); }, 5s)) << "the menu stays open";
+        EXPECT_TRUE(test::waitUntil([&] { return !tray->popups().contains(menu->first); }, 5s)) << "the menu stays open";
         pasted += QStringLiteral("part %1.").arg(n);
-        EXPECT_EQ(target.waitForText(pasted), pasted) << ondral.output().toStdString();
+        EXPECT_EQ(target->waitForText(pasted), pasted) << output();
     }
     expectNoFault(screen);
 }
@@ -653,50 +670,32 @@ TEST_F(EndToEndTest, ATrayMenuOpenedDuringPushToTalkClosesAsAtAnyOtherTime)
 // and close it: the toggle stops the recording under way and starts the
 // next one, push-to-talk records while held, and the preset shortcut
 // switches the preset.
-TEST_F(EndToEndTest, OndralsShortcutsActWhileItsTrayMenuIsOpen)
+TEST_F(TrayEndToEndTest, OndralsShortcutsActWhileItsTrayMenuIsOpen)
 {
-    ONDRAL_REQUIRE_SESSION_BUS();
-    NotificationScreen screen;
-    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    if (!test::TrayHost::available())
-        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
-    test::TrayHost tray;
-    OwnMicrophone microphone;
-    ASSERT_TRUE(microphone.ready());
-    dictateSentences(microphone, sentence);
-    test::PasteTarget target;
-    test::ApplicationRun ondral(staged);
-    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
-    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
-    const auto withTheMenuOpen = [&](const std::function<void()>& press) {
-        const auto menu = tray.openMenu();
-        ASSERT_TRUE(menu) << "no menu opened";
-        press();
-        EXPECT_TRUE(test::waitUntil([&] { return !tray.popups().contains(menu->first); }, 5s)) << "the menu stays open";
-    };
+    ASSERT_NO_FATAL_FAILURE(start(sentence));
     const auto recordingsUnderWay = [&](qsizetype count) {
-        return test::waitUntil([&] { return recordingsStarted(ondral) == count; }, 30s);
+        return test::waitUntil([&] { return recordingsStarted(*ondral) == count; }, 30s);
     };
     const auto aSecondAndAHalf = [] { test::waitUntil([] { return false; }, 1500ms); };
 
     // The toggle: stopped with the menu open, then started with it open.
     keyboard.pressToggle();
-    ASSERT_TRUE(recordingsUnderWay(1)) << ondral.output().toStdString();
+    ASSERT_TRUE(recordingsUnderWay(1)) << output();
     aSecondAndAHalf();
     ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.pressToggle(); }));
-    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+    EXPECT_EQ(target->waitForText("part 1."), "part 1.") << output();
     ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.pressToggle(); }));
-    ASSERT_TRUE(recordingsUnderWay(2)) << ondral.output().toStdString();
+    ASSERT_TRUE(recordingsUnderWay(2)) << output();
     aSecondAndAHalf();
     keyboard.pressToggle();
-    EXPECT_EQ(target.waitForText("part 1.part 2."), "part 1.part 2.") << ondral.output().toStdString();
+    EXPECT_EQ(target->waitForText("part 1.part 2."), "part 1.part 2.") << output();
 
     // Push-to-talk, pressed with the menu open and let go after it has closed.
     ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.hold({XK_Control_L, XK_Alt_L, XK_space}); }));
-    ASSERT_TRUE(recordingsUnderWay(3)) << ondral.output().toStdString();
+    ASSERT_TRUE(recordingsUnderWay(3)) << output();
     aSecondAndAHalf();
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
-    EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
+    EXPECT_EQ(target->waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << output();
 
     // The preset shortcut: the next preset is chosen and kept in the settings.
     const auto preset = [&] {
@@ -706,45 +705,32 @@ TEST_F(EndToEndTest, OndralsShortcutsActWhileItsTrayMenuIsOpen)
     };
     const QVariant before = preset();
     ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.press({XK_Alt_L, XK_Super_L, XK_p}); }));
-    EXPECT_TRUE(test::waitUntil([&] { return preset() != before; }, 10s)) << ondral.output().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return preset() != before; }, 10s)) << output();
     expectNoFault(screen);
 }
 
 // Cancel Transcription, chosen in the tray menu while the only dictation is
 // still being transcribed, leaves nothing to record, transcribe or paste:
 // the overlay goes at once, as after a paste.
-TEST_F(EndToEndTest, CancelTranscriptionTakesTheOverlayAwayWhenNothingIsLeft)
+TEST_F(TrayEndToEndTest, CancelTranscriptionTakesTheOverlayAwayWhenNothingIsLeft)
 {
-    ONDRAL_REQUIRE_SESSION_BUS();
-    NotificationScreen screen;
-    ASSERT_TRUE(screen.published()) << "another notification server runs on the session bus";
-    if (!test::TrayHost::available())
-        GTEST_SKIP() << "needs the trayer tray host (scripts/install-deps.sh installs it)";
-    test::TrayHost tray;
-    OwnMicrophone microphone;
-    ASSERT_TRUE(microphone.ready());
-    dictateSentences(microphone, [](int) { return StubResponse::noAnswer(); });
-    test::PasteTarget target;
-    test::ApplicationRun ondral(staged);
-    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
-    ASSERT_NO_FATAL_FAILURE(waitForTheTray(ondral, tray));
-
+    ASSERT_NO_FATAL_FAILURE(start([](int) { return StubResponse::noAnswer(); }));
     keyboard.pressToggle();
-    ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) == 1; }, 30s)) << ondral.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(*ondral) == 1; }, 30s)) << output();
     test::waitUntil([] { return false; }, 1500ms);
     keyboard.pressToggle();
-    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; }, 30s)) << ondral.output().toStdString();
-    EXPECT_TRUE(keyboard.showsWindowOf(ondral.processId())) << "the overlay shows the transcription";
+    ASSERT_TRUE(test::waitUntil([&] { return sentences_ == 1; }, 30s)) << output();
+    EXPECT_TRUE(keyboard.showsWindowOf(ondral->processId())) << "the overlay shows the transcription";
 
     // Start Recording, then Cancel Transcription.
-    ASSERT_TRUE(tray.openMenu()) << "no menu opened";
+    ASSERT_TRUE(tray->openMenu()) << "no menu opened";
     for (int row = 0; row < 2; ++row)
         keyboard.press({XK_Down});
     keyboard.press({XK_Return});
-    ASSERT_TRUE(ondral.waitForOutput("Transcription canceled")) << ondral.output().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return !keyboard.showsWindowOf(ondral.processId()); }, 5s))
+    ASSERT_TRUE(ondral->waitForOutput("Transcription canceled")) << output();
+    EXPECT_TRUE(test::waitUntil([&] { return !keyboard.showsWindowOf(ondral->processId()); }, 5s))
         << "the overlay stays after the cancel";
-    EXPECT_EQ(target.waitForText(""), "");
+    EXPECT_EQ(target->waitForText(""), "");
     expectNoFault(screen);
 }
 

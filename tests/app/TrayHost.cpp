@@ -86,9 +86,19 @@ std::optional<std::pair<TrayHost::WindowId, QRect>> TrayHost::openMenu()
             if (!before.contains(window))
                 opened.emplace(window, rect);
         }
-        return opened.has_value();
+        return opened.has_value() && keyboardIsGrabbed();
     });
     return opened;
+}
+
+bool TrayHost::keyboardIsGrabbed() const
+{
+    const bool free = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync,
+                                    CurrentTime) == GrabSuccess;
+    if (free)
+        XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return !free;
 }
 
 void TrayHost::clickAt(const QPoint& point)

@@ -34,7 +34,9 @@ public:
     // Clicks the top edge of the icon, which the menu it opened leaves
     // uncovered (the menu opens at the pointer, and moves left to fit).
     void clickIconEdge();
-    // Clicks the icon and waits for the menu it opens: the menu's window and where it is.
+    // Clicks the icon and waits for the menu it opens to be on screen and to
+    // hold the keyboard, as it does once a user can press a key in it: the
+    // menu's window and where it is.
     std::optional<std::pair<WindowId, QRect>> openMenu();
     // Clicks at `point` of the screen.
     void clickAt(const QPoint& point);
@@ -43,6 +45,8 @@ public:
     std::map<WindowId, QRect> popups() const;
 
 private:
+    // Whether another client holds the keyboard now.
+    bool keyboardIsGrabbed() const;
     // Where trayer's panel is on screen.
     std::optional<QRect> panel() const;
 

@@ -334,14 +334,20 @@ void X11HotKeyService::readEvents()
     }
 }
 
+const X11HotKeyService::Grab* X11HotKeyService::grabOf(int keycode, unsigned int state) const
+{
+    const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
+        return g.keycode == keycode && g.mask == (state & kRelevantMask);
+    });
+    return grab == grabs_.end() ? nullptr : &*grab;
+}
+
 bool X11HotKeyService::keyPressed(int keycode, unsigned int state)
 {
     if (held_.contains(keycode))
         return true;  // auto-repeat
-    const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
-        return g.keycode == keycode && g.mask == (state & kRelevantMask);
-    });
-    if (grab == grabs_.end())
+    const Grab* grab = grabOf(keycode, state);
+    if (!grab)
         return false;  // another key while a grab is active
     held_[keycode] = grab->hotKeyId;
     deliver({grab->hotKeyId, EventKind::Pressed});
@@ -386,9 +392,7 @@ bool X11HotKeyService::takeFromMenu(int keycode, unsigned int state)
 {
     if (held_.contains(keycode))
         return true;  // auto-repeat
-    if (std::none_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) {
-            return g.keycode == keycode && g.mask == (state & kRelevantMask);
-        }))
+    if (!grabOf(keycode, state))
         return false;
     // The grab of Qt's connection reaches only a window of this process:
     // its menu, which gives way to the shortcut.

@@ -81,6 +81,8 @@ private:
     void readEvents();
     void scheduleRead();
     void handleEvent(_XEvent& event);
+    // The combination grabbed on this X key code with these modifiers held, if any.
+    const Grab* grabOf(int keycode, unsigned int state) const;
     // A key pressed or let go, by X key code and the modifiers held; whether
     // it was one of the combinations.
     bool keyPressed(int keycode, unsigned int state);

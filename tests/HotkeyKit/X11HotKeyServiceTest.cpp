@@ -38,6 +38,8 @@ const bool kPlatformChosen = [] {
 }();
 
 constexpr std::uint16_t kR = 15;
+constexpr std::uint16_t kP = 35;
+constexpr std::uint16_t kSpace = 49;
 constexpr std::uint32_t kShiftCmd = HotKeyService::Shift | HotKeyService::Command;
 
 // Lets the event loop run for a while (a key held down).
@@ -492,3 +494,83 @@ TEST_F(X11HotKeyServiceTest, AComboPressedWhileAMenuOfThisProcessIsOpenActsAndCl
 }
 
 }  // namespace
+
+// The keyboard a combination's grab takes is given back once no key of any
+// combination pressed meanwhile is down, whichever started in a menu of
+// this process, whichever was pressed during it, in whatever order the keys
+// go: until then the keys reach no other window, and afterwards another
+// client can take the keyboard. No combination stays held either: the
+// toggle fires again at its next press. The combinations are Ondral's
+// default ones; `keys` are pressed (+) and let go (-) in their order, and at
+// "|" the press of the next combination is waited for.
+TEST_F(X11HotKeyServiceTest, TheKeyboardIsFreeOnceEveryKeyOfTheShortcutsPressedIsLetGo)
+{
+    enum : std::uint32_t { kPushToTalk = 1, kToggle, kPresetCycle };
+    const struct {
+        const char* name;
+        bool inMenu;
+        const char* keys;
+    } cases[] = {
+        {"push-to-talk in the menu, the toggle during it, push-to-talk's keys let go first", true,
+         "+Super_L +space | +Shift_L +r | -space -Super_L -r -Shift_L"},
+        {"push-to-talk in the menu, the preset cycle during it, push-to-talk's keys let go first", true,
+         "+Super_L +space | +Alt_L +p | -space -Super_L -p -Alt_L"},
+        {"push-to-talk in the menu, the toggle during it, the toggle's keys let go first", true,
+         "+Super_L +space | +Shift_L +r | -r -Shift_L -space -Super_L"},
+        {"push-to-talk in the menu, the preset cycle during it, the modifiers let go first", true,
+         "+Super_L +space | +Alt_L +p | -Super_L -Alt_L -space -p"},
+        {"the toggle in the menu, push-to-talk during it, the toggle's key let go first", true,
+         "+Super_L +Shift_L +r | -Shift_L +space | -r -space -Super_L"},
+        {"the toggle in the menu, push-to-talk during it, push-to-talk's key let go first", true,
+         "+Super_L +Shift_L +r | -Shift_L +space | -space -Super_L -r"},
+        {"no menu: push-to-talk, the toggle during it, push-to-talk's keys let go first", false,
+         "+Super_L +space | +Shift_L +r | -space -Super_L -r -Shift_L"},
+    };
+    const auto count = [&](HotKeyService::EventKind kind, std::uint32_t id) {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const HotKeyService::Event& e) { return e.kind == kind && (id == 0 || e.hotKeyId == id); });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        X11HotKeyService service;
+        installRecorder(service);
+        ASSERT_EQ(service.registerHotKey(kSpace, HotKeyService::Command, kPushToTalk).status, HotKeyService::kNoError);
+        ASSERT_EQ(service.registerHotKey(kR, kShiftCmd, kToggle).status, HotKeyService::kNoError);
+        ASSERT_EQ(service.registerHotKey(kP, HotKeyService::Option | HotKeyService::Command, kPresetCycle).status,
+                  HotKeyService::kNoError);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Row"));
+        if (c.inMenu) {
+            menu.popup(QPoint(100, 100));
+            ASSERT_TRUE(ondral::test::waitUntil([&] { return menu.isVisible() && !other->keyboardIsFree(); }))
+                << "the menu never held the keyboard";
+        }
+        long presses = 0;
+        for (const QString& step : QString::fromLatin1(c.keys).split(QLatin1Char(' '))) {
+            if (step == QLatin1String("|")) {
+                ++presses;
+                ASSERT_TRUE(ondral::test::waitUntil([&] { return count(HotKeyService::EventKind::Pressed, 0) == presses; }))
+                    << "press " << presses << " never came";
+                continue;
+            }
+            const KeySym key = XStringToKeysym(step.mid(1).toLatin1().constData());
+            if (step.front() == QLatin1Char('+'))
+                other->press(key);
+            else
+                other->release(key);
+        }
+        EXPECT_TRUE(ondral::test::waitUntil([&] { return count(HotKeyService::EventKind::Released, 0) == 2; }))
+            << events.size() << " events";
+        EXPECT_FALSE(service.isHotKeyHeld());
+        EXPECT_TRUE(ondral::test::waitUntil([&] { return other->keyboardIsFree(); })) << "the keyboard is still held";
+        EXPECT_FALSE(menu.isVisible());
+
+        // Nothing is left held: the next press of the toggle is one.
+        events.clear();
+        tapShiftSuperAt(keycodeOf(XK_r));
+        EXPECT_TRUE(ondral::test::waitUntil([&] { return count(HotKeyService::EventKind::Released, kToggle) == 1; }));
+        EXPECT_EQ(count(HotKeyService::EventKind::Pressed, kToggle), 1);
+        EXPECT_TRUE(other->keyboardIsFree());
+    }
+}

@@ -98,7 +98,7 @@ X11HotKeyService::X11HotKeyService(QByteArray displayName, QObject* parent)
     : QObject(parent), displayName_(std::move(displayName))
 {
     releaseWatch_.setInterval(kReleaseWatchInterval);
-    connect(&releaseWatch_, &QTimer::timeout, this, &X11HotKeyService::watchTakenKeys);
+    connect(&releaseWatch_, &QTimer::timeout, this, &X11HotKeyService::watchHeldKeys);
 }
 
 X11HotKeyService::~X11HotKeyService()
@@ -201,6 +201,7 @@ HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
     grabs_.erase(it);
     // A key still held reports no release for a registration that is gone.
     std::erase_if(held_, [&](const auto& entry) { return entry.second == grab.hotKeyId; });
+    heldKeysChanged();
     Status status = kNoError;
     {
         X11ErrorTrap trap(connection_->display());
@@ -265,7 +266,6 @@ void X11HotKeyService::applySuspension(bool suspended)
 void X11HotKeyService::releaseHeldKeys()
 {
     // The release of a key let go while its combination is not grabbed goes to another client.
-    takenFromMenu_.clear();
     releaseWatch_.stop();
     const auto held = std::exchange(held_, {});
     for (const auto& [keycode, hotKeyId] : held)
@@ -350,6 +350,7 @@ bool X11HotKeyService::keyPressed(int keycode, unsigned int state)
     if (!grab)
         return false;  // another key while a grab is active
     held_[keycode] = grab->hotKeyId;
+    heldKeysChanged();
     deliver({grab->hotKeyId, EventKind::Pressed});
     return true;
 }
@@ -362,8 +363,7 @@ bool X11HotKeyService::keyReleased(int keycode)
         return false;
     const std::uint32_t hotKeyId = held->second;
     held_.erase(held);
-    if (takenFromMenu_.erase(keycode) > 0)
-        releaseTakenKeyboard();
+    heldKeysChanged();
     deliver({hotKeyId, EventKind::Released});
     return true;
 }
@@ -379,9 +379,10 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
         return takeFromMenu(key->detail, key->state);
     }
     case XCB_KEY_RELEASE: {
-        // Let go before the keyboard was taken from the menu.
+        // Let go before the keyboard was taken from the menu, or after a
+        // grab ended, in a window of this process.
         const auto* key = static_cast<const xcb_key_release_event_t*>(message);
-        return takenFromMenu_.contains(key->detail) && keyReleased(key->detail);
+        return keyReleased(key->detail);
     }
     default:
         return false;
@@ -413,31 +414,39 @@ bool X11HotKeyService::takeFromMenu(int keycode, unsigned int state)
     if (!keyboardTaken_)
         qCWarning(lcHotKeys) << "The keyboard could not be taken from Ondral's menu for a shortcut;"
                              << "its release is watched for instead";
-    takenFromMenu_.insert(keycode);
-    releaseWatch_.start();
     scheduleRead();
     return keyPressed(keycode, state);
 }
 
-void X11HotKeyService::releaseTakenKeyboard()
+void X11HotKeyService::heldKeysChanged()
 {
-    if (!takenFromMenu_.empty())
+    if (!held_.empty()) {
+        if (!releaseWatch_.isActive())
+            releaseWatch_.start();
         return;
+    }
     releaseWatch_.stop();
-    if (std::exchange(keyboardTaken_, false) && held_.empty()) {
+    // Taken for keys pressed in a menu: kept while any combination is held,
+    // whichever was pressed first, so that its keys reach no other window.
+    if (std::exchange(keyboardTaken_, false)) {
         XUngrabKeyboard(connection_->display(), CurrentTime);
         XFlush(connection_->display());
     }
 }
 
-void X11HotKeyService::watchTakenKeys()
+void X11HotKeyService::watchHeldKeys()
 {
     char keys[32] = {};
     XQueryKeymap(connection_->display(), keys);
-    const std::set<int> taken = takenFromMenu_;
-    for (const int keycode : taken) {
-        if (!(keys[keycode / 8] & (1 << (keycode % 8))))
-            keyReleased(keycode);
+    // The events sent before the answer: a release among them was not missed.
+    readEvents();
+    const auto held = held_;
+    for (const auto& [keycode, hotKeyId] : held) {
+        if (keys[keycode / 8] & (1 << (keycode % 8)))
+            continue;
+        qCInfo(lcHotKeys).noquote() << "The key of a shortcut was let go where its release did not reach Ondral"
+                                    << "(keycode" << keycode << "); it counts as released";
+        keyReleased(keycode);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -38,8 +37,15 @@ class X11Keymap;
 // While a menu of this process holds the keyboard, no grab of another client
 // sees a key press, ours included: the press reaches the menu through Qt's
 // connection. A combination registered here is taken from there: the menu
-// closes, and the keyboard is this service's until the key is let go, as
-// after a press with the menu closed.
+// closes, and the keyboard is this service's until its key is let go, and
+// the key of any other combination pressed meanwhile, as after a press with
+// the menu closed.
+//
+// A key grab ends with the key that started it, and the release of another
+// combination's key pressed meanwhile then goes to the window in front. So
+// while any combination is held, the keyboard's state is looked at now and
+// then, and a key found up is released as if its release had come: a missed
+// release never leaves a combination held, nor the keyboard taken.
 class X11HotKeyService final : public QObject, public HotKeyService, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -53,7 +59,7 @@ public:
     bool isAvailable() override;
     bool isHotKeyHeld() const override { return !held_.empty(); }
 
-    // How often a key taken from a menu is looked at until it is let go.
+    // How often the keys of the combinations held are looked at.
     static constexpr std::chrono::milliseconds kReleaseWatchInterval{50};
 
 protected:
@@ -91,11 +97,12 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // A combination pressed while a menu held the keyboard.
     bool takeFromMenu(int keycode, unsigned int state);
-    // Lets go of the keyboard taken for keys pressed in a menu, once none is held.
-    void releaseTakenKeyboard();
-    // Reports the keys taken from a menu that are no longer down: their
-    // release may have gone elsewhere before the keyboard was taken.
-    void watchTakenKeys();
+    // Once no combination is held: the keyboard taken for one is let go,
+    // and the keys are no longer watched.
+    void heldKeysChanged();
+    // Releases the combinations whose key is no longer down: their release
+    // went to another client.
+    void watchHeldKeys();
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> connection_;
@@ -108,8 +115,7 @@ private:
     std::map<int, std::uint32_t> held_;  // X key code -> hot-key id of a press not yet released
     HotKeyRef nextRef_ = 1;
     bool regrabScheduled_ = false;
-    // X key codes of the combinations pressed in a menu and not yet let go.
-    std::set<int> takenFromMenu_;
+    // The keyboard, taken for a combination pressed in a menu, until none is held.
     bool keyboardTaken_ = false;
     QTimer releaseWatch_;
 };

@@ -256,16 +256,18 @@ protected:
         test::waitUntil([] { return false; }, 1500ms);
     }
 
-    // Push-to-talk is on, as Ctrl+Alt+Space, and records from the test's own
-    // microphone, which speaks all along. The n-th transcription request is
-    // answered by `answer(n)`; the vocabulary step ends each text with a full stop.
-    void dictateSentences(OwnMicrophone& microphone, std::function<StubResponse(int)> answer)
+    // Push-to-talk is on, as Ctrl+Alt+Space unless `pushToTalk` says
+    // otherwise, and records from the test's own microphone, which speaks
+    // all along. The n-th transcription request is answered by `answer(n)`;
+    // the vocabulary step ends each text with a full stop.
+    void dictateSentences(OwnMicrophone& microphone, std::function<StubResponse(int)> answer,
+                          const QString& pushToTalk = QStringLiteral("Ctrl+Option+Space"))
     {
         microphone.speak();
         staged.writeSettings(platform::JsonFileUserDefaults::encode({{"onboardingCompleted", true},
                                                                      {"selectedAudioDeviceId", OwnMicrophone::kName},
                                                                      {"enablePushToTalk", true},
-                                                                     {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+                                                                     {"pushToTalkShortcut", pushToTalk}}));
         backend.setHandler([this, answer = std::move(answer)](const RecordedRequest& request) {
             if (request.path() == "/functions/v1/transcribe")
                 return answer(++sentences_);
@@ -555,9 +557,9 @@ protected:
 
     // Starts Ondral, the n-th transcription request answered by `answer(n)`,
     // and waits until its shortcuts work and its icon is in the tray.
-    void start(std::function<StubResponse(int)> answer)
+    void start(std::function<StubResponse(int)> answer, const QString& pushToTalk = QStringLiteral("Ctrl+Option+Space"))
     {
-        dictateSentences(*microphone, std::move(answer));
+        dictateSentences(*microphone, std::move(answer), pushToTalk);
         target.emplace();
         ondral.emplace(staged);
         ASSERT_NO_FATAL_FAILURE(waitUntilReady(*ondral, *target));
@@ -573,6 +575,13 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return !tray->popups().contains(menu->first); }, 5s)) << "the menu stays open";
     }
     std::string output() const { return ondral->output().toStdString(); }
+    // The preset chosen, as kept in the settings.
+    QVariant storedPreset() const
+    {
+        QFile settings(staged.home("config/Ondral/com.tessaro.Ondral.json"));
+        settings.open(QIODevice::ReadOnly);
+        return platform::JsonFileUserDefaults::decode(settings.readAll()).values.value("selectedTranscriptionPreset");
+    }
 
     NotificationScreen screen;
     std::optional<test::TrayHost> tray;
@@ -698,14 +707,34 @@ TEST_F(TrayEndToEndTest, OndralsShortcutsActWhileItsTrayMenuIsOpen)
     EXPECT_EQ(target->waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << output();
 
     // The preset shortcut: the next preset is chosen and kept in the settings.
-    const auto preset = [&] {
-        QFile settings(staged.home("config/Ondral/com.tessaro.Ondral.json"));
-        settings.open(QIODevice::ReadOnly);
-        return platform::JsonFileUserDefaults::decode(settings.readAll()).values.value("selectedTranscriptionPreset");
-    };
-    const QVariant before = preset();
+    const QVariant before = storedPreset();
     ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.press({XK_Alt_L, XK_Super_L, XK_p}); }));
-    EXPECT_TRUE(test::waitUntil([&] { return preset() != before; }, 10s)) << output();
+    EXPECT_TRUE(test::waitUntil([&] { return storedPreset() != before; }, 10s)) << output();
+    expectNoFault(screen);
+}
+
+// Push-to-talk (Super+Space, as by default) pressed while the tray menu is
+// open, the preset shortcut (Alt+Super+P) pressed during it, and
+// push-to-talk's keys let go before the preset shortcut's: once every key is
+// up, Ondral holds the keyboard no longer. Another client can take it, the
+// text is pasted, and letters typed afterwards reach the window in front.
+TEST_F(TrayEndToEndTest, TheKeyboardIsFreeOnceTheKeysOfShortcutsPressedInTheTrayMenuAreUp)
+{
+    ASSERT_NO_FATAL_FAILURE(start(sentence, QStringLiteral("Cmd+Space")));
+    const QVariant before = storedPreset();
+    ASSERT_NO_FATAL_FAILURE(withTheMenuOpen([&] { keyboard.hold({XK_Super_L, XK_space}); }));
+    ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(*ondral) == 1; }, 30s)) << output();
+    keyboard.hold({XK_Alt_L, XK_p});
+    EXPECT_TRUE(test::waitUntil([&] { return storedPreset() != before; }, 10s)) << output();
+    test::waitUntil([] { return false; }, 1500ms);
+    keyboard.letGo({XK_Super_L, XK_space});  // Space, then Super
+    keyboard.letGo({XK_Alt_L, XK_p});        // P, then Alt
+
+    EXPECT_EQ(target->waitForText("part 1."), "part 1.") << output();
+    EXPECT_TRUE(test::waitUntil([&] { return !tray->keyboardIsGrabbed(); }, 5s)) << "the keyboard is still held";
+    keyboard.press({XK_o});
+    keyboard.press({XK_k});
+    EXPECT_EQ(target->waitForText("part 1.ok"), "part 1.ok") << "typed letters do not reach the window in front";
     expectNoFault(screen);
 }
 

@@ -43,10 +43,11 @@ public:
     // The popup windows on screen (top-level windows the window manager does
     // not handle: menus, the tray's icons), with where they are.
     std::map<WindowId, QRect> popups() const;
+    // Whether another client holds the keyboard now: whether a grab of this
+    // client's is refused.
+    bool keyboardIsGrabbed() const;
 
 private:
-    // Whether another client holds the keyboard now.
-    bool keyboardIsGrabbed() const;
     // Where trayer's panel is on screen.
     std::optional<QRect> panel() const;
 

@@ -1,6 +1,7 @@
 #include "SettingsKitUI/SettingsWindowManager.h"
 
 #include "SettingsKitUI/WindowFit.h"
+#include "SettingsKitUI/WindowFront.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 
@@ -116,9 +117,7 @@ void SettingsWindowManager::show(std::shared_ptr<const SettingsKit::SettingsConf
         window_ = new SettingsWindow(std::move(configuration), std::move(contentBuilder), frames_);
         connect(window_, &SettingsWindow::closing, this, &SettingsWindowManager::forgetWindow);
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    bringToFront(*window_);
 }
 
 void SettingsWindowManager::show(const QList<SettingsKit::AnySettingsSection>& sections)

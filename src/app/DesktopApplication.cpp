@@ -5,6 +5,7 @@
 #include "platform/linux/X11WindowStates.h"
 
 #include "SettingsKitUI/ThemedMessageBox.h"
+#include "SettingsKitUI/WindowFront.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,17 +58,18 @@ bool DesktopApplication::eventFilter(QObject* watched, QEvent* event)
 
 void DesktopApplication::activate()
 {
+    // Activating the application leaves in the taskbar what the user put
+    // there: only a window that asks for it comes back from there.
     QWidget* front = QApplication::activeWindow();
     if (!front) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && isApplicationWindow(*window))
+            if (window->isVisible() && !window->isMinimized() && isApplicationWindow(*window))
                 front = window;
         }
     }
     if (!front)
         return;
-    front->raise();
-    front->activateWindow();
+    SettingsKitUI::bringToFront(*front);
 }
 
 QString DesktopApplication::versionText()
@@ -90,9 +92,7 @@ void DesktopApplication::orderFrontAboutPanel()
         about_->addButton(QMessageBox::Ok);
         about_->setWindowModality(Qt::NonModal);
     }
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    SettingsKitUI::bringToFront(*about_);
 }
 
 void DesktopApplication::terminate()

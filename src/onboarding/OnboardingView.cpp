@@ -24,6 +24,7 @@
 
 #include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/WindowFit.h"
+#include "SettingsKitUI/WindowFront.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -381,9 +382,7 @@ void OnboardingWindow::present()
         SettingsKitUI::fitToScreen(*window, window->size());
         window_ = window;
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    SettingsKitUI::bringToFront(*window_);
 }
 
 }  // namespace ondral

@@ -20,7 +20,7 @@ public:
     // Applies to the windows shown now and to those shown later.
     virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     // Brings the application's front window forward and gives it the focus,
-    // as far as the window manager allows.
+    // as far as the window manager allows; a minimised one stays minimised.
     virtual void activate() = 0;
     // Shows the standard about panel (name, version, build).
     virtual void orderFrontAboutPanel() = 0;

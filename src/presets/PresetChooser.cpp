@@ -12,6 +12,7 @@
 
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/ThemedStyles.h"
+#include "SettingsKitUI/WindowFront.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -445,9 +446,7 @@ void PresetChooserPopover::showAt(const QPoint& globalPosition)
         frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height())));
     }
     move(frame.topLeft());
-    show();
-    raise();
-    activateWindow();
+    SettingsKitUI::bringToFront(*this);
 }
 
 void PresetChooserPopover::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include "SettingsKitUI/Environment.h"
 #include "SettingsKitUI/SettingsView.h"
 #include "SettingsKitUI/WindowFit.h"
+#include "SettingsKitUI/WindowFront.h"
 #include "core/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -159,9 +160,7 @@ void SettingsWindowController::show(const QString& section)
     }
     if (!section.isEmpty())
         view()->sections()->selectSection(section);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    SettingsKitUI::bringToFront(*window_);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)

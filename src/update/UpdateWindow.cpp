@@ -9,7 +9,9 @@
 #include "SettingsKitUI/ThemedMessageBox.h"
 #include "SettingsKitUI/ThemedStyles.h"
 #include "SettingsKitUI/WindowFit.h"
+#include "SettingsKitUI/WindowFront.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -391,6 +393,14 @@ ReleaseNotesView::ReleaseNotesView(const QString& text, QWidget* parent) : QDial
 UpdateView* showUpdateWindow(AutoUpdateKit::AutoUpdater& updater, const AutoUpdateKit::UpdateManifest& manifest,
                              const QString& currentVersion, platform::UserDefaults& defaults)
 {
+    // Asked for again, the window of this release comes back as it was left.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<UpdateView*>(window);
+        if (open && open->isVisible() && open->model().updater() == &updater && open->model().manifest() == manifest) {
+            SettingsKitUI::bringToFront(*open);
+            return open;
+        }
+    }
     auto* view = new UpdateView(updater, manifest, currentVersion, defaults);
     view->setWindowTitle(QStringLiteral("Software Update"));
     // Titled, closable and minimisable, above other windows; its size is fixed.
@@ -400,9 +410,7 @@ UpdateView* showUpdateWindow(AutoUpdateKit::AutoUpdater& updater, const AutoUpda
     QObject::connect(&view->model(), &UpdateWindowModel::dismissRequested, view, &QWidget::close);
     view->setFixedSize(UpdateView::kSize);
     SettingsKitUI::fitToScreen(*view, UpdateView::kSize);
-    view->show();
-    view->raise();
-    view->activateWindow();
+    SettingsKitUI::bringToFront(*view);
     return view;
 }
 

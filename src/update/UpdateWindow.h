@@ -72,9 +72,10 @@ private:
     QPlainTextEdit* text_;
 };
 
-// Opens a new "Software Update" window for the release, in front of the
-// other windows, on the screen under the pointer; every call opens one more.
-// Closing it deletes it.
+// Opens a "Software Update" window for the release, in front of the other
+// windows, on the screen under the pointer. A window open for that release
+// already is brought to the front instead, also from the taskbar; another
+// release gets a window of its own. Closing it deletes it.
 UpdateView* showUpdateWindow(AutoUpdateKit::AutoUpdater& updater, const AutoUpdateKit::UpdateManifest& manifest,
                              const QString& currentVersion, platform::UserDefaults& defaults);
 

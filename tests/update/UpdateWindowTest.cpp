@@ -196,11 +196,18 @@ TEST_F(UpdateWindowTest, SkipAndRemindEndTheWindowAndOnlySkipRemembers)
     EXPECT_EQ(defaults.stringValue(AutoUpdateKit::AutoUpdater::kSkippedVersionKey), "2.1.0");
 }
 
-TEST_F(UpdateWindowTest, EveryCallOpensOneMoreSoftwareUpdateWindow)
+// A release has one "Software Update" window: asked for again, it comes
+// back from the taskbar; another release opens a window of its own, and so
+// does the first once its window has been closed.
+TEST_F(UpdateWindowTest, AReleaseHasOneSoftwareUpdateWindowThatComesBackWhenAskedForAgain)
 {
     QPointer<UpdateView> first = showUpdateWindow(*manager().updater(), release("2.1.0"), "1.4.0", defaults);
-    QPointer<UpdateView> second = showUpdateWindow(*manager().updater(), release("2.1.0"), "1.4.0", defaults);
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first);
+    first->showMinimized();
+    EXPECT_EQ(showUpdateWindow(*manager().updater(), release("2.1.0"), "1.4.0", defaults), first.data());
+    EXPECT_FALSE(first->isMinimized());
+    QPointer<UpdateView> second = showUpdateWindow(*manager().updater(), release("2.2.0"), "1.4.0", defaults);
+    ASSERT_TRUE(second);
     EXPECT_NE(first, second);
     for (const UpdateView* window : {first.data(), second.data()}) {
         EXPECT_TRUE(window->isWindow());
@@ -217,6 +224,9 @@ TEST_F(UpdateWindowTest, EveryCallOpensOneMoreSoftwareUpdateWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(second.isNull());
+    QPointer<UpdateView> again = showUpdateWindow(*manager().updater(), release("2.1.0"), "1.4.0", defaults);
+    EXPECT_TRUE(again && again != second);
+    delete again.data();
     delete second.data();
 }
 

@@ -444,8 +444,9 @@ void X11HotKeyService::watchHeldKeys()
     for (const auto& [keycode, hotKeyId] : held) {
         if (keys[keycode / 8] & (1 << (keycode % 8)))
             continue;
-        qCInfo(lcHotKeys).noquote() << "The key of a shortcut was let go where its release did not reach Ondral"
-                                    << "(keycode" << keycode << "); it counts as released";
+        qCInfo(lcHotKeys).noquote() << QStringLiteral("The key of a shortcut (key code %1) was let go where its "
+                                                      "release did not reach Ondral; it counts as released")
+                                           .arg(keycode);
         keyReleased(keycode);
     }
 }

@@ -126,9 +126,12 @@ protected:
     }
 
     // Lets every answer and continuation that is due run.
-    static void settle()
+    static void settle() { test::runEventLoop(50ms); }
+
+    // Waits until `count` texts have been pasted.
+    bool pasted(qsizetype count)
     {
-        test::waitUntil([] { return false; }, 50ms);
+        return test::waitUntil([&] { return paste->pasted.size() >= count; });
     }
 
     test::LogCapture logs;
@@ -476,6 +479,7 @@ TEST_F(CoordinatorTest, ANewDictationRecordsWhileTheLastOnesAreTranscribedAndThe
     EXPECT_FALSE(stops[2].isFinished());
     EXPECT_TRUE(succeeded(coordinator().startRecording())) << "a fourth dictation records meanwhile";
     engine->respond(0);
+    ASSERT_TRUE(pasted(1));
     settle();
     EXPECT_EQ(paste->pasted, QStringList{"hello world 1"});
     EXPECT_EQ(coordinator().lastTranscription(), QStringLiteral("hello world 1"));
@@ -592,7 +596,7 @@ TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCan
     settle();
     EXPECT_TRUE(paste->pasted.isEmpty()) << "the second, sent 30 s later, is still waited for";
     engine->respond(1);
-    settle();
+    ASSERT_TRUE(pasted(2));
     EXPECT_EQ(paste->pasted, (QStringList{"hello world 2", "hello world 3"}));
     EXPECT_EQ(coordinator().state().kind(), Kind::Transcribing) << "the first is still on its way";
     EXPECT_TRUE(coordinator().isTranscribing());
@@ -601,8 +605,7 @@ TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCan
     dictate();
     ASSERT_TRUE(sent(4));
     engine->respond(3);
-    settle();
-    EXPECT_EQ(paste->pasted.size(), 3);
+    ASSERT_TRUE(pasted(3));
     engine->respond(0);
     EXPECT_TRUE(succeeded(hung));
     EXPECT_EQ(paste->pasted, (QStringList{"hello world 2", "hello world 3", "hello world 4", "hello world 1"}));
@@ -616,7 +619,7 @@ TEST_F(CoordinatorTest, ATextWaitsForAnEarlierDictationOnlyAsLongAsItsRequestCan
     ASSERT_TRUE(sent(6));
     engine->respond(5);
     scheduler.advance(limit);
-    settle();
+    ASSERT_TRUE(pasted(5));
     EXPECT_EQ(paste->pasted.last(), QStringLiteral("hello world 6"));
     engine->answers[4].fail(errorOf(TranscriptionEngineError::network(
         errorOf(URLLoadingError(URLLoadingError::Code::TimedOut)))));

@@ -21,4 +21,15 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     return true;
 }
 
+// Runs the event loop for `time`, and for at least `turns` turns however long
+// they take: what is due (an answer, the continuations after it) runs within a
+// few turns, and on a busy machine `time` can pass in a single one.
+inline void runEventLoop(std::chrono::milliseconds time, int turns = 20)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int turn = 0; turn < turns || timer.elapsed() < time.count(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 }  // namespace ondral::test

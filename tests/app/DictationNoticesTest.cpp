@@ -84,7 +84,7 @@ public:
     void press()
     {
         services.notifications.post(QString::fromLatin1(notifications::startRecordingShortcut));
-        test::waitUntil([] { return false; }, 50ms);  // the shell's later turns and the start's end
+        test::runEventLoop(50ms);  // the shell's later turns and the start's end
     }
     void waitForTheEnd()
     {

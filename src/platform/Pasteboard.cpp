@@ -285,12 +285,12 @@ QFuture<PasteboardContents> QtPasteboard::readContents() const
 
     auto promise = std::make_shared<QPromise<PasteboardContents>>();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, name = displayName(display),
-                                          timeout = answerTimeout_, app = QPointer(QCoreApplication::instance())] {
+    QThreadPool::globalInstance()->start([promise, name = displayName(display), answerTimeout = answerTimeout_,
+                                          dataTimeout = dataTimeout_, app = QPointer(QCoreApplication::instance())] {
         std::optional<PasteboardContents> contents;
         std::exception_ptr error;
         try {
-            X11SelectionReader reader(name, timeout, [&] { return promise->isCanceled(); });
+            X11SelectionReader reader(name, answerTimeout, dataTimeout, [&] { return promise->isCanceled(); });
             contents = readXClipboard(reader);
         } catch (...) {
             error = std::current_exception();

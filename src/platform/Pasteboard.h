@@ -100,13 +100,21 @@ public:
 // An image put back is offered in every encoding Qt can write, each made
 // only when asked for. readContents() asks another application's clipboard
 // for its data from a worker thread, over an X connection of its own; the
-// owner must give each answer within `answerTimeout`. holdsOwnText() asks
-// the X server who owns the clipboard, not the owner.
+// owner must list its formats within `answerTimeout` (one that is stuck
+// gives no answer at all), then give each format it is asked for within
+// `dataTimeout`: it may have to make it first (an image is encoded for the
+// asking), which for a large one takes a while, the more so on a busy machine.
+// holdsOwnText() asks the X server who owns the clipboard, not the owner.
 class QtPasteboard final : public Pasteboard {
 public:
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+    static constexpr std::chrono::milliseconds kDataTimeout{10000};
 
-    explicit QtPasteboard(std::chrono::milliseconds answerTimeout = kAnswerTimeout) : answerTimeout_(answerTimeout) {}
+    explicit QtPasteboard(std::chrono::milliseconds answerTimeout = kAnswerTimeout,
+                          std::chrono::milliseconds dataTimeout = kDataTimeout)
+        : answerTimeout_(answerTimeout), dataTimeout_(dataTimeout)
+    {
+    }
 
     PasteboardContents contents() const override;
     QFuture<PasteboardContents> readContents() const override;
@@ -117,6 +125,7 @@ public:
 
 private:
     std::chrono::milliseconds answerTimeout_;
+    std::chrono::milliseconds dataTimeout_;
 };
 
 }  // namespace ondral::platform

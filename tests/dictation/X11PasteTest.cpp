@@ -321,13 +321,15 @@ TEST_F(X11PasteTest, AnImageOnTheClipboardIsCopiedOnceAndComesBack)
 }
 
 // An owner that takes its time over each format of a large clipboard (as
-// an application encoding a large image does): paste() returns at once, the
-// main loop keeps turning while the owner sits on each answer, the text is
-// pasted once the copy is made, and the whole clipboard comes back, its
-// largest format (sent in increments) byte for byte.
+// an application encoding a large image does), longer than it is given to
+// list them: paste() returns at once, the main loop keeps turning while the
+// owner sits on each answer, the text is pasted once the copy is made, and
+// the whole clipboard comes back, its largest format (sent in increments)
+// byte for byte.
 TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
 {
-    const auto answerTime = 300ms;
+    const auto answerTimeout = 1s;
+    const auto answerTime = answerTimeout + 200ms;
     test::PasteTarget target;
     ASSERT_EQ(target.next(), QStringLiteral("ready"));
     target.send(QStringLiteral("serve-after %1").arg(answerTime.count()).toUtf8().constData());
@@ -336,10 +338,9 @@ TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
     target.send("own-large 6");
     const std::optional<QString> owned = target.next();
     ASSERT_TRUE(owned && owned->startsWith(QStringLiteral("owned "))) << owned.value_or(QString()).toStdString();
-    // The owner's answers are waited for as long as this test waits for
-    // anything: on a busy machine they can come later than the application's
-    // timeout allows, which AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout covers.
-    platform::QtPasteboard pasteboard(10s);
+    // The list of formats comes at once; each format is then waited for as
+    // long as the application waits for one (and this test for anything).
+    platform::QtPasteboard pasteboard(answerTimeout);
     ClipboardPasteClient patient{settings, {pasteboard, system.keys, system.accessibility, notifications,
                                             system.scheduler, system.workspace, system.hotKeys}};
 

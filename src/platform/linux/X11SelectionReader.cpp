@@ -21,8 +21,11 @@ constexpr std::chrono::milliseconds kStopCheck{50};
 }  // namespace
 
 X11SelectionReader::X11SelectionReader(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
-                                       std::function<bool()> stopped)
-    : display_(XcbConnection::open(displayName)), answerTimeout_(answerTimeout), stopped_(std::move(stopped))
+                                       std::chrono::milliseconds dataTimeout, std::function<bool()> stopped)
+    : display_(XcbConnection::open(displayName)),
+      answerTimeout_(answerTimeout),
+      dataTimeout_(dataTimeout),
+      stopped_(std::move(stopped))
 {
     if (!display_)
         throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
@@ -47,7 +50,7 @@ QStringList X11SelectionReader::targets()
 {
     if (selectionOwner(connection_, clipboard_) == XCB_WINDOW_NONE)
         return {};
-    const std::optional<QByteArray> list = read(targetsAtom_);
+    const std::optional<QByteArray> list = read(targetsAtom_, answerTimeout_);
     if (!list)
         return {};
 
@@ -77,15 +80,15 @@ std::optional<QByteArray> X11SelectionReader::read(const QString& target)
     const xcb_atom_t atom = targetAtoms_.value(target, XCB_ATOM_NONE);
     if (atom == XCB_ATOM_NONE)
         return std::nullopt;
-    return read(atom);
+    return read(atom, dataTimeout_);
 }
 
-std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target)
+std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target, std::chrono::milliseconds timeout)
 {
     xcb_convert_selection(connection_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
     bool refused = false;
-    awaitEvent([&](const xcb_generic_event_t& event) {
+    awaitEvent(timeout, [&](const xcb_generic_event_t& event) {
         if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             return false;
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
@@ -107,7 +110,7 @@ std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target)
     // previous one was taken, and ends with an empty one.
     QByteArray data;
     for (;;) {
-        awaitEvent([&](const xcb_generic_event_t& event) {
+        awaitEvent(timeout, [&](const xcb_generic_event_t& event) {
             if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 return false;
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -137,9 +140,10 @@ X11SelectionReader::Property X11SelectionReader::takeProperty()
                                     xcb_get_property_value_length(reply.get()))};
 }
 
-void X11SelectionReader::awaitEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted)
+void X11SelectionReader::awaitEvent(std::chrono::milliseconds timeout,
+                                    const std::function<bool(const xcb_generic_event_t&)>& wanted)
 {
-    const Clock::time_point deadline = Clock::now() + answerTimeout_;
+    const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         while (const auto event = xcbReply(xcb_poll_for_event(connection_))) {
             if (wanted(*event))

@@ -22,15 +22,16 @@ class XcbConnection;
 // until the owner has answered; use it on a worker thread, one thread at a
 // time.
 //
-// The owner must give each answer (and each increment of a large transfer)
-// within the answer timeout, or the read fails with
-// PasteboardReadError::NoAnswer; it fails the same way as soon as `stopped`
-// returns true. A display that cannot be reached, or a connection that
-// breaks, fails it with PasteboardReadError::Unreachable.
+// The owner must list its targets within the answer timeout, and give the
+// data of each target (and each increment of a large transfer) within the
+// data timeout, or the read fails with PasteboardReadError::NoAnswer; it
+// fails the same way as soon as `stopped` returns true. A display that
+// cannot be reached, or a connection that breaks, fails it with
+// PasteboardReadError::Unreachable.
 class X11SelectionReader {
 public:
     X11SelectionReader(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
-                       std::function<bool()> stopped);
+                       std::chrono::milliseconds dataTimeout, std::function<bool()> stopped);
     ~X11SelectionReader();
     X11SelectionReader(const X11SelectionReader&) = delete;
     X11SelectionReader& operator=(const X11SelectionReader&) = delete;
@@ -48,17 +49,18 @@ private:
         QByteArray data;
     };
 
-    std::optional<QByteArray> read(xcb_atom_t target);
+    std::optional<QByteArray> read(xcb_atom_t target, std::chrono::milliseconds timeout);
     // Reads our property and deletes it (which asks an owner sending
     // increments for the next one).
     Property takeProperty();
     // The next event that `wanted` accepts; throws when the owner stays
-    // silent past the timeout, the read is stopped or the connection breaks.
-    void awaitEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted);
+    // silent past `timeout`, the read is stopped or the connection breaks.
+    void awaitEvent(std::chrono::milliseconds timeout, const std::function<bool(const xcb_generic_event_t&)>& wanted);
 
     std::unique_ptr<XcbConnection> display_;
     xcb_connection_t* connection_ = nullptr;  // display_'s
     std::chrono::milliseconds answerTimeout_;
+    std::chrono::milliseconds dataTimeout_;
     std::function<bool()> stopped_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_atom_t clipboard_ = XCB_ATOM_NONE;

@@ -81,6 +81,12 @@ bool seesTheOtherClientsClipboard(const QString& format)
     });
 }
 
+// How long the application waits for a clipboard owner to answer at all. A
+// main loop that waited for an owner that never answers would stand still at
+// least that long; a free one stands still for a small part of it, even on a
+// busy machine under the sanitizers.
+constexpr auto kAnswerTimeout = platform::QtPasteboard::kAnswerTimeout;
+
 // The longest the main loop went without a turn while it lived.
 class MainLoopWatch {
 public:
@@ -365,29 +371,26 @@ TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
 }
 
 // An owner that never answers holds the paste up for the answer timeout
-// only; nothing is put back over the dictated text afterwards, and the log
-// says why.
+// only, while the main loop keeps turning; nothing is put back over the
+// dictated text afterwards, and the log says why.
 TEST_F(X11PasteTest, AStuckOwnerHoldsThePasteUpOnlyUntilTheTimeout)
 {
     test::PasteTarget target;
     ASSERT_EQ(target.next(), QStringLiteral("ready"));
     const StuckOwner stuck;
     test::LogCapture log;
-    platform::QtPasteboard pasteboard(300ms);
-    ClipboardPasteClient impatient{settings, {pasteboard, system.keys, system.accessibility, notifications,
-                                              system.scheduler, system.workspace, system.hotKeys}};
 
     MainLoopWatch watch;
     QElapsedTimer timer;
     timer.start();
-    impatient.paste(QStringLiteral("dictated"));
+    client.paste(QStringLiteral("dictated"));
     EXPECT_EQ(target.waitForText(QStringLiteral("dictated")), QStringLiteral("dictated"));
-    EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_LT(watch.longestGap(), 300ms);
+    EXPECT_GE(timer.elapsed(), kAnswerTimeout.count());
+    EXPECT_LT(watch.longestGap(), kAnswerTimeout);
 
     // Past the end of the turn (0.5 s after the key press).
     test::waitUntil([] { return false; }, 700ms);
-    EXPECT_EQ(pasteboard.contents(), platform::PasteboardContents::fromString(QStringLiteral("dictated")));
+    EXPECT_EQ(system.pasteboard.contents(), platform::PasteboardContents::fromString(QStringLiteral("dictated")));
     EXPECT_TRUE(log.transcriptionMessages().contains(
         QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer in time); "
                        "it is not restored after the paste")))
@@ -414,7 +417,7 @@ TEST_F(X11PasteTest, AClipboardTakenDuringTheTurnIsLeftAloneWithoutWaitingForIts
         QStringLiteral("Clipboard changed since the paste; the previous clipboard is not restored");
     EXPECT_TRUE(test::waitUntil([&] { return log.transcriptionMessages().contains(notRestored); }))
         << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_LT(watch.longestGap(), 300ms);
+    EXPECT_LT(watch.longestGap(), kAnswerTimeout);
     ASSERT_TRUE(pasteboard.stuck);
     EXPECT_TRUE(pasteboard.stuck->ownsClipboard());
     EXPECT_TRUE(notifications.added.empty());

@@ -141,13 +141,15 @@ void ApplicationInstance::serve()
 
 ApplicationInstance::HandOver ApplicationInstance::handOver(Request request, std::chrono::milliseconds timeout)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const auto left = [&] { return std::max<int>(0, int(timeout.count() - elapsed.elapsed())); };
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(std::min(left(), 200)))
+    if (!socket.waitForConnected(std::min(int(timeout.count()), 200)))
         return HandOver::NotListening;
+    // It listens, so it runs: its answer is waited for however little of
+    // `timeout` the search for it left.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto left = [&] { return std::max<int>(0, int(kAnswerTimeout.count() - elapsed.elapsed())); };
     socket.write(wireName(request).toLatin1() + '\n');
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() <= kMaximumLine && socket.waitForReadyRead(left()))

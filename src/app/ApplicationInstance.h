@@ -37,8 +37,13 @@ public:
     // The user's runtime directory, private to the user.
     static QString standardDirectory();
 
+    // How long the instance that listens is given to take a request: it
+    // answers once its event loop turns, which a busy machine can hold up.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{10000};
+
     // Becomes the instance, or hands `request` to the one that runs. Blocks
-    // for at most `timeout` while a starting instance opens its socket.
+    // for at most `timeout` while a starting instance opens its socket, then
+    // for at most kAnswerTimeout while the one that listens answers.
     Role claim(Request request, std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     static QString wireName(Request request);  // "open-settings", "open-development", "quit"

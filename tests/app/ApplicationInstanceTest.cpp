@@ -20,8 +20,10 @@ using Role = ApplicationInstance::Role;
 namespace {
 
 // A later launch in a thread of its own: claim() blocks until the running
-// instance, served by this thread's event loop, has answered.
-Role claimFromAnotherLaunch(const QString& directory, Request request, std::chrono::milliseconds timeout = 3s)
+// instance, served by this thread's event loop, has answered. That loop
+// stands still for `busy` first, as a busy instance's does.
+Role claimFromAnotherLaunch(const QString& directory, Request request, std::chrono::milliseconds timeout = 3s,
+                            std::chrono::milliseconds busy = 0ms)
 {
     Role role = Role::Primary;
     std::unique_ptr<QThread> launch(QThread::create([&] {
@@ -29,6 +31,7 @@ Role claimFromAnotherLaunch(const QString& directory, Request request, std::chro
         role = later.claim(request, timeout);
     }));
     launch->start();
+    QThread::msleep(static_cast<unsigned long>(busy.count()));
     test::waitUntil([&] { return launch->isFinished(); });
     launch->wait();
     return role;
@@ -47,6 +50,11 @@ TEST(ApplicationInstance, ALaterLaunchHandsItsRequestToTheRunningOne)
     ASSERT_TRUE(test::waitUntil([&] { return requested.count() == 3; }));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(requested[i][0].value<Request>(), asked[i]);
+
+    // One that listens runs: it is waited for even when its event loop
+    // stands still for longer than the later launch looks for one.
+    EXPECT_EQ(claimFromAnotherLaunch(directory.path(), Request::Quit, 300ms, 1s), Role::HandedOver);
+    ASSERT_TRUE(test::waitUntil([&] { return requested.count() == 4; }));
 }
 
 TEST(ApplicationInstance, TheLockOfAnEndedInstanceIsTakenOver)

@@ -139,7 +139,9 @@ public:
         return waitUntil([&] { return output_.contains(text.toUtf8()); }, timeout);
     }
     // Waits for the process to end; its exit code, or -1 when it did not end.
-    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    // A whole run of the sanitized build, from its start to its end, took up
+    // to 16 s on a loaded machine.
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout))
             return -1;

@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -173,7 +174,7 @@ public:
         message.format = 32;
         message.window = window;
         message.type = atom(connection_, "WM_CHANGE_STATE");
-        message.data.data32[0] = 3;  // IconicState
+        message.data.data32[0] = std::uint32_t(State::Iconic);
         xcb_send_event(connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));

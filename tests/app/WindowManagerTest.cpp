@@ -33,7 +33,7 @@ TEST_F(WindowManagerTest, EveryWindowShownOnRequestComesBackWhenAskedForAgain)
 {
     const auto probe = display->run(QStringLiteral(ONDRAL_WINDOW_FRONT_PROBE));
     EXPECT_EQ(probe.exitCode, 0) << probe.output.toStdString();
-    EXPECT_TRUE(probe.output.contains("[  PASSED  ] 1 test")) << probe.output.toStdString();
+    EXPECT_TRUE(probe.output.contains("[  PASSED  ] 3 tests")) << probe.output.toStdString();
 }
 
 // Ondral started again (from the application menu, say) while its settings

@@ -8,16 +8,21 @@
 #include "support/PrivateXServer.h"
 #include "support/XcbAtom.h"
 
+#include <QByteArray>
 #include <QProcess>
+#include <QFile>
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -41,7 +46,8 @@ public:
             return;
         }
         windowManager_.setProcessEnvironment(environment());
-        windowManager_.start(openbox(), {QStringLiteral("--sm-disable")});
+        windowManager_.setProcessChannelMode(QProcess::MergedChannels);
+        windowManager_.start(openbox(), {QStringLiteral("--sm-disable"), QStringLiteral("--debug")});
         xcb_connection_t* connection = xcb_connect(server_.display().toLatin1().constData(), nullptr);
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
@@ -60,6 +66,7 @@ public:
 
     ~WindowManagerDisplay()
     {
+        { windowManager_.terminate(); windowManager_.waitForFinished(3000); QFile f(QStringLiteral("/tmp/obdebug-%1.log").arg(QCoreApplication::applicationPid())); f.open(QIODevice::WriteOnly); f.write(windowManager_.readAll()); }
         if (windowManager_.state() != QProcess::NotRunning) {
             windowManager_.kill();
             windowManager_.waitForFinished(3000);
@@ -127,6 +134,21 @@ public:
     WindowManagerClient(const WindowManagerClient&) = delete;
     WindowManagerClient& operator=(const WindowManagerClient&) = delete;
 
+    // Opens a window of this client's own titled `title`, as another
+    // application on the desktop; it goes with the client.
+    xcb_window_t openWindow(const QString& title, std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height)
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, x, y, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const QByteArray name = title.toUtf8();
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, "_NET_WM_NAME"),
+                            atom(connection_, "UTF8_STRING"), 8, name.size(), name.constData());
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+        return window;
+    }
+
     // The managed window titled `title`, if any.
     std::optional<xcb_window_t> windowTitled(const QString& title) const
     {
@@ -166,22 +188,49 @@ public:
     // state and active.
     bool isInFront(xcb_window_t window) const { return state(window) == State::Normal && activeWindow() == window; }
 
+    // The desktop shown, and the one `window` is on (0xFFFFFFFF: every
+    // desktop); nothing where the window manager does not say.
+    std::optional<std::uint32_t> currentDesktop() const { return cardinal(root_, "_NET_CURRENT_DESKTOP"); }
+    std::optional<std::uint32_t> desktop(xcb_window_t window) const { return cardinal(window, "_NET_WM_DESKTOP"); }
+
     // Asks the window manager to minimise `window`, as its title bar's button does.
-    void minimise(xcb_window_t window)
+    void minimise(xcb_window_t window) { request(window, "WM_CHANGE_STATE", {std::uint32_t(State::Iconic)}); }
+    // Asks it to make `window` the active one, as a click on the window's
+    // button in a taskbar does (a request from a pager, which the window
+    // manager takes as the user's own).
+    void activate(xcb_window_t window) { request(window, "_NET_ACTIVE_WINDOW", {kFromPager, XCB_CURRENT_TIME}); }
+    // Asks it to move `window` to another desktop, as a pager does.
+    void sendToDesktop(xcb_window_t window, std::uint32_t desktop)
+    {
+        request(window, "_NET_WM_DESKTOP", {desktop, kFromPager});
+    }
+
+private:
+    // The source indication of requests from pagers and taskbars.
+    static constexpr std::uint32_t kFromPager = 2;
+
+    void request(xcb_window_t window, const char* type, std::initializer_list<std::uint32_t> data)
     {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
-        message.type = atom(connection_, "WM_CHANGE_STATE");
-        message.data.data32[0] = std::uint32_t(State::Iconic);
+        message.type = atom(connection_, type);
+        std::copy(data.begin(), data.end(), message.data.data32);
         xcb_send_event(connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
     }
 
-private:
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* name) const
+    {
+        const auto reply = property(window, name, XCB_ATOM_CARDINAL);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+            return std::nullopt;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
     using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
     Reply property(xcb_window_t window, const char* name, xcb_atom_t type) const

@@ -20,6 +20,19 @@ std::vector<xcb_atom_t> netWmStates(xcb_connection_t* connection, xcb_window_t w
 // (EWMH). Nothing happens off X11.
 void setNetWmStates(QWindow& window, const QByteArrayList& states, bool on);
 
+// Asks the window manager to restore a top-level window it has minimised, as
+// the X server says now (ICCCM: a map request). Qt learns of a minimising
+// from events it may not have handled yet, and an un-minimising of its own
+// that the window manager has not confirmed before the user minimised the
+// window again leaves Qt taking it for restored. Nothing happens for a window
+// that is not minimised, or off X11.
+void restoreIfMinimised(QWindow& window);
+
+// Moves a top-level window that the window manager shows on another desktop
+// to the desktop shown, as a pager does (EWMH): where the user is. Nothing
+// happens for a window on every desktop, one not shown yet, or off X11.
+void moveToCurrentDesktop(QWindow& window);
+
 // Keeps a window out of the taskbar, or puts it back.
 void setSkipTaskbar(QWindow& window, bool skip);
 bool skipsTaskbar(QWindow& window);

@@ -14,6 +14,7 @@ public:
     }
 
     void present() override { window_.present(); }
+    bool isOpen() const { return window_.window() != nullptr; }
     OnboardingWindow& window() { return window_; }
 
 private:

@@ -149,11 +149,18 @@ int main(int argc, char** argv)
     TrayView tray(menu, {scheduler, userNotifications, &TrayView::systemTrayAvailable}, noTrayHint(canOpenSettings));
 
     QObject::connect(&instance, &ApplicationInstance::requested, &shell, [&](ApplicationInstance::Request request) {
-        if (request == ApplicationInstance::Request::Quit)
-            application.terminate();
-        else
-            shell.openSettings(request == ApplicationInstance::Request::OpenDevelopment ? SettingsSectionID::development
-                                                                                        : QString());
+        switch (request) {
+        case ApplicationInstance::Request::Quit:
+            return application.terminate();
+        case ApplicationInstance::Request::OpenDevelopment:
+            return shell.openSettings(SettingsSectionID::development);
+        case ApplicationInstance::Request::OpenSettings:
+            // Started again while the first run's window is open: that window
+            // is what the user comes back to, wherever it went meanwhile.
+            if (onboarding.isOpen())
+                return onboarding.present();
+            return shell.openSettings();
+        }
     });
 
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &application, [&](int signal) {

@@ -24,6 +24,12 @@ std::chrono::milliseconds repeatInterval(double seconds)
     return std::chrono::milliseconds(std::llround(ms));
 }
 
+std::uint64_t generationOf(const std::unordered_map<Hotkey, std::uint64_t>& generations, const Hotkey& hotkey)
+{
+    const auto it = generations.find(hotkey);
+    return it == generations.end() ? 0 : it->second;
+}
+
 }  // namespace
 
 HotkeyManager::HotkeyManager(HotKeyService& service, ondral::platform::Scheduler& scheduler,
@@ -166,8 +172,17 @@ void HotkeyManager::unregisterAll()
 
 void HotkeyManager::releaseFromSystem(const Hotkey& hotkey)
 {
-    stopRepeating(hotkey);
     eventMonitor_.unregister(hotkey);
+    endEvents(hotkey);
+}
+
+void HotkeyManager::endEvents(const Hotkey& hotkey)
+{
+    // A press on its way would start what no release ends: the system keeps
+    // the rest of a hold from a registration made again meanwhile.
+    ++generations_[hotkey];
+    stopRepeating(hotkey);
+    endHold(hotkey);
 }
 
 // ---- queries ----
@@ -212,7 +227,10 @@ void HotkeyManager::startMonitoring()
             // The system callback only schedules the work; a manager that is
             // gone by then drops it.
             QMetaObject::invokeMethod(
-                self.data(), [manager = self.data(), hotkey, pressed] { manager->handleHotkeyEvent(hotkey, pressed); },
+                self.data(),
+                [manager = self.data(), hotkey, pressed, generation = generationOf(self->generations_, hotkey)] {
+                    manager->handleHotkeyEvent(hotkey, pressed, generation);
+                },
                 Qt::QueuedConnection);
         });
     } catch (const EventMonitorError& error) {
@@ -229,6 +247,8 @@ void HotkeyManager::stopMonitoring()
     if (!isMonitoring())
         return;
     eventMonitor_.stopMonitoring();
+    for (const Hotkey& hotkey : registry_->hotkeys())
+        endEvents(hotkey);
     debugLog(QStringLiteral("Stopped the X11 hot-key monitor"), DebugCategory::System);
 }
 
@@ -250,11 +270,12 @@ void HotkeyManager::setDelegate(HotkeyManagerDelegate* delegate)
 
 // ---- events ----
 
-void HotkeyManager::handleHotkeyEvent(const Hotkey& hotkey, bool pressed)
+void HotkeyManager::handleHotkeyEvent(const Hotkey& hotkey, bool pressed, std::optional<std::uint64_t> generation)
 {
+    const bool current = !generation || *generation == generationOf(generations_, hotkey);
     // A press is counted in the same lookup that finds the registration.
     const std::optional<HotkeyRegistration> registration =
-        pressed ? registry_->recordTrigger(hotkey) : registry_->registration(hotkey);
+        !current ? std::nullopt : pressed ? registry_->recordTrigger(hotkey) : registry_->registration(hotkey);
     const bool logs = writesDebugLog(DebugCategory::KeyEvent);
     if (!registration) {
         if (logs)
@@ -268,25 +289,38 @@ void HotkeyManager::handleHotkeyEvent(const Hotkey& hotkey, bool pressed)
                  DebugCategory::KeyEvent);
     }
 
+    if (!pressed) {
+        endHold(hotkey);
+        return;
+    }
     const HotkeyAction& action = registration->action;
     switch (action.kind) {
     case HotkeyAction::Kind::Tap:
-        if (pressed)
-            action.action();
+        action.action();
         break;
     case HotkeyAction::Kind::HoldRelease:
-        if (pressed)
-            action.action();
-        else
-            action.onRelease();
+        held_.insert_or_assign(hotkey, action);
+        action.action();
         break;
     case HotkeyAction::Kind::Repeat:
-        if (pressed)
-            startRepeating(hotkey, action.action, action.interval);
-        else
-            stopRepeating(hotkey);
+        held_.insert_or_assign(hotkey, action);
+        startRepeating(hotkey, action.action, action.interval);
         break;
     }
+}
+
+void HotkeyManager::endHold(const Hotkey& hotkey)
+{
+    // Not held: released already, or its hold ended when it was taken away.
+    const auto it = held_.find(hotkey);
+    if (it == held_.end())
+        return;
+    const HotkeyAction action = std::move(it->second);
+    held_.erase(it);
+    if (action.kind == HotkeyAction::Kind::HoldRelease)
+        action.onRelease();
+    else
+        stopRepeating(hotkey);
 }
 
 void HotkeyManager::startRepeating(const Hotkey& hotkey, const Action& action, double interval)

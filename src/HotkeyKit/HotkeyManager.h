@@ -15,6 +15,7 @@
 #include <QJsonValue>
 #include <QObject>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,7 +89,8 @@ public:
     // The common step: validation, conflict check, registry, system registration.
     void registerHotkey(const HotkeyRegistration& registration);
 
-    // Not registered: nothing happens.
+    // Not registered: nothing happens. A hot key held at that moment ends
+    // as at its release, which no longer comes: onRelease runs, a repeat stops.
     void unregister(const HotkeyIdentifier& identifier);
     void unregister(const Hotkey& hotkey);
     void unregisterAll();
@@ -109,7 +111,7 @@ public:
     // service refuses the event handler.
     void startMonitoring();
     // Removes every hot key from the system (the registry keeps them) and
-    // stops every repeat.
+    // ends every hold, as unregister does.
     void stopMonitoring();
     bool isMonitoring() const;
 
@@ -131,11 +133,17 @@ public:
 private:
     friend class HotkeyTestHelper;
 
-    void handleHotkeyEvent(const Hotkey& hotkey, bool pressed);
+    // `generation`: the hot key's when the system reported the event; an
+    // event of an older one belongs to a registration that is gone.
+    void handleHotkeyEvent(const Hotkey& hotkey, bool pressed, std::optional<std::uint64_t> generation = std::nullopt);
     void startRepeating(const Hotkey& hotkey, const Action& action, double interval);
     void stopRepeating(const Hotkey& hotkey);
     void stopAllRepeats();
     void releaseFromSystem(const Hotkey& hotkey);
+    // The hot key's events no longer reach the registration that had it:
+    // those on their way are dropped, and a hold ends as at its release.
+    void endEvents(const Hotkey& hotkey);
+    void endHold(const Hotkey& hotkey);
 
     ondral::platform::Scheduler& scheduler_;
     const ondral::platform::Clock& clock_;
@@ -145,6 +153,11 @@ private:
     std::shared_ptr<ConflictResolver> conflictResolver_;
     StandardHotkeyValidator validator_;
     std::unordered_map<Hotkey, ondral::platform::ScheduledTaskHandle> repeatTimers_;
+    // Hold-and-release and repeat hot keys pressed and not yet released, with
+    // the action of their press.
+    std::unordered_map<Hotkey, HotkeyAction> held_;
+    // Counts each time a hot key was taken from the system.
+    std::unordered_map<Hotkey, std::uint64_t> generations_;
     // Last, so that it is destroyed first and takes its system hot keys with it.
     HotkeyEventMonitor eventMonitor_;
 };

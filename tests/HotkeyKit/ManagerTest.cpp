@@ -282,18 +282,79 @@ TEST_F(HotkeyManagerTest, MonitoringFollowsTheRegistrations)
     EXPECT_FALSE(manager->isMonitoring());
 }
 
+// Also when the same combination is registered again before the event is
+// handled: the press belongs to the registration that is gone, and what it
+// started would wait for a release the new one never gets.
 TEST_F(HotkeyManagerTest, EventOfAHotkeyUnregisteredMeanwhileRunsNothing)
 {
     QStringList log;
     HotkeyManager::enableDebugMode(HotkeyDebugConfiguration{true, [&](const QString& line) { log << line; }, true, true, true});
     int runs = 0;
-    manager->registerHotkey("a", kCmdK, [&] { ++runs; });
-    manager->registerHotkey("b", kToggle, [] {});
-    service.press(kCmdK.key.rawValue(), HotKeyService::Command);
-    manager->unregister(HotkeyIdentifier("a"));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(log.last().endsWith(QStringLiteral("[keyEvent] Received event for unregistered hotkey: Super+K"))) << qPrintable(log.last());
+    const auto registerA = [&] { manager->registerHotkey("a", kCmdK, [&] { ++runs; }); };
+    const std::vector<std::pair<const char*, std::function<void()>>> removals{
+        {"unregister", [&] { manager->unregister(HotkeyIdentifier("a")); }},
+        {"unregisterAll and register again", [&] {
+             manager->unregisterAll();
+             registerA();
+         }},
+    };
+    for (const auto& [name, remove] : removals) {
+        SCOPED_TRACE(name);
+        manager->unregisterAll();
+        registerA();
+        manager->registerHotkey("b", kToggle, [] {});
+        runs = 0;
+        service.press(kCmdK.key.rawValue(), HotKeyService::Command);
+        remove();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(runs, 0);
+        EXPECT_TRUE(log.last().endsWith(QStringLiteral("[keyEvent] Received event for unregistered hotkey: Super+K"))) << qPrintable(log.last());
+    }
+}
+
+// A hold-and-release hot key taken from the system while held ends there as
+// at its release, which no longer reaches it: onRelease runs once, and
+// neither a release already on its way nor the release of the same
+// combination registered again runs it a second time.
+TEST_F(HotkeyManagerTest, AHoldTakenAwayWhileHeldEndsThereAsAtItsRelease)
+{
+    QStringList calls;
+    const auto registerHold = [&] {
+        manager->registerHoldAndRelease("ptt", kToggle, HotkeyBehavior::holdAndRelease(), [&] { calls << "down"; },
+                                        [&] { calls << "up"; });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> takeAway;
+    } cases[] = {
+        {"unregister by identifier", [&] { manager->unregister(HotkeyIdentifier("ptt")); }},
+        {"unregister by hot key", [&] { manager->unregister(kToggle); }},
+        {"unregisterAll", [&] { manager->unregisterAll(); }},
+        {"unregisterAll and the same combination again", [&] {
+             manager->unregisterAll();
+             registerHold();
+         }},
+        {"stopMonitoring", [&] { manager->stopMonitoring(); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool releaseOnItsWay : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (releaseOnItsWay ? ", its release on its way" : ""));
+            manager->unregisterAll();
+            registerHold();
+            calls.clear();
+            press(kToggle);
+            if (releaseOnItsWay) {
+                ASSERT_TRUE(service.release(kToggle.key.rawValue(), serviceModifiers(kToggle)));
+            }
+            c.takeAway();
+            EXPECT_EQ(calls, (QStringList{"down", "up"}));
+            QCoreApplication::sendPostedEvents();
+            // The key let go now reaches whatever holds the combination.
+            service.release(kToggle.key.rawValue(), serviceModifiers(kToggle));
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(calls, (QStringList{"down", "up"}));
+        }
+    }
 }
 
 TEST_F(HotkeyManagerTest, MonitoringThatCannotStartFailsTheRegistration)

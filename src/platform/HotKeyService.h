@@ -74,8 +74,8 @@ public:
     virtual bool isAvailable() = 0;
 
     // Whether a registered combination is held down now: pressed and not yet
-    // released. Until it is released, its key grab takes every key stroke of
-    // the desktop, synthetic ones too.
+    // released, also when it was unregistered since. Until it is released,
+    // its key grab takes every key stroke of the desktop, synthetic ones too.
     virtual bool isHotKeyHeld() const = 0;
 
     // While suspended the registered combinations are not taken from the

@@ -15,6 +15,7 @@
 
 #include "support/Thrown.h"
 
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -491,6 +492,50 @@ TEST_F(X11HotKeyServiceTest, AComboPressedWhileAMenuOfThisProcessIsOpenActsAndCl
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(service.isHotKeyHeld());
     EXPECT_TRUE(other->keyboardIsFree()) << "the keyboard was kept after the key was let go";
+}
+
+// A combination unregistered while its key is held: the grab its press
+// started lasts until the key is let go, so the service counts the key as
+// held until then. Its auto-repeat is no fresh press of the same combination
+// registered again meanwhile, and its release reaches no one.
+TEST_F(X11HotKeyServiceTest, AComboUnregisteredWhileHeldStaysHeldUntilLetGoAndReportsNothingMore)
+{
+    for (const bool registeredAgain : {false, true}) {
+        SCOPED_TRACE(registeredAgain ? "registered again at once" : "unregistered");
+        events.clear();
+        X11HotKeyService service;
+        installRecorder(service);
+        const auto registered = service.registerHotKey(kSpace, HotKeyService::Command, 1);
+        ASSERT_EQ(registered.status, HotKeyService::kNoError);
+        other->press(XK_Super_L);
+        other->press(XK_space);
+        ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() == 1; }, 3s));
+
+        ASSERT_EQ(service.unregisterHotKey(*registered.hotKey), HotKeyService::kNoError);
+        if (registeredAgain) {
+            ASSERT_EQ(service.registerHotKey(kSpace, HotKeyService::Command, 2).status, HotKeyService::kNoError);
+        }
+        spin(400ms);  // Space repeats meanwhile
+        EXPECT_TRUE(service.isHotKeyHeld());
+        EXPECT_FALSE(other->keyboardIsFree()) << "the grab ended with the registration after all";
+        other->release(XK_space);
+        other->release(XK_Super_L);
+        EXPECT_TRUE(ondral::test::waitUntil([&] { return !service.isHotKeyHeld(); }, 3s));
+        spin(100ms);
+        EXPECT_EQ(events.size(), 1u) << "an event of the held key came after its registration went";
+
+        if (registeredAgain) {
+            // The next real press is the new registration's.
+            other->press(XK_Super_L);
+            other->press(XK_space);
+            other->release(XK_space);
+            other->release(XK_Super_L);
+            ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() == 3; }, 3s));
+            EXPECT_EQ(events[1].hotKeyId, 2u);
+            EXPECT_EQ(events[1].kind, HotKeyService::EventKind::Pressed);
+            EXPECT_EQ(events[2].kind, HotKeyService::EventKind::Released);
+        }
+    }
 }
 
 }  // namespace

@@ -199,9 +199,12 @@ HotKeyService::Status X11HotKeyService::unregisterHotKey(HotKeyRef hotKey)
         return kNoError;
     Grab grab = *it;
     grabs_.erase(it);
-    // A key still held reports no release for a registration that is gone.
-    std::erase_if(held_, [&](const auto& entry) { return entry.second == grab.hotKeyId; });
-    heldKeysChanged();
+    // The grab of a key held now ends only when the key is let go, whatever
+    // XUngrabKey does: until then the key stays held, for no registration.
+    for (auto& [keycode, held] : held_) {
+        if (held.hotKeyId == grab.hotKeyId)
+            held.hotKeyId.reset();
+    }
     Status status = kNoError;
     {
         X11ErrorTrap trap(connection_->display());
@@ -268,8 +271,10 @@ void X11HotKeyService::releaseHeldKeys()
     // The release of a key let go while its combination is not grabbed goes to another client.
     releaseWatch_.stop();
     const auto held = std::exchange(held_, {});
-    for (const auto& [keycode, hotKeyId] : held)
-        deliver({hotKeyId, EventKind::Released});
+    for (const auto& [keycode, key] : held) {
+        if (key.hotKeyId)
+            deliver({*key.hotKeyId, EventKind::Released});
+    }
 }
 
 void X11HotKeyService::scheduleRegrab()
@@ -349,7 +354,7 @@ bool X11HotKeyService::keyPressed(int keycode, unsigned int state)
     const Grab* grab = grabOf(keycode, state);
     if (!grab)
         return false;  // another key while a grab is active
-    held_[keycode] = grab->hotKeyId;
+    held_[keycode] = {grab->hotKeyId};
     heldKeysChanged();
     deliver({grab->hotKeyId, EventKind::Pressed});
     return true;
@@ -361,10 +366,11 @@ bool X11HotKeyService::keyReleased(int keycode)
     const auto held = held_.find(keycode);
     if (held == held_.end())
         return false;
-    const std::uint32_t hotKeyId = held->second;
+    const std::optional<std::uint32_t> hotKeyId = held->second.hotKeyId;
     held_.erase(held);
     heldKeysChanged();
-    deliver({hotKeyId, EventKind::Released});
+    if (hotKeyId)
+        deliver({*hotKeyId, EventKind::Released});
     return true;
 }
 
@@ -441,7 +447,7 @@ void X11HotKeyService::watchHeldKeys()
     // The events sent before the answer: a release among them was not missed.
     readEvents();
     const auto held = held_;
-    for (const auto& [keycode, hotKeyId] : held) {
+    for (const auto& [keycode, key] : held) {
         if (keys[keycode / 8] & (1 << (keycode % 8)))
             continue;
         qCInfo(lcHotKeys).noquote() << QStringLiteral("The key of a shortcut (key code %1) was let go where its "

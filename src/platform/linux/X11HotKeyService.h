@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -46,6 +47,11 @@ class X11Keymap;
 // while any combination is held, the keyboard's state is looked at now and
 // then, and a key found up is released as if its release had come: a missed
 // release never leaves a combination held, nor the keyboard taken.
+//
+// A combination unregistered while held stays held until its key is let go,
+// though no event of it is reported any more: its grab still takes the
+// keyboard until then, and a registration of the same combination made
+// meanwhile starts at the next real press, not at an auto-repeat.
 class X11HotKeyService final : public QObject, public HotKeyService, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -112,7 +118,12 @@ private:
     // modifier map as it was at the last (re)grab.
     std::vector<unsigned int> lockVariants_;
     std::vector<Grab> grabs_;
-    std::map<int, std::uint32_t> held_;  // X key code -> hot-key id of a press not yet released
+    struct Held {
+        // None once the registration is gone: the press's grab lasts until
+        // the key is let go, and its repeats and its release reach no one.
+        std::optional<std::uint32_t> hotKeyId;
+    };
+    std::map<int, Held> held_;  // X key code -> a press not yet released
     HotKeyRef nextRef_ = 1;
     bool regrabScheduled_ = false;
     // The keyboard, taken for a combination pressed in a menu, until none is held.

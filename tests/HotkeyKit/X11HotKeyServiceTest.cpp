@@ -15,6 +15,8 @@
 
 #include "support/Thrown.h"
 
+#include <atomic>
+#include <thread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -536,6 +538,75 @@ TEST_F(X11HotKeyServiceTest, AComboUnregisteredWhileHeldStaysHeldUntilLetGoAndRe
             EXPECT_EQ(events[2].kind, HotKeyService::EventKind::Released);
         }
     }
+}
+
+// While push-to-talk is held the keys are looked at now and then: the
+// service asks the server which keys are down, then reads the events that
+// came meanwhile, among them some the server sent after it answered. A key
+// let go and pressed again after the answer is down, whatever the answer
+// says. Here another thread's client grabs the server, so that the question
+// waits, and lets go of P during the grab: its release comes before the
+// answer, and P is pressed again as its release is reported. If the look
+// happens not to fall within the grab, the test shows nothing either way.
+TEST_F(X11HotKeyServiceTest, AKeyPressedAgainAfterTheKeyboardWasLookedAtIsNotLetGo)
+{
+    enum : std::uint32_t { kPushToTalk = 1, kPresetCycle };
+    X11HotKeyService service;
+    ASSERT_EQ(service.registerHotKey(kSpace, HotKeyService::Command, kPushToTalk).status, HotKeyService::kNoError);
+    ASSERT_EQ(service.registerHotKey(kP, HotKeyService::Option | HotKeyService::Command, kPresetCycle).status,
+              HotKeyService::kNoError);
+    const unsigned int p = keycodeOf(XK_p);
+    bool pressedAgain = false;
+    ASSERT_EQ(service.installEventHandler([&](const HotKeyService::Event& event) {
+                         events.push_back(event);
+                         if (event.hotKeyId == kPresetCycle && event.kind == HotKeyService::EventKind::Released &&
+                             !std::exchange(pressedAgain, true))
+                             other->pressKeycode(p);
+                         return HotKeyService::kNoError;
+                     }).status,
+              HotKeyService::kNoError);
+    const auto count = [&](HotKeyService::EventKind kind, std::uint32_t id) {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const HotKeyService::Event& e) { return e.kind == kind && e.hotKeyId == id; });
+    };
+
+    other->press(XK_Super_L);
+    other->press(XK_space);
+    other->press(XK_Alt_L);
+    other->pressKeycode(p);
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return events.size() == 2; }, 3s));
+
+    // Made here, used only by the thread until it is joined: one thread at a time.
+    std::unique_ptr<X11Connection> grabber = X11Connection::open();
+    ASSERT_TRUE(grabber);
+    std::atomic<bool> done = false;
+    std::thread grabbing([&done, display = grabber->display(), p] {
+        XGrabServer(display);
+        XSync(display, False);
+        std::this_thread::sleep_for(400ms);  // the main loop meanwhile looks at the keys, and waits
+        XTestFakeKeyEvent(display, p, False, CurrentTime);
+        XSync(display, False);
+        XUngrabServer(display);
+        XSync(display, False);
+        done = true;
+    });
+    ondral::test::waitUntil([&] { return done.load(); }, 10s);
+    grabbing.join();
+    grabber.reset();
+
+    ASSERT_TRUE(pressedAgain) << "P's release never came";
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return count(HotKeyService::EventKind::Pressed, kPresetCycle) == 2; }, 3s));
+    spin(300ms);  // the keys are looked at a few more times, P down
+    EXPECT_EQ(count(HotKeyService::EventKind::Released, kPresetCycle), 1) << "P, down again, was counted as let go";
+    EXPECT_EQ(count(HotKeyService::EventKind::Pressed, kPresetCycle), 2);
+
+    other->releaseKeycode(p);
+    other->release(XK_Alt_L);
+    other->release(XK_space);
+    other->release(XK_Super_L);
+    EXPECT_TRUE(ondral::test::waitUntil([&] { return !service.isHotKeyHeld(); }, 3s));
+    EXPECT_EQ(count(HotKeyService::EventKind::Released, kPresetCycle), 2);
+    EXPECT_EQ(count(HotKeyService::EventKind::Released, kPushToTalk), 1);
 }
 
 }  // namespace

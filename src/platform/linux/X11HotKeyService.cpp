@@ -354,7 +354,7 @@ bool X11HotKeyService::keyPressed(int keycode, unsigned int state)
     const Grab* grab = grabOf(keycode, state);
     if (!grab)
         return false;  // another key while a grab is active
-    held_[keycode] = {grab->hotKeyId};
+    held_[keycode] = {grab->hotKeyId, ++presses_};
     heldKeysChanged();
     deliver({grab->hotKeyId, EventKind::Pressed});
     return true;
@@ -442,13 +442,17 @@ void X11HotKeyService::heldKeysChanged()
 
 void X11HotKeyService::watchHeldKeys()
 {
+    // The answer tells only of the presses made before it: the events read
+    // below also hold presses the server sent after answering, and a key
+    // pressed again then is judged at the next look.
+    const auto asked = held_;
     char keys[32] = {};
     XQueryKeymap(connection_->display(), keys);
     // The events sent before the answer: a release among them was not missed.
     readEvents();
-    const auto held = held_;
-    for (const auto& [keycode, key] : held) {
-        if (keys[keycode / 8] & (1 << (keycode % 8)))
+    for (const auto& [keycode, before] : asked) {
+        const auto held = held_.find(keycode);
+        if (held == held_.end() || held->second.press != before.press || (keys[keycode / 8] & (1 << (keycode % 8))))
             continue;
         qCInfo(lcHotKeys).noquote() << QStringLiteral("The key of a shortcut (key code %1) was let go where its "
                                                       "release did not reach Ondral; it counts as released")

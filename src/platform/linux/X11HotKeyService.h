@@ -122,8 +122,10 @@ private:
         // None once the registration is gone: the press's grab lasts until
         // the key is let go, and its repeats and its release reach no one.
         std::optional<std::uint32_t> hotKeyId;
+        std::uint64_t press;  // which press this is, counted over all keys
     };
     std::map<int, Held> held_;  // X key code -> a press not yet released
+    std::uint64_t presses_ = 0;
     HotKeyRef nextRef_ = 1;
     bool regrabScheduled_ = false;
     // The keyboard, taken for a combination pressed in a menu, until none is held.

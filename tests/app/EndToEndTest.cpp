@@ -230,8 +230,8 @@ protected:
     }
 
     // The backend transcribes the n-th dictation as "part n."; push-to-talk
-    // is on, as Ctrl+Alt+Space.
-    void transcribeAsNumberedPartsWithPushToTalk()
+    // is on, as Ctrl+Alt+Space unless `pushToTalk` says otherwise.
+    void transcribeAsNumberedPartsWithPushToTalk(const QString& pushToTalk = QStringLiteral("Ctrl+Option+Space"))
     {
         backend.setHandler([this](const RecordedRequest& request) {
             if (request.path() == "/functions/v1/transcribe")
@@ -243,7 +243,7 @@ protected:
             return StubResponse::reply(404);
         });
         staged.writeSettings(platform::JsonFileUserDefaults::encode(
-            {{"onboardingCompleted", true}, {"enablePushToTalk", true}, {"pushToTalkShortcut", "Ctrl+Option+Space"}}));
+            {{"onboardingCompleted", true}, {"enablePushToTalk", true}, {"pushToTalkShortcut", pushToTalk}}));
     }
 
     // Starts a dictation by the toggle, to be pasted into `target`, and lets
@@ -405,6 +405,57 @@ TEST_F(EndToEndTest, APasteWaitsUntilTheUserLetsGoOfTheShortcut)
     keyboard.letGo({XK_Control_L, XK_Alt_L, XK_space});
     EXPECT_EQ(target.waitForText("part 1.part 2.part 3."), "part 1.part 2.part 3.") << ondral.output().toStdString();
     EXPECT_FALSE(screen.told.contains("Ondral couldn't paste the text")) << screen.told.join(", ").toStdString();
+}
+
+// Push-to-talk switched off in the settings window while its keys are held
+// ends the recording there, which is transcribed and pasted as at a release:
+// the paste waits for the keys, and goes into the window the user then
+// clicked into. Nothing records afterwards. The switch is reached with the
+// keyboard before the hold; during it the hold's grab takes every key
+// stroke, so the Space that toggles the switch, as the user's click would,
+// is sent straight to the settings window (and push-to-talk is on another key).
+TEST_F(EndToEndTest, PushToTalkSwitchedOffWhileHeldEndsItsRecordingThere)
+{
+    transcribeAsNumberedPartsWithPushToTalk(QStringLiteral("Ctrl+Option+T"));
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(waitUntilReady(ondral, target));
+    target.send("window");
+    const std::optional<QString> window = target.next();
+    ASSERT_TRUE(window && window->startsWith("window ")) << window.value_or("nothing").toStdString();
+
+    test::ApplicationRun settings(staged);
+    ASSERT_EQ(settings.waitForExit(), 0) << settings.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.focusedWindowName() == "Ondral Settings"; }))
+        << "the settings window never got the keyboard focus";
+    // The list of pages has the keyboard as the window opens: down to
+    // Shortcuts, then past its two shortcuts to the switch.
+    for (int page = 0; page < 6; ++page)
+        keyboard.press({XK_Down});
+    for (int control = 0; control < 3; ++control)
+        keyboard.press({XK_Tab});
+
+    keyboard.hold({XK_Control_L, XK_Alt_L, XK_t});
+    ASSERT_TRUE(test::waitUntil([&] { return recordingsStarted(ondral) == 1; }, 30s)) << ondral.output().toStdString();
+    test::waitUntil([] { return false; }, 1500ms);
+    keyboard.sendToFocus({XK_space});
+    ASSERT_TRUE(ondral.waitForOutput("Unregistered hotkey: Ctrl+Alt+T")) << "the switch was not reached\n"
+                                                                             << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.waitForOutput("Recording stopped: ", 5s)) << "the recording goes on with the keys held\n"
+                                                                  << ondral.output().toStdString();
+    ASSERT_TRUE(ondral.waitForOutput("Transcription completed")) << ondral.output().toStdString();
+    keyboard.focus(window->section(' ', 1).toULong());
+    test::waitUntil([] { return false; }, 1s);
+    EXPECT_EQ(target.waitForText(""), "") << "pasted while the keys are held";
+    keyboard.letGo({XK_Control_L, XK_Alt_L, XK_t});
+    EXPECT_EQ(target.waitForText("part 1."), "part 1.") << ondral.output().toStdString();
+
+    // Push-to-talk is off now: its keys start nothing, and nothing records.
+    keyboard.press({XK_Control_L, XK_Alt_L, XK_t});
+    test::waitUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(recordingsStarted(ondral), 1) << ondral.output().toStdString();
+    EXPECT_EQ(recordingStreamsOf(ondral.processId()), 0) << "a recording nobody asked for runs\n"
+                                                         << ondral.output().toStdString();
 }
 
 // The user switches the keyboard layout while Ondral runs: from US to

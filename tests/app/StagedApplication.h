@@ -186,6 +186,11 @@ public:
     QStringList keysHeld() const;
     // Whether the key `keysym` repeats while held, for every client of the display.
     void setAutoRepeat(unsigned long keysym, bool repeats);
+    // Sends the keys to the focused window as synthetic events, the last key
+    // with the modifiers before it: they reach it past a grab of the keyboard.
+    void sendToFocus(std::initializer_list<unsigned long> keysyms);
+    // Gives the keyboard focus to the X window `window`, as a click into it would.
+    void focus(unsigned long window);
     // The name of the top-level window that has the keyboard focus, or empty.
     QString focusedWindowName() const;
     // Whether a top-level window of the process `pid` is on screen.
@@ -196,7 +201,6 @@ public:
 
 private:
     QString focusedName() const;
-    void sendToFocus(std::initializer_list<unsigned long> keysyms);
 
     Display* display_;
     std::unique_ptr<DeviceKeyboard> serverKeyboard_;

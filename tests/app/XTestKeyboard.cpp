@@ -130,6 +130,12 @@ void XTestKeyboard::sendToFocus(std::initializer_list<unsigned long> keysyms)
     XFlush(display_);
 }
 
+void XTestKeyboard::focus(unsigned long window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
 namespace {
 
 // The focused window may be gone by the time it is asked about: that is no failure.

@@ -594,7 +594,7 @@ TEST_F(X11HotKeyServiceTest, AKeyPressedAgainAfterTheKeyboardWasLookedAtIsNotLet
     grabbing.join();
     grabber.reset();
 
-    ASSERT_TRUE(pressedAgain) << "P's release never came";
+    ASSERT_TRUE(ondral::test::waitUntil([&] { return pressedAgain; }, 3s)) << "P's release never came";
     ASSERT_TRUE(ondral::test::waitUntil([&] { return count(HotKeyService::EventKind::Pressed, kPresetCycle) == 2; }, 3s));
     spin(300ms);  // the keys are looked at a few more times, P down
     EXPECT_EQ(count(HotKeyService::EventKind::Released, kPresetCycle), 1) << "P, down again, was counted as let go";

@@ -63,11 +63,13 @@ AppModel::~AppModel()
                        QStringLiteral("The notification server did not take the notices without their actions "
                                       "before quitting"));
     // A text that has come back is pasted before the process ends: the window
-    // in front asks this process for it.
-    const QFuture<void> pasted = paste_->finishBeforeQuit();
-    runEventLoopUntilEnded(pasted, kPasteWait);
+    // in front asks this process for it. One not pasted in time is shown.
+    const QFuture<void> pasted = paste_->finishBeforeQuit(kPasteWait);
+    runEventLoopUntilEnded(pasted, kPasteWait + kUnfinishedWait);
     if (!pasted.isFinished())
-        AppLogger::log(LogLevel::Warning, LogCategory::App, QStringLiteral("Pastes did not end before quitting"));
+        AppLogger::log(LogLevel::Warning, LogCategory::App,
+                       QStringLiteral("The notification server did not take what the pastes had to tell before "
+                                      "quitting"));
     // The players hear the resume over the bus: without the wait, a process
     // that quits mid-dictation would end before they did.
     if (!mediaController_->isBusy())

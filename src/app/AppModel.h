@@ -85,6 +85,8 @@ public:
     static constexpr std::chrono::milliseconds kUnfinishedWait{3000};
     // And for the texts waiting to be pasted: each gets its turn, which ends
     // within a few seconds even when the window in front never takes it.
+    // Those not pasted by then are shown in a notification, which gets
+    // kUnfinishedWait more to reach the server.
     static constexpr std::chrono::milliseconds kPasteWait{10000};
 
     // Builds the services in a fixed order. Throws ConfigurationError when the
@@ -94,8 +96,8 @@ public:
     // ends the dictations under way, keeping a recording under way and
     // telling by notification what was left untranscribed, then runs the
     // event loop until the texts that wait to be pasted have been (at most
-    // kPasteWait), and until the media it paused play again (at most
-    // kMediaResumeWait).
+    // kPasteWait, then those left are shown), and until the media it paused
+    // play again (at most kMediaResumeWait).
     ~AppModel() override;
 
     ShortcutManager& shortcutManager() const { return *shortcutManager_; }

@@ -89,6 +89,8 @@ QString withWhatWasSaid(const QString& body, const QString& text)
     return body + QStringLiteral(" What you said: “%1”").arg(text);
 }
 
+const QString kNotWaitedFor = QStringLiteral("Ondral quits and does not wait for the clipboard's owner");
+
 }  // namespace
 
 QString ClipboardPasteClient::quitNotPastedBody(const QString& text)
@@ -133,6 +135,8 @@ ClipboardPasteClient::~ClipboardPasteClient()
     *alive_ = false;
     if (quit_ && !quit_->future().isFinished())
         quit_->finish();
+    if (quitTimeUp_)
+        quitTimeUp_->cancel();
     cancelUnfinished(clipboardRead_);
     for (const platform::ScheduledTaskHandle& step : steps_)
         step->cancel();
@@ -145,21 +149,30 @@ void ClipboardPasteClient::paste(const QString& text)
         startNext();
 }
 
-QFuture<void> ClipboardPasteClient::finishBeforeQuit()
+QFuture<void> ClipboardPasteClient::finishBeforeQuit(std::chrono::milliseconds within)
 {
     if (!quit_) {
         quit_ = std::make_shared<QPromise<void>>();
         quit_->start();
         // A turn under way stops waiting for keys at its next look.
         keyboard_.hurry();
-        if (!inTurn_)
+        if (inTurn_) {
+            quitTimeUp_ = services_.scheduler.after(within, [this, alive = alive_] {
+                if (*alive)
+                    quitTimeUp();
+            });
+            cutReadShort();
+        } else {
             finishQuit();
+        }
     }
     return quit_->future();
 }
 
 void ClipboardPasteClient::finishQuit()
 {
+    if (quitTimeUp_)
+        quitTimeUp_->cancel();
     if (lastNotice_.isFinished())
         return quit_->finish();
     // What was told last still has to reach the notification server.
@@ -171,6 +184,20 @@ void ClipboardPasteClient::finishQuit()
     told->setFuture(lastNotice_);
 }
 
+void ClipboardPasteClient::quitTimeUp()
+{
+    if (!inTurn_)
+        return;  // only what was told is still on its way
+    // Were the window to ask for the text now, the clipboard would go with Ondral before it got it.
+    if (!handedOver_) {
+        backup_.reset();
+        tellQuitNotPasted(pastedText_);
+    }
+    for (const QString& text : std::exchange(queue_, {}))
+        tellQuitNotPasted(text);
+    endTurn();
+}
+
 void ClipboardPasteClient::startNext()
 {
     inTurn_ = true;
@@ -180,13 +207,17 @@ void ClipboardPasteClient::startNext()
     // While a restore is owed the clipboard holds our own text: keep the user's.
     if (!settings_.restoreClipboardAfterPaste() || backup_)
         return putTextOnClipboard();
-    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString& whyNot) {
+    readClipboard([this](const std::optional<platform::PasteboardCopy>& copy, const QString& whyNot) {
         // Without a copy nothing is put back: restoring an empty one would only take the text away.
         if (!copy) {
             log(LogLevel::Warning,
                 QStringLiteral("The clipboard could not be backed up (%1); it is not restored after the paste").arg(whyNot));
+        } else if (!copy->missing.isEmpty()) {
+            log(LogLevel::Warning, QStringLiteral("The clipboard was backed up without %1; the rest is restored "
+                                                  "after the paste")
+                                       .arg(copy->describeMissing()));
         }
-        backup_ = Backup{copy.value_or(platform::PasteboardContents{})};
+        backup_ = Backup{copy ? copy->contents : platform::PasteboardContents{}};
         putTextOnClipboard();
     });
 }
@@ -230,8 +261,8 @@ void ClipboardPasteClient::pressPasteKey()
 
 void ClipboardPasteClient::clipboardTakenBeforeKey()
 {
-    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString& whyNot) {
-        if (copy && copy->string() == pastedText_) {
+    readClipboard([this](const std::optional<platform::PasteboardCopy>& copy, const QString& whyNot) {
+        if (copy && copy->contents.string() == pastedText_) {
             log(LogLevel::Info, QStringLiteral("The clipboard was taken over with the same text before the paste key "
                                                "went out; the key goes out"));
             return keyboard_.whenLetGo([this] { postPasteKey(); });
@@ -240,6 +271,8 @@ void ClipboardPasteClient::clipboardTakenBeforeKey()
             log(LogLevel::Info, QStringLiteral("Something was copied while the text waited to be pasted; the text is "
                                                "put back on the clipboard for the paste key, and what was copied "
                                                "after the paste"));
+            if (!copy->missing.isEmpty())
+                log(LogLevel::Warning, QStringLiteral("What was copied is put back without %1").arg(copy->describeMissing()));
         } else {
             log(LogLevel::Warning, QStringLiteral("The clipboard changed while the text waited to be pasted but could "
                                                   "not be read (%1); the text is put back on it for the paste key, "
@@ -247,7 +280,7 @@ void ClipboardPasteClient::clipboardTakenBeforeKey()
                                        .arg(whyNot));
         }
         // Newer than the clipboard from before the dictation, which is not put back over it.
-        const platform::PasteboardContents copied = copy.value_or(platform::PasteboardContents{});
+        const platform::PasteboardContents copied = copy ? copy->contents : platform::PasteboardContents{};
         backup_ = Backup{copied, !copied.isEmpty()};
         textPutBack_ = true;
         // A request for the text before the key goes out again is no paste.
@@ -274,7 +307,7 @@ void ClipboardPasteClient::postPasteKey()
         log(LogLevel::Error, QStringLiteral("Paste key could not be posted; the text stays on the clipboard"));
         backup_.reset();
         if (quit_)
-            tellQuitNotPasted();
+            tellQuitNotPasted(pastedText_);
         return endTurn();
     }
     keyPressed_ = true;
@@ -338,8 +371,8 @@ void ClipboardPasteClient::giveUpAfterClipboardChanged()
 {
     // Nothing older is put back over what the clipboard holds now.
     backup_.reset();
-    readClipboard([this](const std::optional<platform::PasteboardContents>& copy, const QString&) {
-        if (copy && copy->string() == pastedText_) {
+    readClipboard([this](const std::optional<platform::PasteboardCopy>& copy, const QString&) {
+        if (copy && copy->contents.string() == pastedText_) {
             log(LogLevel::Info, QStringLiteral("The text was not asked for after the paste key; a clipboard manager "
                                                "took it over, and most likely handed it to the window"));
         } else {
@@ -387,24 +420,35 @@ void ClipboardPasteClient::schedule(std::chrono::milliseconds delay, void (Clipb
     }));
 }
 
-void ClipboardPasteClient::readClipboard(
-    std::function<void(const std::optional<platform::PasteboardContents>& copy, const QString& whyNot)> then)
+void ClipboardPasteClient::readClipboard(AfterRead then)
 {
+    if (quit_)
+        return then(std::nullopt, kNotWaitedFor);
     // Another application may take its time to hand its clipboard over.
+    afterRead_ = std::move(then);
     clipboardRead_ = services_.pasteboard.readContents();
-    clipboardRead_.then(QtFuture::Launch::Sync, [this, alive = alive_, then = std::move(then)](
-                                                    const QFuture<platform::PasteboardContents>& read) {
-        if (!*alive)
+    clipboardRead_.then(QtFuture::Launch::Sync, [this, alive = alive_](const QFuture<platform::PasteboardCopy>& read) {
+        // Nothing is owed once the read was cut short.
+        if (!*alive || !afterRead_)
             return;
-        std::optional<platform::PasteboardContents> copy;
+        std::optional<platform::PasteboardCopy> copy;
         QString whyNot;
         try {
             copy = read.result();
         } catch (const std::exception& error) {
             whyNot = QString::fromUtf8(error.what());
         }
-        then(copy, whyNot);
+        std::exchange(afterRead_, {})(copy, whyNot);
     });
+}
+
+void ClipboardPasteClient::cutReadShort()
+{
+    if (!afterRead_)
+        return;
+    // A cancelled read runs no continuation: what follows it runs here.
+    cancelUnfinished(clipboardRead_);
+    std::exchange(afterRead_, {})(std::nullopt, kNotWaitedFor);
 }
 
 void ClipboardPasteClient::notify(const QString& title, const QString& body)
@@ -416,14 +460,14 @@ void ClipboardPasteClient::notify(const QString& title, const QString& body)
 void ClipboardPasteClient::tellNotPasted(const QString& title, const QString& body)
 {
     if (quit_)
-        return tellQuitNotPasted();
+        return tellQuitNotPasted(pastedText_);
     notify(title, withWhatWasSaid(body, pastedText_));
 }
 
-void ClipboardPasteClient::tellQuitNotPasted()
+void ClipboardPasteClient::tellQuitNotPasted(const QString& text)
 {
     log(LogLevel::Warning, QStringLiteral("Ondral quits before the text could be pasted; a notification shows it"));
-    notify(kQuitNotPastedTitle, quitNotPastedBody(pastedText_));
+    notify(kQuitNotPastedTitle, quitNotPastedBody(text));
 }
 
 }  // namespace ondral

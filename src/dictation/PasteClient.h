@@ -39,8 +39,13 @@ public:
 
     // Ondral is about to quit: what waits to be pasted goes out now, and the
     // future finishes once each text has been pasted or the user told that
-    // it was not. Never fails.
-    virtual QFuture<void> finishBeforeQuit() { return QtFuture::makeReadyFuture(); }
+    // it was not; what is not pasted `within` that time is told then. Never
+    // fails.
+    virtual QFuture<void> finishBeforeQuit(std::chrono::milliseconds within)
+    {
+        Q_UNUSED(within);
+        return QtFuture::makeReadyFuture();
+    }
 };
 
 // The platform services the clipboard paste uses.
@@ -89,8 +94,10 @@ struct PasteChord {
 // With "restoreClipboardAfterPaste" on, a turn starts by copying what the
 // clipboard holds (read off the main thread: its owner may be slow to hand
 // over a large image); the text goes on the clipboard once that copy is
-// made. If it cannot be made (the owner does not answer in time) the paste
-// goes on, nothing is put back afterwards, and the log says so.
+// made, within the time the clipboard gives its owner (QtPasteboard). What
+// the owner did not hand over in that time is left out of the copy, and the
+// log names it. If no copy can be made (the owner does not answer at all)
+// the paste goes on, nothing is put back afterwards, and the log says so.
 //
 // A turn ends once the front application has been handed the text after the
 // key press, and no sooner than 0.5 s after it. With
@@ -122,8 +129,11 @@ struct PasteChord {
 //
 // When Ondral quits, the chord waits for no key: Ondral's own shortcuts are
 // suspended if one is held, so its grab ends, and the chord goes out with the
-// held modifiers let go. The clipboard goes with the process, so a text that
-// could not be pasted then is shown in a notification instead.
+// held modifiers let go. Nor does it wait for the clipboard's owner: a copy
+// under way is given up, and no other is made, so nothing is put back after
+// those pastes. The clipboard goes with the process, so a text that could not
+// be pasted then, or not within the time the quit has, is shown in a
+// notification instead.
 class ClipboardPasteClient final : public PasteClient {
 public:
     static constexpr std::chrono::milliseconds kKeyPressDelay{100};
@@ -143,7 +153,7 @@ public:
     ~ClipboardPasteClient() override;
 
     void paste(const QString& text) override;
-    QFuture<void> finishBeforeQuit() override;
+    QFuture<void> finishBeforeQuit(std::chrono::milliseconds within) override;
 
     // The notification's body for `text` left unpasted as Ondral quit.
     static QString quitNotPastedBody(const QString& text);
@@ -168,16 +178,20 @@ private:
     void restoreClipboard();
     // Finishes the quit once what was told last has gone out.
     void finishQuit();
+    // The quit waits no longer: what is not pasted yet is told.
+    void quitTimeUp();
     void notify(const QString& title, const QString& body);
     // Tells that this turn's text could not be pasted, with the text in full:
     // the clipboard keeps it only until the next dictation is pasted.
     void tellNotPasted(const QString& title, const QString& body);
-    void tellQuitNotPasted();
-    // Reads the clipboard without holding up the main loop; `then` gets the
-    // copy, or nothing and why not.
-    void readClipboard(std::function<void(const std::optional<platform::PasteboardContents>& copy,
-                                          const QString& whyNot)>
-                           then);
+    void tellQuitNotPasted(const QString& text);
+    // Gets the copy of the clipboard, or nothing and why not.
+    using AfterRead = std::function<void(const std::optional<platform::PasteboardCopy>& copy, const QString& whyNot)>;
+    // Reads the clipboard without holding up the main loop; once Ondral
+    // quits, `then` gets nothing at once.
+    void readClipboard(AfterRead then);
+    // Ondral quits: the read under way is given up, and its `then` gets nothing.
+    void cutReadShort();
     // Runs `step` after `delay` unless the turn ends first.
     void schedule(std::chrono::milliseconds delay, void (ClipboardPasteClient::*step)());
 
@@ -205,14 +219,16 @@ private:
     };
     // Set while a restore is owed.
     std::optional<Backup> backup_;
-    // The read of the clipboard under way.
-    QFuture<platform::PasteboardContents> clipboardRead_;
+    // The read of the clipboard under way, and what follows it.
+    QFuture<platform::PasteboardCopy> clipboardRead_;
+    AfterRead afterRead_;
     // The text of this turn.
     QString pastedText_;
     std::vector<platform::ScheduledTaskHandle> steps_;
     // Set once Ondral quits: finished when the last turn has ended and what
     // it had to tell has reached the notification server.
     std::shared_ptr<QPromise<void>> quit_;
+    platform::ScheduledTaskHandle quitTimeUp_;
     QFuture<void> lastNotice_ = QtFuture::makeReadyFuture();
     // Work scheduled on the main loop checks this before touching the client.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

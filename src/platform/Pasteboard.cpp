@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <variant>
 
 namespace ondral::platform {
 
@@ -94,38 +95,47 @@ bool isXText(const QString& target)
 }
 
 // The plain text of another X client's clipboard as UTF-8, from the first
-// target that gives it in UTF-8 or Latin-1.
-std::optional<QByteArray> readXText(X11SelectionReader& reader, const QStringList& targets)
+// target that gives it in UTF-8 or Latin-1; nothing when it offers neither.
+std::optional<X11SelectionReader::Data> readXText(X11SelectionReader& reader, const QStringList& targets)
 {
+    std::optional<X11SelectionReader::Data> text;
     for (const QString& target : {QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"), kPlainText}) {
         if (!targets.contains(target))
             continue;
-        if (std::optional<QByteArray> text = reader.read(target))
+        text = reader.read(target);
+        // Only a refusal leaves time to ask for another target.
+        if (text != X11SelectionReader::Data(PasteboardCopy::Reason::Refused))
             return text;
     }
     if (targets.contains(QStringLiteral("STRING"))) {
-        if (const std::optional<QByteArray> latin1 = reader.read(QStringLiteral("STRING")))
+        text = reader.read(QStringLiteral("STRING"));
+        if (const auto* latin1 = std::get_if<QByteArray>(&*text))
             return QString::fromLatin1(*latin1).toUtf8();
     }
-    return std::nullopt;
+    return text;
 }
 
 // Another X client's clipboard, as contents() copies it: each kind of
-// content once. Blocking (see X11SelectionReader).
-PasteboardContents readXClipboard(X11SelectionReader& reader)
+// content once, as much of it as the owner gives in time. Blocking (see
+// X11SelectionReader).
+PasteboardCopy readXClipboard(X11SelectionReader& reader)
 {
     const QStringList targets = reader.targets();
     QStringList formats;
     for (const QString& target : targets)
         formats.append(isXText(target) ? kPlainText : target);
-    PasteboardContents contents;
+    PasteboardCopy copy;
     for (const QString& format : formatsToCopy(formats)) {
-        const std::optional<QByteArray> data =
+        const std::optional<X11SelectionReader::Data> data =
             format == kPlainText ? readXText(reader, targets) : reader.read(format);
-        if (data && !data->isEmpty())
-            contents.items.append({format, *data});
+        if (!data)
+            continue;
+        if (const auto* reason = std::get_if<PasteboardCopy::Reason>(&*data))
+            copy.missing.append({format, *reason});
+        else if (const QByteArray& bytes = std::get<QByteArray>(*data); !bytes.isEmpty())
+            copy.contents.items.append({format, bytes});
     }
-    return contents;
+    return copy;
 }
 
 // Whether a window of this connection owns the X clipboard, as the X server
@@ -223,6 +233,30 @@ std::optional<QString> PasteboardContents::string() const
     return std::nullopt;
 }
 
+QString PasteboardCopy::describeMissing() const
+{
+    QStringList described;
+    for (const Missing& left : missing) {
+        QString why;
+        switch (left.reason) {
+        case Reason::Refused:
+            why = QStringLiteral("its owner refused it");
+            break;
+        case Reason::NotSent:
+            why = QStringLiteral("its owner did not send it in time");
+            break;
+        case Reason::CutOff:
+            why = QStringLiteral("its owner had not sent all of it in time");
+            break;
+        case Reason::NotAsked:
+            why = QStringLiteral("not asked for: the time was up");
+            break;
+        }
+        described.append(QStringLiteral("%1 (%2)").arg(left.format, why));
+    }
+    return described.join(QStringLiteral(", "));
+}
+
 PasteboardReadError::PasteboardReadError(Kind kind) : kind_(kind), what_(description().toStdString()) {}
 
 QString PasteboardReadError::description() const
@@ -236,9 +270,9 @@ QString PasteboardReadError::description() const
     return QStringLiteral("The clipboard could not be reached");
 }
 
-QFuture<PasteboardContents> Pasteboard::readContents() const
+QFuture<PasteboardCopy> Pasteboard::readContents() const
 {
-    return QtFuture::makeReadyFuture(contents());
+    return QtFuture::makeReadyFuture(PasteboardCopy{contents(), {}});
 }
 
 Pasteboard& Pasteboard::general()
@@ -274,7 +308,7 @@ PasteboardContents QtPasteboard::contents() const
     return contents;
 }
 
-QFuture<PasteboardContents> QtPasteboard::readContents() const
+QFuture<PasteboardCopy> QtPasteboard::readContents() const
 {
     // Without an X display nothing is to be waited on. With one, even
     // contents of this process are read over X: whether this process still
@@ -283,24 +317,24 @@ QFuture<PasteboardContents> QtPasteboard::readContents() const
     if (!display)
         return Pasteboard::readContents();
 
-    auto promise = std::make_shared<QPromise<PasteboardContents>>();
+    auto promise = std::make_shared<QPromise<PasteboardCopy>>();
     promise->start();
     QThreadPool::globalInstance()->start([promise, name = displayName(display), answerTimeout = answerTimeout_,
                                           dataTimeout = dataTimeout_, app = QPointer(QCoreApplication::instance())] {
-        std::optional<PasteboardContents> contents;
+        std::optional<PasteboardCopy> copy;
         std::exception_ptr error;
         try {
             X11SelectionReader reader(name, answerTimeout, dataTimeout, [&] { return promise->isCanceled(); });
-            contents = readXClipboard(reader);
+            copy = readXClipboard(reader);
         } catch (...) {
             error = std::current_exception();
         }
         // Finished on the main thread, where continuations of the future expect to run.
         QMetaObject::invokeMethod(
             app,
-            [promise, contents = std::move(contents), error] {
-                if (contents)
-                    promise->addResult(*contents);
+            [promise, copy = std::move(copy), error] {
+                if (copy)
+                    promise->addResult(*copy);
                 else
                     promise->setException(error);
                 promise->finish();

@@ -34,6 +34,37 @@ struct PasteboardContents {
     friend bool operator==(const PasteboardContents&, const PasteboardContents&) = default;
 };
 
+// What a read of another application's clipboard copied, and each format it
+// had to leave out: the copy is made within a bound of time, and what its
+// owner did not give by then is not waited for.
+struct PasteboardCopy {
+    // Why a format the clipboard offers is not in the copy.
+    enum class Reason {
+        // The owner refused to give it.
+        Refused,
+        // The owner did not send it in time.
+        NotSent,
+        // The owner had not sent all of it in time (a large format comes in
+        // increments); the part it sent is not kept.
+        CutOff,
+        // It was not asked for: the time was up.
+        NotAsked,
+    };
+    struct Missing {
+        QString format;
+        Reason reason;
+        friend bool operator==(const Missing&, const Missing&) = default;
+    };
+
+    PasteboardContents contents;
+    QList<Missing> missing;
+
+    // "text/html (its owner did not send it in time), ...".
+    QString describeMissing() const;
+
+    friend bool operator==(const PasteboardCopy&, const PasteboardCopy&) = default;
+};
+
 // Why the clipboard could not be read.
 class PasteboardReadError : public std::exception {
 public:
@@ -73,10 +104,11 @@ public:
     // Waits while another application hands its data over: see readContents().
     virtual PasteboardContents contents() const = 0;
     // The same copy, read without holding up the main thread while another
-    // application hands its data over. The future finishes on the main
-    // thread (at once where nothing is to be waited for), or fails with
-    // PasteboardReadError; cancelling it stops the read.
-    virtual QFuture<PasteboardContents> readContents() const;
+    // application hands its data over, with the formats it had to leave out.
+    // The future finishes on the main thread (at once where nothing is to be
+    // waited for), or fails with PasteboardReadError; cancelling it stops the
+    // read.
+    virtual QFuture<PasteboardCopy> readContents() const;
     // The plain text the clipboard holds now, if any.
     virtual std::optional<QString> string() const = 0;
     // Whether the clipboard still holds `text` as this process put it there
@@ -101,14 +133,18 @@ public:
 // only when asked for. readContents() asks another application's clipboard
 // for its data from a worker thread, over an X connection of its own; the
 // owner must list its formats within `answerTimeout` (one that is stuck
-// gives no answer at all), then give each format it is asked for within
-// `dataTimeout`: it may have to make it first (an image is encoded for the
-// asking), which for a large one takes a while, the more so on a busy machine.
+// gives no answer at all), then give the formats it is asked for, all of
+// them, within `dataTimeout` from then: it may have to make each first (an
+// image is encoded for the asking), which for a large one takes a while, the
+// more so on a busy machine. What it has not given by then is left out of the
+// copy, and the rest kept.
 // holdsOwnText() asks the X server who owns the clipboard, not the owner.
 class QtPasteboard final : public Pasteboard {
 public:
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
-    static constexpr std::chrono::milliseconds kDataTimeout{10000};
+    // Above the few seconds a busy machine may take to encode a large image,
+    // and within what a user waits for a dictation to be pasted.
+    static constexpr std::chrono::milliseconds kDataTimeout{5000};
 
     explicit QtPasteboard(std::chrono::milliseconds answerTimeout = kAnswerTimeout,
                           std::chrono::milliseconds dataTimeout = kDataTimeout)
@@ -117,7 +153,7 @@ public:
     }
 
     PasteboardContents contents() const override;
-    QFuture<PasteboardContents> readContents() const override;
+    QFuture<PasteboardCopy> readContents() const override;
     std::optional<QString> string() const override;
     bool holdsOwnText(const QString& text) const override;
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override;

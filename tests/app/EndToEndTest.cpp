@@ -4,6 +4,7 @@
 // into the virtual microphone, the shortcut pressed again: the corrected
 // transcript lands in the other client's field.
 #include "platform/linux/FfmpegAudioFileWriter.h"
+#include "platform/Pasteboard.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/X11Connection.h"
 
@@ -11,6 +12,7 @@
 #include "app/StagedApplication.h"
 #include "app/TrayHost.h"
 #include "dictation/PasteTargetProcess.h"
+#include "dictation/ScriptedClipboardOwner.h"
 #include "dictation/SessionBus.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/PrivateXServer.h"
@@ -21,6 +23,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -854,6 +857,67 @@ TEST_F(EndToEndTest, QuittingWhileAPasteWaitsPastesItFirst)
     keyboard.letGo({XK_Shift_L, XK_Super_L, XK_r});
     keyboard.setAutoRepeat(XK_r, true);
     EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
+}
+
+// Another program owns the clipboard: it lists its formats and sends its
+// text at once, and each other format only 4 s after it is asked for, as a
+// busy one would. The copy Ondral makes before the paste gives it one bound
+// for all of them, so the dictation is pasted once that has passed, and what
+// came in time is the clipboard again afterwards.
+class SlowClipboardOwnerEndToEndTest : public EndToEndTest {
+protected:
+    using Format = test::ScriptedClipboardOwner::Format;
+    static constexpr std::chrono::milliseconds kLate = 4s;
+
+    test::ScriptedClipboardOwner owner{{
+        Format::atOnce("UTF8_STRING", "the owner's text"),
+        Format::after(kLate, "application/x-ondral-test", "custom"),
+        Format::after(kLate, "text/html", "<b>the owner's text</b>"),
+        Format::after(kLate, "application/x-ondral-late", "late"),
+    }};
+};
+
+TEST_F(SlowClipboardOwnerEndToEndTest, TheDictationIsPastedWithinTheBoundAndWhatCameInTimeComesBack)
+{
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
+    ASSERT_TRUE(ondral.waitForOutput("Transcription completed")) << ondral.output().toStdString();
+    QElapsedTimer sinceTranscribed;
+    sinceTranscribed.start();
+
+    EXPECT_EQ(target.waitForText("please send the report", 30s), "please send the report") << ondral.output().toStdString();
+    // The bound, and the key press and the paste on a busy machine.
+    EXPECT_LT(sinceTranscribed.elapsed(), (platform::QtPasteboard::kDataTimeout + 3s).count());
+    const QMap<QString, QByteArray> cameInTime{{"text/plain", "the owner's text"}, {"application/x-ondral-test", "custom"}};
+    QMap<QString, QByteArray> back;
+    EXPECT_TRUE(test::waitUntil([&] {
+        back = target.readClipboard();
+        return back == cameInTime;
+    })) << back.keys().join(", ").toStdString();
+    EXPECT_TRUE(ondral.output().contains("The clipboard was backed up without text/html (its owner did not send it in "
+                                         "time), application/x-ondral-late (not asked for: the time was up); the rest "
+                                         "is restored after the paste"))
+        << ondral.output().toStdString();
+}
+
+// Ondral asked to quit while its copy of the clipboard waits for the owner:
+// the text is pasted at once, without the copy, before Ondral ends.
+TEST_F(SlowClipboardOwnerEndToEndTest, QuittingWhileTheClipboardIsCopiedPastesAtOnce)
+{
+    test::PasteTarget target;
+    test::ApplicationRun ondral(staged);
+    ASSERT_NO_FATAL_FAILURE(dictate(ondral, target));
+    ASSERT_TRUE(test::waitUntil([&] { return owner.asked().contains("application/x-ondral-test"); }, 30s))
+        << ondral.output().toStdString();
+
+    test::ApplicationRun quit(staged, {"--quit"});
+    EXPECT_EQ(quit.waitForExit(), 0);
+    EXPECT_EQ(ondral.waitForExit(), 0) << ondral.output().toStdString();
+    EXPECT_EQ(target.waitForText("please send the report"), "please send the report") << ondral.output().toStdString();
+    EXPECT_TRUE(ondral.output().contains("The clipboard could not be backed up (Ondral quits and does not wait for "
+                                         "the clipboard's owner)"))
+        << ondral.output().toStdString();
 }
 
 // What the settings file holds is what the requests carry: German goes with

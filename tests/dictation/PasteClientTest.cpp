@@ -28,6 +28,7 @@
 using namespace ondral;
 using namespace std::chrono_literals;
 using platform::PasteboardContents;
+using platform::PasteboardCopy;
 using Stroke = platform::fake::FakeKeyEventPoster::Stroke;
 
 namespace {
@@ -72,6 +73,20 @@ struct PasteRig {
     void at(std::chrono::milliseconds time)
     {
         scheduler.advance(std::chrono::duration_cast<std::chrono::milliseconds>(time - clock.monotonic()));
+    }
+
+    // Whether `quit` finishes at `time`, not a moment sooner.
+    ::testing::AssertionResult finishesAt(const QFuture<void>& quit, std::chrono::milliseconds time)
+    {
+        at(time - 1ms);
+        QCoreApplication::sendPostedEvents();
+        if (quit.isFinished())
+            return ::testing::AssertionFailure() << "finished before " << time.count() << " ms";
+        at(time);
+        QCoreApplication::sendPostedEvents();
+        if (!quit.isFinished())
+            return ::testing::AssertionFailure() << "not finished at " << time.count() << " ms";
+        return ::testing::AssertionSuccess();
     }
 
     platform::fake::FakePasteboard pasteboard;
@@ -628,37 +643,63 @@ TEST_F(PasteClientTest, WithoutXTestLeavesTheTextAndNotifiesEachTime)
 // A turn starts with the copy of the clipboard, which another application
 // may take its time to hand over: the text goes on the clipboard, and the
 // key is pressed, only once the copy is made; a paste that follows waits its
-// turn. A copy that fails leaves the dictated text on the clipboard at the
+// turn. What the copy holds comes back at the end, and the log names what it
+// lacks; a copy that fails leaves the dictated text on the clipboard at the
 // end (nothing to put back), and the log says why.
 TEST_F(PasteClientTest, TheTurnWaitsForTheCopyOfTheClipboard)
 {
-    for (const bool copyFails : {false, true}) {
-        SCOPED_TRACE(copyFails ? "the copy fails" : "the copy is made");
+    const PasteboardContents original = richContents(QStringLiteral("user's own"));
+    PasteboardContents withoutHtml = original;
+    withoutHtml.items.removeAt(1);
+    const struct Case {
+        const char* name;
+        PasteboardContents copied;
+        QList<PasteboardCopy::Missing> missing;
+        bool fails;
+        PasteboardContents clipboardAfter;
+        QStringList logged;
+    } cases[] = {
+        {"the copy is made", original, {}, false, original, {}},
+        {"the copy lacks a format",
+         withoutHtml,
+         {{QStringLiteral("text/html"), PasteboardCopy::Reason::NotSent}},
+         false,
+         withoutHtml,
+         {QStringLiteral("The clipboard was backed up without text/html (its owner did not send it in time); the "
+                         "rest is restored after the paste")}},
+        {"the copy fails",
+         original,
+         {},
+         true,
+         PasteboardContents::fromString(QStringLiteral("second")),
+         {QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer in time); it is "
+                         "not restored after the paste")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
         PasteRig rig(settings);
-        const PasteboardContents original = richContents(QStringLiteral("user's own"));
-        rig.pasteboard.setContents(original);
+        rig.pasteboard.setContents(c.copied);
+        rig.pasteboard.missing = c.missing;
         rig.pasteboard.holdsReads = true;
 
         rig.client.paste(QStringLiteral("first"));
         rig.client.paste(QStringLiteral("second"));
         rig.scheduler.advance(5s);
-        EXPECT_EQ(rig.pasteboard.contents(), original);
+        EXPECT_EQ(rig.pasteboard.contents(), c.copied);
         EXPECT_TRUE(rig.keys.strokes.empty());
 
-        if (copyFails)
+        if (c.fails)
             rig.pasteboard.answerRead(platform::PasteboardReadError(platform::PasteboardReadError::Kind::NoAnswer));
         else
             rig.pasteboard.answerRead();
         rig.scheduler.advance(5s);
         EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-        EXPECT_EQ(rig.pasteboard.contents(),
-                  copyFails ? PasteboardContents::fromString(QStringLiteral("second")) : original);
+        EXPECT_EQ(rig.pasteboard.contents(), c.clipboardAfter);
         EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
         EXPECT_TRUE(rig.notifications.added.empty());
+        EXPECT_EQ(log.transcriptionMessages(), c.logged);
     }
-    EXPECT_EQ(log.transcriptionMessages(),
-              QStringList{QStringLiteral("The clipboard could not be backed up (The clipboard's owner did not answer "
-                                         "in time); it is not restored after the paste")});
 }
 
 // Ondral quits while a text waits to be pasted: it goes out at once, whatever
@@ -700,7 +741,7 @@ TEST_F(PasteClientTest, QuittingPastesWhatWaitsAtOnceOrShowsIt)
         rig.at(c.quitAt);
         ASSERT_TRUE(rig.keys.strokes.empty());
 
-        const QFuture<void> quit = rig.client.finishBeforeQuit();
+        const QFuture<void> quit = rig.client.finishBeforeQuit(10s);
         if (c.keyPressedAt) {
             rig.at(*c.keyPressedAt - 1ms);
             EXPECT_TRUE(rig.keys.strokes.empty());
@@ -709,12 +750,7 @@ TEST_F(PasteClientTest, QuittingPastesWhatWaitsAtOnceOrShowsIt)
             EXPECT_FALSE(rig.hotKeys.isHotKeyHeld());
             EXPECT_EQ(rig.hotKeys.isSuspended(), c.shortcutHeld) << "only a shortcut held is suspended";
         }
-        rig.at(c.quitEndsAt - 1ms);
-        QCoreApplication::sendPostedEvents();
-        EXPECT_FALSE(quit.isFinished()) << "it waits for the end of the turn";
-        rig.at(c.quitEndsAt);
-        QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(quit.isFinished());
+        EXPECT_TRUE(rig.finishesAt(quit, c.quitEndsAt)) << "it waits for the end of the turn";
         if (c.told.isEmpty()) {
             EXPECT_TRUE(rig.notifications.added.empty());
             EXPECT_EQ(rig.pasteboard.contents(), original) << "the user's clipboard comes back";
@@ -726,17 +762,88 @@ TEST_F(PasteClientTest, QuittingPastesWhatWaitsAtOnceOrShowsIt)
     }
 }
 
+// Ondral quits while the copy of the clipboard waits for its owner: the text
+// is pasted at once, without the copy, and so is the one queued behind it;
+// the quit ends after them though the owner never answers. Nothing is put
+// back, and the log says why.
+TEST_F(PasteClientTest, AQuitDoesNotWaitForTheCopyOfTheClipboard)
+{
+    pasteboard.setContents(richContents(QStringLiteral("user's own")));
+    pasteboard.holdsReads = true;
+    client.paste(QStringLiteral("first"));
+    client.paste(QStringLiteral("second"));
+    rig.at(1s);
+    ASSERT_TRUE(keys.strokes.empty());
+
+    const QFuture<void> quit = client.finishBeforeQuit(10s);
+    EXPECT_TRUE(pasteboard.readCanceled());
+    rig.at(1100ms);
+    EXPECT_EQ(rig.clipboardAtKeyPress, QStringList{QStringLiteral("first")});
+    EXPECT_TRUE(rig.finishesAt(quit, 2200ms));
+    EXPECT_EQ(rig.clipboardAtKeyPress, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(pasteboard.contents(), PasteboardContents::fromString(QStringLiteral("second")));
+    EXPECT_TRUE(notifications.added.empty());
+    EXPECT_EQ(log.transcriptionMessages().filter(QStringLiteral("backed up")),
+              QStringList{QStringLiteral("The clipboard could not be backed up (Ondral quits and does not wait for "
+                                         "the clipboard's owner); it is not restored after the paste")});
+}
+
+// The quit has a time for the pastes: what is not pasted by then, the
+// text of the turn under way unless the window has taken it and those
+// queued behind it, is shown in a notification each, and the quit ends.
+TEST_F(PasteClientTest, WhatTheQuitHadNoTimeToPasteIsShown)
+{
+    const struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> readsAfter;
+        std::chrono::milliseconds within;
+        std::size_t keysPressed;
+        QStringList shown;
+        PasteboardContents clipboardAfter;
+    } cases[] = {
+        // The first is given up on after 3 s as at any time, the second by the quit.
+        {"the window takes none", std::nullopt, 5s, 2, {"first", "second", "third", "fourth"},
+         PasteboardContents::fromString(QStringLiteral("second"))},
+        {"the time is up after the window took the first", 10ms, 300ms, 1, {"second", "third", "fourth"},
+         richContents(QStringLiteral("user's own"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteRig rig(settings);
+        rig.readsAfter = c.readsAfter;
+        rig.pasteboard.setContents(richContents(QStringLiteral("user's own")));
+        for (const char* text : {"first", "second", "third", "fourth"})
+            rig.client.paste(QString::fromUtf8(text));
+
+        const QFuture<void> quit = rig.client.finishBeforeQuit(c.within);
+        EXPECT_TRUE(rig.finishesAt(quit, c.within));
+
+        EXPECT_EQ(rig.keys.strokes.size(), c.keysPressed);
+        QStringList shown;
+        for (const platform::UserNotification& notice : rig.notifications.added) {
+            EXPECT_EQ(notice.title, ClipboardPasteClient::kQuitNotPastedTitle);
+            shown << notice.body;
+        }
+        QStringList expected;
+        for (const QString& text : c.shown)
+            expected << ClipboardPasteClient::quitNotPastedBody(text);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(rig.pasteboard.contents(), c.clipboardAfter);
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+    }
+}
+
 // Texts queued behind each other are all pasted before the quit ends;
 // with nothing to paste, it ends at once.
 TEST_F(PasteClientTest, QuittingPastesEveryTextInItsTurn)
 {
-    EXPECT_TRUE(client.finishBeforeQuit().isFinished());
+    EXPECT_TRUE(client.finishBeforeQuit(10s).isFinished());
 
     PasteRig rig(settings);
     rig.keys.keyHeld = true;
     rig.client.paste(QStringLiteral("first"));
     rig.client.paste(QStringLiteral("second"));
-    const QFuture<void> quit = rig.client.finishBeforeQuit();
+    const QFuture<void> quit = rig.client.finishBeforeQuit(10s);
     rig.at(900ms);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(quit.isFinished());

@@ -13,6 +13,7 @@
 #include "platform/linux/X11Display.h"
 
 #include "dictation/PasteTargetProcess.h"
+#include "dictation/ScriptedClipboardOwner.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -368,6 +369,89 @@ TEST_F(X11PasteTest, ASlowOwnerDoesNotHoldUpTheMainLoop)
     EXPECT_EQ(back.data(QStringLiteral("text/html")), QByteArray("<b>the user's own</b>"));
     EXPECT_EQ(checksum(back.data(QStringLiteral("application/x-ondral-test")).value_or(QByteArray())), owned->mid(6));
     EXPECT_TRUE(notifications.added.empty());
+}
+
+// An owner that lists its formats and sends its text at once, then holds
+// the rest back: the whole copy gets one bound of time, however many formats
+// and increments the owner takes its time over. The paste waits no longer,
+// what came in time is put back after it, and the log names each format left
+// out and why; nothing of a large format cut off part way is kept.
+TEST_F(X11PasteTest, AnOwnerHoldingFormatsBackGetsOneBoundForAllOfThem)
+{
+    using Format = test::ScriptedClipboardOwner::Format;
+    constexpr std::chrono::milliseconds bound = 3s;
+    // Late enough that a second one cannot come in time, early enough that
+    // the first does on a busy machine.
+    constexpr auto late = bound * 6 / 10;
+    // For the key press, the paste and a busy machine.
+    constexpr auto margin = 2s;
+    const QString text = QStringLiteral("the owner's text ✓");
+    const auto format = [](int n) { return QStringLiteral("application/x-ondral-%1").arg(n).toLatin1(); };
+    const QString notSent = QStringLiteral("(its owner did not send it in time)");
+    const QString notAsked = QStringLiteral("(not asked for: the time was up)");
+
+    std::vector<Format> lateOnes;
+    QStringList lateMissing{QString::fromLatin1(format(1)) + " " + notSent};
+    for (int n = 0; n < 10; ++n) {
+        lateOnes.push_back(Format::after(late, format(n), "late " + QByteArray::number(n)));
+        if (n > 1)
+            lateMissing << QString::fromLatin1(format(n)) + " " + notAsked;
+    }
+    const struct Case {
+        const char* name;
+        std::chrono::milliseconds bound;
+        std::vector<Format> rest;  // after the text
+        QList<platform::PasteboardContents::Item> kept;  // besides the text
+        QStringList missing;
+    } cases[] = {
+        {"one format never answered", bound, {Format::never("text/html")}, {}, {"text/html " + notSent}},
+        {"ten formats, each answered late", bound, lateOnes, {{format(0), "late 0"}}, lateMissing},
+        {"a large format in slow increments",
+         bound,
+         {Format::inIncrements(40, bound / 10, "application/x-ondral-large", QByteArray(40 * 1024, 'x')),
+          Format::atOnce("text/html", "<b>html</b>")},
+         {},
+         {"application/x-ondral-large (its owner had not sent all of it in time)", "text/html " + notAsked}},
+        {"a format refused",
+         bound,
+         {Format::refused("text/html"), Format::atOnce("application/x-ondral-test", "custom")},
+         {{"application/x-ondral-test", "custom"}},
+         {"text/html (its owner refused it)"}},
+        {"one format never answered, within the application's own bound",
+         platform::QtPasteboard::kDataTimeout,
+         {Format::never("text/html")},
+         {},
+         {"text/html " + notSent}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PasteTarget target;
+        ASSERT_EQ(target.next(), QStringLiteral("ready"));
+        std::vector<Format> formats{Format::atOnce("UTF8_STRING", text.toUtf8())};
+        formats.insert(formats.end(), c.rest.begin(), c.rest.end());
+        const test::ScriptedClipboardOwner owner(formats);
+        ASSERT_TRUE(seesTheOtherClientsClipboard(QStringLiteral("text/plain")));
+        test::LogCapture log;
+        platform::QtPasteboard pasteboard(platform::QtPasteboard::kAnswerTimeout, c.bound);
+        ClipboardPasteClient bounded{settings, {pasteboard, system.keys, system.accessibility, notifications,
+                                                system.scheduler, system.workspace, system.hotKeys}};
+
+        QElapsedTimer timer;
+        timer.start();
+        bounded.paste(QStringLiteral("dictated"));
+        EXPECT_EQ(target.waitForText(QStringLiteral("dictated"), c.bound + margin), QStringLiteral("dictated"));
+        EXPECT_LT(timer.elapsed(), (c.bound + margin).count());
+
+        platform::PasteboardContents kept = platform::PasteboardContents::fromString(text);
+        kept.items += c.kept;
+        EXPECT_TRUE(test::waitUntil([&] { return system.pasteboard.contents() == kept; }))
+            << system.pasteboard.contents().items.size() << " formats put back";
+        EXPECT_TRUE(log.transcriptionMessages().contains(QStringLiteral("The clipboard was backed up without %1; the "
+                                                                        "rest is restored after the paste")
+                                                             .arg(c.missing.join(QStringLiteral(", ")))))
+            << log.transcriptionMessages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(notifications.added.empty());
+    }
 }
 
 // An owner that never answers holds the paste up for the answer timeout

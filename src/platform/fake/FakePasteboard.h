@@ -11,15 +11,15 @@ namespace ondral::platform::fake {
 // A clipboard and primary selection in memory that count their writes.
 // handOver() plays an application that reads what is on them, takeOver() one
 // that copies. Reads of the clipboard are answered at once, or with
-// `holdsReads` when the test says.
+// `holdsReads` when the test says, and leave out the formats in `missing`.
 class FakePasteboard final : public Pasteboard {
 public:
     PasteboardContents contents() const override { return contents_; }
-    QFuture<PasteboardContents> readContents() const override
+    QFuture<PasteboardCopy> readContents() const override
     {
         if (!holdsReads)
-            return Pasteboard::readContents();
-        heldRead_ = std::make_shared<QPromise<PasteboardContents>>();
+            return QtFuture::makeReadyFuture(PasteboardCopy{contents_, missing});
+        heldRead_ = std::make_shared<QPromise<PasteboardCopy>>();
         heldRead_->start();
         return heldRead_->future();
     }
@@ -59,18 +59,19 @@ public:
         if (error)
             heldRead_->setException(std::make_exception_ptr(*error));
         else
-            heldRead_->addResult(contents_);
+            heldRead_->addResult(PasteboardCopy{contents_, missing});
         heldRead_->finish();
     }
     // Whether the read held last was cancelled.
     bool readCanceled() const { return heldRead_ && heldRead_->future().isCanceled(); }
 
     bool holdsReads = false;
+    QList<PasteboardCopy::Missing> missing;
     int writes = 0;
     std::optional<QString> primarySelection;
 
 private:
-    mutable std::shared_ptr<QPromise<PasteboardContents>> heldRead_;
+    mutable std::shared_ptr<QPromise<PasteboardCopy>> heldRead_;
     PasteboardContents contents_;
     bool own_ = true;
     HandedOver onHandedOver_;

@@ -11,7 +11,7 @@ public:
     explicit ForwardingPasteboard(Pasteboard& real = Pasteboard::general()) : real_(real) {}
 
     PasteboardContents contents() const override { return real_.contents(); }
-    QFuture<PasteboardContents> readContents() const override { return real_.readContents(); }
+    QFuture<PasteboardCopy> readContents() const override { return real_.readContents(); }
     std::optional<QString> string() const override { return real_.string(); }
     bool holdsOwnText(const QString& text) const override { return real_.holdsOwnText(text); }
     void setContents(const PasteboardContents& contents, HandedOver onHandedOver = {}) override

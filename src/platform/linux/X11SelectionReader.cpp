@@ -13,8 +13,6 @@ namespace ondral::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // How often a wait looks whether the read was stopped.
 constexpr std::chrono::milliseconds kStopCheck{50};
 
@@ -50,9 +48,14 @@ QStringList X11SelectionReader::targets()
 {
     if (selectionOwner(connection_, clipboard_) == XCB_WINDOW_NONE)
         return {};
-    const std::optional<QByteArray> list = read(targetsAtom_, answerTimeout_);
-    if (!list)
-        return {};
+    const Data answer = read(targetsAtom_, Clock::now() + answerTimeout_);
+    dataDeadline_ = Clock::now() + dataTimeout_;
+    const auto* list = std::get_if<QByteArray>(&answer);
+    if (!list) {
+        if (std::get<PasteboardCopy::Reason>(answer) == PasteboardCopy::Reason::Refused)
+            return {};
+        throw PasteboardReadError(PasteboardReadError::Kind::NoAnswer);
+    }
 
     std::vector<xcb_atom_t> atoms(static_cast<std::size_t>(list->size()) / sizeof(xcb_atom_t));
     std::memcpy(atoms.data(), list->constData(), atoms.size() * sizeof(xcb_atom_t));
@@ -75,20 +78,24 @@ QStringList X11SelectionReader::targets()
     return names;
 }
 
-std::optional<QByteArray> X11SelectionReader::read(const QString& target)
+X11SelectionReader::Data X11SelectionReader::read(const QString& target)
 {
     const xcb_atom_t atom = targetAtoms_.value(target, XCB_ATOM_NONE);
     if (atom == XCB_ATOM_NONE)
-        return std::nullopt;
-    return read(atom, dataTimeout_);
+        return PasteboardCopy::Reason::Refused;
+    return read(atom, dataDeadline_);
 }
 
-std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target, std::chrono::milliseconds timeout)
+X11SelectionReader::Data X11SelectionReader::read(xcb_atom_t target, Clock::time_point deadline)
 {
+    // The time is up. (A late answer to an earlier request could also be
+    // taken for this one's.)
+    if (Clock::now() >= deadline)
+        return PasteboardCopy::Reason::NotAsked;
     xcb_convert_selection(connection_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
     bool refused = false;
-    awaitEvent(timeout, [&](const xcb_generic_event_t& event) {
+    const bool answered = awaitEvent(deadline, [&](const xcb_generic_event_t& event) {
         if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             return false;
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
@@ -97,12 +104,14 @@ std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target, std::chron
         refused = notify.property == XCB_ATOM_NONE;
         return true;
     });
+    if (!answered)
+        return PasteboardCopy::Reason::NotSent;
     if (refused)
-        return std::nullopt;
+        return PasteboardCopy::Reason::Refused;
 
     Property answer = takeProperty();
     if (answer.type == XCB_ATOM_NONE)
-        return std::nullopt;
+        return PasteboardCopy::Reason::Refused;
     if (answer.type != incr_)
         return answer.data;
 
@@ -110,12 +119,14 @@ std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t target, std::chron
     // previous one was taken, and ends with an empty one.
     QByteArray data;
     for (;;) {
-        awaitEvent(timeout, [&](const xcb_generic_event_t& event) {
+        const bool sent = awaitEvent(deadline, [&](const xcb_generic_event_t& event) {
             if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 return false;
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             return notify.window == window_ && notify.atom == property_ && notify.state == XCB_PROPERTY_NEW_VALUE;
         });
+        if (!sent)
+            return PasteboardCopy::Reason::CutOff;
         Property increment = takeProperty();
         if (increment.type == XCB_ATOM_NONE)
             continue;  // the notice of a value already taken
@@ -140,20 +151,21 @@ X11SelectionReader::Property X11SelectionReader::takeProperty()
                                     xcb_get_property_value_length(reply.get()))};
 }
 
-void X11SelectionReader::awaitEvent(std::chrono::milliseconds timeout,
+bool X11SelectionReader::awaitEvent(Clock::time_point deadline,
                                     const std::function<bool(const xcb_generic_event_t&)>& wanted)
 {
-    const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         while (const auto event = xcbReply(xcb_poll_for_event(connection_))) {
             if (wanted(*event))
-                return;
+                return true;
         }
         if (xcb_connection_has_error(connection_))
             throw PasteboardReadError(PasteboardReadError::Kind::Unreachable);
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline || (stopped_ && stopped_()))
+        if (stopped_ && stopped_())
             throw PasteboardReadError(PasteboardReadError::Kind::NoAnswer);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
         const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kStopCheck);
         pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&descriptor, 1, static_cast<int>(wait.count()));

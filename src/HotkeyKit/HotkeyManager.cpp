@@ -181,7 +181,6 @@ void HotkeyManager::endEvents(const Hotkey& hotkey)
     // A press on its way would start what no release ends: the system keeps
     // the rest of a hold from a registration made again meanwhile.
     ++generations_[hotkey];
-    stopRepeating(hotkey);
     endHold(hotkey);
 }
 
